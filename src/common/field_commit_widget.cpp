@@ -1,0 +1,1 @@
+#include "common/field_commit_widget.h"

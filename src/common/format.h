@@ -1,0 +1,28 @@
+#pragma once
+// Number texts: display patterns, the general number-to-text conversion, the locale reading of typed
+// numbers and the half-to-even integer conversions. All follow the current QLocale() (decimal separator,
+// never a group separator).
+
+#include <QString>
+#include <cstdint>
+
+// Formats value with a display pattern: "0" digit always shown, "#" digit shown when significant,
+// "." the locale decimal separator, "E+00" / "e+00" / "E-00" exponent (sign, at least as many digits as
+// zeros), other characters copied as they stand (e.g. "0.00C"). Halves are rounded away from zero
+// (on the 15-significant-digit decimal value), a result that rounds to zero has no minus sign.
+// The empty pattern gives general_text(value).
+QString format_number(double value, const QString& pattern);
+
+// General number-to-text conversion: shortest text with at most 15 (double) or 7 (float) significant
+// digits, whole numbers in full, exponent form "1E-05" / "1.5E+15" for magnitudes below 1e-4 or from
+// 1e15, locale decimal separator.
+QString general_text(double v);
+QString general_text(float v);
+
+// Reads a typed number with the current locale; false (out untouched) when the text is not a number.
+bool parse_locale_number(const QString& text, double& out);
+
+// Nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2); out-of-range values saturate,
+// NaN gives 0.
+int16_t round_to_int16(double v);
+int32_t round_to_int32(double v);

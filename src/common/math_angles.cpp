@@ -1,0 +1,1 @@
+#include "common/math_angles.h"

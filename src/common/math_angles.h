@@ -1,0 +1,31 @@
+#pragma once
+// Scalar helpers of the models: fractional part, square, real modulo and the two families of inverse
+// trigonometric functions (module math; orb_frac and orb_atan2_var belong to the orbit code but live
+// here with their siblings). Angles in radians. The two families differ at the edges of their domains
+// and are not interchangeable: each caller uses its own member.
+
+// x minus the largest whole number not above x, in [0, 1).
+double orb_frac(const double& x);
+
+// x * x.
+double math_square(const double& x);
+
+// Real modulo for m > 0: [0, m) for x > 0, (0, m] for x < 0 (-360 mod 360 is 360), 0 for x = 0.
+double math_modulo(const double& x, const double& m);
+
+// First family.
+// Angle of (x, y) in (-pi/2, 3pi/2]; an exact x = 0 gives pi/2 for y > 0, 3pi/2 for y <= 0.
+double math_atan2(const double& y, const double& x);
+// Arc cosine in (0, pi) for -1 < x < 1; +-1 and beyond give 0 or pi (never NaN).
+double math_arccos(const double& x);
+// Arc sine in [-pi/2, pi/2] for -1 <= x <= 1; beyond, +-pi/2 (never NaN).
+double math_arcsin(const double& x);
+
+// Second family.
+// Angle of (x, y) in (-pi, pi]; |x| <= 1e-10 counts as zero: +pi/2 for y >= 0, -pi/2 for y < 0.
+double orb_atan2_var(const double& y, const double& x);
+// Arc cosine in [0, pi]: exactly 1 gives 0, exactly -1 gives pi, up to about 1 + 5e-11 in magnitude
+// still defined; beyond, 0 or pi (never NaN).
+double math_arccos_var(const double& x);
+// Arc sine in (-pi/2, pi/2) for -1 < x < 1; +-1 and beyond give +-pi/2 (never NaN).
+double math_arcsin_var(const double& x);

@@ -1,0 +1,24 @@
+#pragma once
+// The one message-box function of the program. Core code calls show_message(); the GUI installs a
+// handler that shows a modal box, tests install their own to capture the text and answer it.
+
+#include <QString>
+#include <functional>
+
+enum class msg_icon { none, critical, exclamation, question, information };
+enum class msg_buttons { ok, ok_cancel, yes_no, yes_no_cancel };
+enum class msg_result { ok, cancel, yes, no };
+
+using message_handler = std::function<msg_result(const QString& text, msg_icon icon, msg_buttons buttons,
+                                                 const QString& title)>;
+
+// Title of every box shown without a title of its own.
+inline const QString app_title = QStringLiteral("VESKAN");
+
+// Shows a message through the installed handler; an empty title becomes the application title.
+// Without a handler nothing is shown and the answer is ok (yes for yes/no boxes).
+msg_result show_message(const QString& text, msg_icon icon = msg_icon::none,
+                        msg_buttons buttons = msg_buttons::ok, const QString& title = QString());
+
+// Installs h (an empty function removes the handler); returns the handler it replaces.
+message_handler set_message_handler(message_handler h);

@@ -1,0 +1,75 @@
+#pragma once
+// Day counts and calendar, file test and the commit helpers of numeric input fields.
+// A day count is a double holding the days since 1950-01-01 00:00, its fraction the time of day.
+// The calendar counts every year whose offset from 1900 is a multiple of 4 as a leap year
+// (civil calendar from 1900-03-01 to 2100-02-28); day counts are supported from 1900-01-01 (-18263).
+
+#include <QString>
+#include <cstdint>
+#include <type_traits>
+
+struct date_rec {
+    int16_t year = 0;         // calendar year
+    int16_t month = 0;        // 1..12
+    int16_t day_of_week = 0;  // day of the week, never read or written by the conversions
+    int16_t day = 0;          // day of month, 1..31
+    int16_t hour = 0;         // [h] 0..23
+    int16_t minute = 0;       // [min] 0..59
+    int16_t second = 0;       // [s] 0..59
+    int32_t millisecond = 0;  // [ms] 0..999
+};
+
+// Calendar record -> day count. Fields are not range-checked: a day, hour or minute past its range
+// adds on (30 February 2001 is 2 March 2001). day_of_week is ignored.
+double conv_date_to_jj(const date_rec& rec);
+// Day count -> calendar record; time-of-day fields truncated, never rounded. day_of_week is not written.
+void conv_jj_to_date(const double& jj, date_rec& rec);
+// "dd/mm/yyyy hh:mm:ss" of a day count (seconds truncated), whatever the locale.
+QString conv_jj_to_str(const double& jj);
+
+// True when path names an existing file (false for a folder, an empty or missing path, any error).
+bool file_exists(const QString& path);
+
+// ---- Commit helpers of numeric input fields ----
+
+// The input field as the helpers see it: its text and its focus.
+class field_ctrl {
+public:
+    virtual ~field_ctrl() = default;
+    virtual void set_text(const QString& text) = 0;
+    virtual void set_focus() = 0;
+};
+
+// A loosely typed number (16/32-bit integer, single or double) as the helpers receive values, bounds
+// and defaults: compared as a double, turned into text in its own type (7 digits for a single).
+class loose_num {
+public:
+    loose_num(double v) : value_(v) {}
+    loose_num(float v) : value_(v), single_(true) {}
+    template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
+    loose_num(I v) : value_(static_cast<double>(v)) {}
+    double value() const { return value_; }
+    bool is_single() const { return single_; }
+    QString text() const;  // general number-to-text conversion in its own type
+
+private:
+    double value_;
+    bool single_ = false;
+};
+
+// Text -> number with the current locale. On failure (not a number, empty, out of the type's range):
+// message "Type de donnée non valide" (critical icon, OK), then the field shows def, gets the focus,
+// and def is returned. conv_lng rounds halves to even.
+double conv_dbl(field_ctrl& ctrl, const QString& value, double def);
+float conv_sng(field_ctrl& ctrl, const QString& value, float def);
+int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def);
+
+// Bound checks (exclamation icon, OK). On refusal: message, the field shows def, gets the focus, and def
+// is returned; otherwise value is returned unchanged. Note the order of check_range: maximum first.
+double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin,
+                   bool incl_min, loose_num def);
+double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def);
+double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def);
+
+// Silent limiter: x > vmax -> vmax, else x < vmin -> vmin (maximum tested first). Returns the new x.
+double clamp(double& x, const double& vmin, const double& vmax);
