@@ -1,0 +1,203 @@
+#include "power/power.h"
+
+#include "common/sim_control.h"
+#include "power/power_bat.h"
+#include "power/power_cells.h"
+#include "power/power_env.h"
+#include "power/power_pointing.h"
+#include "power/power_records.h"
+#include "power/power_thermal_body.h"
+#include "power/power_thermal_ext.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr double pi_lit = 3.14159265358979;
+constexpr double deg_to_rad = 0.017453292519943278;
+// Smallest rate [1/h] at which the cell curves are evaluated: the start of a run, and the start of
+// the solvers when the previous current is zero (empty battery, zero trickle current).
+constexpr double min_rate = 1e-06;
+
+// Stores a value only when it could be computed; otherwise the state keeps what it had.
+inline void store(double& field, double value)
+{
+    if (std::isfinite(value)) {
+        field = value;
+    }
+}
+
+// Starting rate of a solver from the previous cell current.
+inline double start_rate(double current, double cnom)
+{
+    const double i0 = current / cnom;
+    return (std::isfinite(i0) && i0 > 0.0) ? i0 : min_rate;
+}
+
+// Adds seconds to a time counter without wrapping past the 32-bit range.
+inline void add_time(int32_t& counter, int32_t seconds)
+{
+    const int64_t sum = static_cast<int64_t>(counter) + seconds;
+    if (sum > std::numeric_limits<int32_t>::max()) {
+        counter = std::numeric_limits<int32_t>::max();
+    } else if (sum < std::numeric_limits<int32_t>::min()) {
+        counter = std::numeric_limits<int32_t>::min();
+    } else {
+        counter = static_cast<int32_t>(sum);
+    }
+}
+
+}  // namespace
+
+void init_pow_state()
+{
+    reset_charge_curve_error();
+    pow_state_rec& st = g_pow_state;
+    const double cnom = g_bat.bat_capacity_nom;
+
+    st.bat_soc = g_gst.bat_charge_init / 100.0;
+    st.bat_cell_current = cnom * min_rate;
+    st.bat_cell_voltage = 0.0;
+    store(st.bat_cell_voltage, compute_bat_voltage_charge(min_rate, g_thbd.thbd_int_temp_init, st.bat_soc));
+
+    const pan_geometry_rec& geo = g_pan_geometry;
+    if (geo.pan_external != 0) {
+        st.pan_ext_angle = geo.pan_ext_angle_init * deg_to_rad;
+        st.pan_ext_moving = 0;
+        st.pan_ext_lag_counter = -1;
+        st.th_node_temp[0] = g_thex.thex_temp_init[0] + th_kelvin;
+        for (int k = 2; k <= 8; ++k) {
+            st.th_node_temp[k] = g_thex.thex_temp_init[k] + th_kelvin;
+        }
+    } else if (geo.pan_body_shape == 2) {
+        for (int k = 0; k < th_cyl_sectors; ++k) {
+            st.th_node_temp[k] = g_thbd.thbd_temp_init[0] + th_kelvin;
+        }
+        st.th_node_temp[th_cyl_upper] = g_thbd.thbd_temp_init[1] + th_kelvin;
+        st.th_node_temp[th_cyl_lower] = g_thbd.thbd_temp_init[2] + th_kelvin;
+        st.th_node_temp[th_cyl_inside] = g_thbd.thbd_int_temp_init + th_kelvin;
+    } else {
+        const int n = geo.pan_body_face_count < 0 ? 0
+            : (geo.pan_body_face_count > th_prism_upper ? th_prism_upper : geo.pan_body_face_count);
+        for (int k = 0; k < n; ++k) {
+            st.th_node_temp[k] = g_thbd.thbd_temp_init[0] + th_kelvin;
+        }
+        st.th_node_temp[th_prism_upper] = g_thbd.thbd_temp_init[1] + th_kelvin;
+        st.th_node_temp[th_prism_lower] = g_thbd.thbd_temp_init[2] + th_kelvin;
+        st.th_node_temp[th_prism_inside] = g_thbd.thbd_int_temp_init + th_kelvin;
+    }
+}
+
+void run_pow_step()
+{
+    const double t = g_sim_control.sim_date_current;
+    const int32_t dt = g_sim_control.sim_step;
+    pan_geometry_rec& geo = g_pan_geometry;
+
+    update_pow_environment(t);
+    if (geo.pan_external != 0) {
+        compute_pan_optimal_angle();
+        update_pan_rotation(dt);
+        update_pow_ext_panels(pi_lit);
+        update_pow_management(dt);
+        update_th_ext_panels(t, dt, pi_lit);
+    } else if (geo.pan_body_shape == 2) {
+        update_pow_cylinder();
+        update_pow_management(dt);
+        update_th_cylinder(t, dt);
+    } else {
+        update_pow_faces(geo.pan_face_azimuth, geo.pan_face_elevation);
+        update_pow_management(dt);
+        update_th_faces(t, dt, geo.pan_face_azimuth, geo.pan_face_elevation);
+    }
+}
+
+void update_pow_management(int32_t dt)
+{
+    // Array power after its transfer efficiency against the users' demand: a surplus charges the
+    // battery (limited in current and voltage, trickle current once full), a deficit discharges it;
+    // state of charge integrated with the current of the previous step (Coulomb counting, with the
+    // recharge coefficient in charge and the usable-capacity factors in discharge).
+    pow_state_rec& st = g_pow_state;
+    const gst_rec& gst = g_gst;
+    const bat_rec& bat = g_bat;
+    const int k = g_env_state.env_eclipse != 0 ? 1 : 0;
+    const double demand = gst.gst_power_demand[k];
+    const double cnom = bat.bat_capacity_nom;
+    const double ns = bat.bat_cells_series;
+    const double np = bat.bat_cells_parallel;
+    const double temp = st.th_temp_internal;
+    const int32_t step = g_sim_control.sim_step;
+
+    st.pow_diss_bat_charge = 0.0;
+    st.pow_diss_bat_cu = 0.0;
+    const double array = std::isfinite(st.pow_array_power) ? st.pow_array_power : 0.0;
+    st.pow_diss_gs_cu = (1.0 - gst.gst_eff_gs_cu / 100.0) * array;
+    const double pa = gst.gst_eff_gs_cu * array / 100.0;
+
+    if (static_cast<float>(pa) >= gst.gst_power_demand[k]) {
+        if (st.bat_soc >= 1.0) {
+            st.bat_cell_current = gst.bat_trickle_current;
+            st.bat_power = 0.0;
+            st.bat_charge_time = 0;
+            st.bat_discharge_time = 0;
+        } else {
+            const double pc = (pa - demand) / ns / np;
+            const double s = st.bat_soc + dt * st.bat_cell_current / (gst.bat_recharge_coef * 3600.0 * cnom);
+            add_time(st.bat_charge_time, step);
+            if (s >= 1.0) {
+                st.bat_soc = 1.0;
+                st.bat_charge_time = 0;
+            } else {
+                store(st.bat_soc, s);
+            }
+            store(st.bat_cell_current,
+                  cnom * solve_bat_current_charge_at_power(st.bat_soc, pc / cnom, start_rate(st.bat_cell_current, cnom),
+                                                           temp));
+            if (static_cast<float>(st.bat_cell_current) > gst.bat_charge_imax) {
+                st.bat_cell_current = gst.bat_charge_imax;
+            }
+            store(st.bat_cell_voltage, compute_bat_voltage_charge(st.bat_cell_current / cnom, temp, st.bat_soc));
+            if (static_cast<float>(st.bat_cell_voltage) > gst.bat_charge_vmax) {
+                st.bat_cell_voltage = gst.bat_charge_vmax;
+                store(st.bat_cell_current,
+                      cnom * solve_bat_current_charge_at_voltage(st.bat_soc, gst.bat_charge_vmax,
+                                                                 start_rate(st.bat_cell_current, cnom), temp));
+            }
+            store(st.bat_power, -ns * np * st.bat_cell_current * st.bat_cell_voltage);
+            st.bat_discharge_time = 0;
+            const double coef = gst.bat_recharge_coef;
+            store(st.pow_diss_bat_charge, std::abs((coef - 1.0) * st.bat_power / coef));
+        }
+    } else {
+        const double f_temp = compute_bat_cap_factor_temp(temp);
+        const double f_current = compute_bat_cap_factor_current(st.bat_cell_current / cnom);
+        store(st.bat_soc, st.bat_soc - dt * st.bat_cell_current / (f_current * f_temp * 3600.0 * cnom));
+        const double pd = (demand - pa) / ns / (gst.gst_eff_bat_cu / 100.0) / np;
+        store(st.bat_cell_current,
+              cnom * solve_bat_current_discharge_at_power(st.bat_soc, pd / cnom, start_rate(st.bat_cell_current, cnom),
+                                                          temp));
+        store(st.bat_cell_voltage, compute_bat_voltage_discharge(st.bat_cell_current / cnom, temp, st.bat_soc));
+        store(st.bat_power, ns * np * st.bat_cell_current * st.bat_cell_voltage);
+        add_time(st.bat_discharge_time, step);
+        if (st.bat_soc <= 0.0) {
+            st.bat_soc = 0.0;
+        }
+        store(st.pow_diss_bat_cu, (1.0 - gst.gst_eff_bat_cu / 100.0) * st.bat_power);
+    }
+
+    // Balance: what the battery adds (after its transfer efficiency) or takes, against the demand.
+    if (st.bat_power > 0.0) {
+        st.pow_excess_power = gst.gst_eff_bat_cu * st.bat_power / 100.0 + pa - demand;
+    } else {
+        st.pow_excess_power = pa + st.bat_power - demand;
+    }
+    st.pow_useful_power = st.pow_excess_power < 0.0 ? demand + st.pow_excess_power : demand;
+    st.pow_diss_cu = gst.gst_power_dissip_pct[k] * st.pow_useful_power / 100.0;
+    st.pow_diss_total = st.pow_diss_bat_cu + st.pow_diss_bat_charge + st.pow_diss_gs_cu + st.pow_diss_cu;
+    if (st.pow_excess_power > 0.0) {
+        st.pow_diss_total += st.pow_excess_power;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Lumped thermal model of the external-panel configuration (nine nodes in th_node_temp:
+// 0 the two panels, 2..7 the body faces +X, +Y, -X, -Y, +Z, -Z, 8 the inside; node 1 unused)
+// and the ageing law of the coatings' solar absorptivity, shared with the body-mounted models.
+
+#include <cmath>
+#include <cstdint>
+
+// Stefan-Boltzmann constant used by every thermal node [W/(m2 K4)].
+constexpr double th_sigma = 5.67e-08;
+// Offset between kelvin and degrees Celsius [K].
+constexpr double th_kelvin = 273.15;
+
+// Fourth power of a temperature, for the radiative terms.
+inline double th_pow4(double t)
+{
+    const double t2 = t * t;
+    return t2 * t2;
+}
+
+// Explicit Euler update of one node: a rate that cannot be computed (zero heat capacity, zero area,
+// an overflow) leaves the node as it was, so no undefined value ever enters the state.
+inline void th_apply_rate(double& temp, double rate)
+{
+    const double next = temp + rate;
+    if (std::isfinite(next)) {
+        temp = next;
+    }
+}
+
+// Solar absorptivity of a coating at date t [day count] that drifts from a0 (at th_date_init)
+// towards a_lim, covering 99 % of the drift in t99 hours:
+//   a(t) = a_lim (1 - (1 - a0/a_lim) exp(k 24 (t - th_date_init))),  k = -ln(100 (1 - a0/a_lim)) / t99.
+// Parameters for which the law has no meaning (a_lim <= 0, a0 >= a_lim, t99 <= 0) and a result
+// that overflows give a0: the coating keeps its initial absorptivity.
+double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
+
+// Heat balance of the nine nodes over dt seconds, by explicit Euler in one-second sub-steps, with
+// the absorptivities alpha and the absorbed solar (direct + albedo) and Earth infrared fluxes of the
+// eight surfaces held constant [W/m2]. Surfaces: 0 panel front, 1 panel back, 2..7 the faces of
+// nodes 2..7. Reads thex_rec, pow_panel_power(0) and pow_diss_total; writes th_node_temp(0, 2..8)
+// and th_temp_internal. A node whose rate cannot be computed (zero heat capacity or area) keeps its
+// temperature for that sub-step.
+void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt);
+
+// One thermal step of the external-panel configuration at date t [day count] over dt [s]; phi is
+// the azimuth of the panel normal [rad]. Ages the eight coatings, takes the fluxes at the panel
+// angle and the face normals from the current environment, then calls step_th_ext_nodes.
+void update_th_ext_panels(const double& t, int32_t dt, double phi);
