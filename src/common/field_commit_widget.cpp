@@ -1,1 +1,109 @@
 #include "common/field_commit_widget.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <utility>
+
+void line_edit_ctrl::set_text(const QString& text)
+{
+    QWidget* w = w_.data();
+    if (!w) {
+        return;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        le->setText(text);
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        cb->setEditText(text);
+    } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+        te->setPlainText(text);
+    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
+        pe->setPlainText(text);
+    } else {
+        w->setProperty("text", text);
+    }
+}
+
+void line_edit_ctrl::set_focus()
+{
+    QWidget* w = w_.data();
+    if (!w) {
+        return;
+    }
+    w->setFocus(Qt::OtherFocusReason);
+    // A refusal found while the focus was leaving for another field: take it back once that move is over.
+    QPointer<QWidget> target(w);
+    QMetaObject::invokeMethod(
+        w,
+        [target] {
+            if (target && target->isVisible() && !target->hasFocus()) {
+                target->setFocus(Qt::OtherFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+bool g_commit_running = false;
+
+class focus_commit_filter : public QObject {
+public:
+    focus_commit_filter(QWidget* field, std::function<void()> commit, bool enter_commits)
+        : QObject(field), commit_(std::move(commit)), enter_commits_(enter_commits)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                run();
+            }
+        } else if (event->type() == QEvent::KeyPress && enter_commits_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                run();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (g_commit_running || !commit_) {
+            return;
+        }
+        g_commit_running = true;
+        // Keep the function alive even if the field goes away during a message box.
+        const std::function<void()> commit = commit_;
+        commit();
+        g_commit_running = false;
+    }
+
+    std::function<void()> commit_;
+    bool enter_commits_;
+};
+
+}  // namespace
+
+void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool enter_commits)
+{
+    if (!field) {
+        return;
+    }
+    field->installEventFilter(new focus_commit_filter(field, std::move(commit), enter_commits));
+}
+
+bool field_commit_in_progress()
+{
+    return g_commit_running;
+}

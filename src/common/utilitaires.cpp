@@ -1,1 +1,225 @@
 #include "common/utilitaires.h"
+
+#include "common/format.h"
+#include "common/message.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Days before each month of a common year, indexed by month 1..13 (13: the length of the year).
+constexpr int days_before_month[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+int days_before(int month)
+{
+    return days_before_month[std::clamp(month, 0, 13)];
+}
+
+int16_t to_int16_saturated(double v)
+{
+    if (!(v > -32768.0)) {
+        return -32768;
+    }
+    if (v > 32767.0) {
+        return 32767;
+    }
+    return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+double conv_date_to_jj(const date_rec& rec)
+{
+    // Four-year blocks of 1461 days from 1900 (a leap year opening each block), then the days of the
+    // common years before this one, the month and the day; 18263 days separate 1900-01-01 from 1950-01-01.
+    const int16_t y = static_cast<int16_t>(rec.year - 1900);
+    const int q = y / 4;
+    const int r = y & 3;
+    double days = 1461.0 * q + days_before(rec.month) + rec.day - 1 - 18263;
+    if (r != 0) {
+        days = days + 365 * r + 1;
+    } else if (rec.month >= 3) {
+        days = days + 1;
+    }
+    const double time =
+        (((static_cast<double>(rec.millisecond) / 1000 + rec.second) / 60 + rec.minute) / 60 + rec.hour) / 24;
+    return days + time;
+}
+
+void conv_jj_to_date(const double& jj, date_rec& rec)
+{
+    const double whole = std::floor(jj);
+    const double f = jj - whole;
+    const double d = whole + 18263 + 1;  // 1 on 1900-01-01
+
+    // Time of day: each field truncated, from its own chain of fractions.
+    const double h24 = 24 * f;
+    const double fh = h24 - std::floor(h24);
+    const double m60 = 60 * fh;
+    const double fm = m60 - std::floor(m60);
+    const double s86400 = 86400 * f;
+    rec.hour = static_cast<int16_t>(std::min(std::floor(h24), 23.0));
+    rec.minute = static_cast<int16_t>(std::min(std::floor(m60), 59.0));
+    rec.second = static_cast<int16_t>(std::min(std::floor(60 * fm), 59.0));
+    rec.millisecond = static_cast<int32_t>(std::min(std::floor(1000 * (s86400 - std::floor(s86400))), 999.0));
+
+    rec.year = to_int16_saturated(std::floor((d - 1) / 365.25) + 1900);
+    const int16_t y = static_cast<int16_t>(rec.year - 1900);
+    const int q4 = 4 * (y / 4);
+    const int r = y & 3;
+    double rest = d - 365.25 * q4;
+    if (r != 0) {
+        rest = rest - (365 * r + 1);
+    }
+
+    int month = 1;
+    do {
+        ++month;
+    } while (!(rest - days_before(month) <= 0 || month == 13));
+    --month;
+    int day = static_cast<int>(std::floor(rest - days_before(month)));
+    if (r == 0 && month >= 3) {
+        --day;
+        if (day == 0) {
+            --month;
+            if (month == 2) {
+                day = static_cast<int>(std::floor(rest - 31));
+            } else {
+                day = static_cast<int>(std::floor(rest - days_before(month))) - 1;
+            }
+        }
+    }
+    rec.month = static_cast<int16_t>(month);
+    rec.day = static_cast<int16_t>(day);
+}
+
+QString conv_jj_to_str(const double& jj)
+{
+    date_rec rec;
+    conv_jj_to_date(jj, rec);
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    return two(rec.day) + QLatin1Char('/') + two(rec.month) + QLatin1Char('/') +
+           QString::number(rec.year).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + two(rec.hour) +
+           QLatin1Char(':') + two(rec.minute) + QLatin1Char(':') + two(rec.second);
+}
+
+bool file_exists(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+// ---- Commit helpers ----
+
+QString loose_num::text() const
+{
+    return single_ ? general_text(static_cast<float>(value_)) : general_text(value_);
+}
+
+namespace {
+
+template <class T>
+T conversion_failed(field_ctrl& ctrl, T def, const QString& def_text)
+{
+    show_message(QStringLiteral("Type de donnée non valide"), msg_icon::critical, msg_buttons::ok);
+    ctrl.set_text(def_text);
+    ctrl.set_focus();
+    return def;
+}
+
+double refuse(field_ctrl& ctrl, const QString& text, const loose_num& def)
+{
+    show_message(text, msg_icon::exclamation, msg_buttons::ok);
+    ctrl.set_text(def.text());
+    ctrl.set_focus();
+    return def.value();
+}
+
+}  // namespace
+
+double conv_dbl(field_ctrl& ctrl, const QString& value, double def)
+{
+    double v = 0;
+    if (!parse_locale_number(value, v)) {
+        return conversion_failed(ctrl, def, general_text(def));
+    }
+    return v;
+}
+
+float conv_sng(field_ctrl& ctrl, const QString& value, float def)
+{
+    double v = 0;
+    if (!parse_locale_number(value, v) || std::fabs(v) > FLT_MAX) {
+        return conversion_failed(ctrl, def, general_text(def));
+    }
+    return static_cast<float>(v);
+}
+
+int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def)
+{
+    double v = 0;
+    if (parse_locale_number(value, v)) {
+        const double r = std::nearbyint(v);
+        if (r >= -2147483648.0 && r <= 2147483647.0) {
+            return static_cast<int32_t>(r);
+        }
+    }
+    return conversion_failed(ctrl, def, QString::number(def));
+}
+
+double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin, bool incl_min,
+                   loose_num def)
+{
+    const double v = value.value();
+    const bool refused = std::isnan(v) || v > vmax.value() || v < vmin.value() || (v == vmax.value() && !incl_max) ||
+                         (v == vmin.value() && !incl_min);
+    if (!refused) {
+        return v;
+    }
+    const QString text = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                         QString(22, QLatin1Char(' ')) + vmin.text() +
+                         (incl_min ? QStringLiteral(" <=") : QStringLiteral(" <")) +
+                         (incl_max ? QStringLiteral(" Valeur <= ") : QStringLiteral(" Valeur < ")) + vmax.text();
+    return refuse(ctrl, text, def);
+}
+
+double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def)
+{
+    const double v = value.value();
+    const bool refused = std::isnan(v) || v > vmax.value() || (v == vmax.value() && !incl);
+    if (!refused) {
+        return v;
+    }
+    const QString text = QStringLiteral("Valeur excessive !! Saisissez une valeur ") +
+                         (incl ? QStringLiteral("<= ") : QStringLiteral("< ")) + vmax.text();
+    return refuse(ctrl, text, def);
+}
+
+double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def)
+{
+    const double v = value.value();
+    const bool refused = std::isnan(v) || v < vmin.value() || (v == vmin.value() && !incl);
+    if (!refused) {
+        return v;
+    }
+    const QString text = QStringLiteral("Valeur insuffisante! Saisissez une valeur ") +
+                         (incl ? QStringLiteral(">= ") : QStringLiteral("> ")) + vmin.text();
+    return refuse(ctrl, text, def);
+}
+
+double clamp(double& x, const double& vmin, const double& vmax)
+{
+    if (x > vmax) {
+        x = vmax;
+    } else if (x < vmin) {
+        x = vmin;
+    }
+    return x;
+}
