@@ -1,0 +1,7 @@
+#pragma once
+// Start-up state of every model: each record is cleared, then the power, environment, attitude and
+// orbit parameters get their defaults, the attitude set-up procedures run on them, and the simulation
+// clock spans one orbital period from the orbit epoch (step 120 s, stopped, real-time mode off).
+// The main window calls it once at load, before showing the clock values; tests call it to start
+// from a known state. No widgets are touched.
+void set_model_defaults();
