@@ -1,0 +1,103 @@
+#include "power/power_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "power/power_env.h"
+#include "power/power_records.h"
+
+namespace {
+
+// Solar constant the efficiency is referred to (W/m2).
+constexpr double solar_constant = 1368.0;
+constexpr double deg_to_rad = 0.017453292519943278;
+constexpr int cylinder_sectors = 36;
+constexpr int face_table_size = 10;
+
+// Working voltage of the array: the regulated bus, or the battery string on an unregulated bus (V).
+double array_voltage()
+{
+    if (g_gst.gst_regulated != 0)
+        return g_gst.gst_bus_voltage;
+    return g_bat.bat_cells_series * g_pow_state.bat_cell_voltage;
+}
+
+}  // namespace
+
+double compute_cel_efficiency(double T)
+{
+    // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature:
+    // I(V) = Np (Isc - I0 (exp(V / (Ns Vt)) - 1)), Vt = (Voc - Vmp) / ln(Isc / (Isc - Imp)),
+    // I0 = Isc / (exp(Voc / Vt) - 1); efficiency = V I / (1368 W/m2 x cell area of the string set).
+    const cel_rec& c = g_cel;
+    const double dt = T - 273.15 - c.cel_temp_ref;
+    double voc = c.cel_voc + dt * c.cel_dvoc_dt;
+    double vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
+    double imp = c.cel_imp + dt * c.cel_dimp_dt;
+    double isc = c.cel_isc + dt * c.cel_disc_dt;
+    if (cel_eol != 0) {
+        voc = voc * c.cel_voc_ratio;
+        vmp = vmp * c.cel_vmp_ratio;
+        imp = imp * c.cel_imp_ratio;
+        isc = isc * c.cel_isc_ratio;
+    }
+    const double v = array_voltage();
+    const double ns = c.cel_nb_series;
+    const double np = c.cel_nb_parallel;
+    // No cells, or cell data the diode fit cannot represent: the array converts nothing.
+    if (!(ns > 0.0) || !(np > 0.0) || !(c.cel_surface > 0.0) || !(isc > imp) || !(imp > 0.0) || !(voc > vmp))
+        return 0.0;
+    double current;
+    if (v > ns * voc) {
+        current = 0.0;
+    } else {
+        const double vt = (voc - vmp) / std::log(isc / (isc - imp));
+        const double i0 = isc / (std::exp(voc / vt) - 1.0);
+        current = np * (isc - i0 * (std::exp(v / vt / ns) - 1.0));
+    }
+    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / np / ns;
+    return std::isfinite(eff) ? eff : 0.0;
+}
+
+void update_pow_ext_panels(double phi)
+{
+    // Power of one panel = usable flux x efficiency x cell area; the array has two identical panels.
+    const cel_rec& c = g_cel;
+    pow_state_rec& s = g_pow_state;
+    const float area = static_cast<float>(c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0);
+    s.pow_cell_eff[0] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[0]));
+    s.pow_panel_power[0] = compute_pan_flux_sun_albedo(s.pan_ext_angle, phi) * s.pow_cell_eff[0] * area;
+    s.pow_array_power = 2.0 * s.pow_panel_power[0];
+}
+
+void update_pow_faces(const double azimuths[10], const double elevations[10])
+{
+    // Each lateral face carries the whole cell set: power = efficiency x usable flux x cell area.
+    const cel_rec& c = g_cel;
+    pow_state_rec& s = g_pow_state;
+    s.pow_array_power = 0.0;
+    const double area = c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0;
+    const int faces = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, face_table_size);
+    for (int i = 0; i < faces; ++i) {
+        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
+        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i]);
+        s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
+        s.pow_array_power += s.pow_panel_power[i];
+    }
+}
+
+void update_pow_cylinder()
+{
+    // 36 sectors of 10 degrees, normals in the body XY plane at 5, 15, ..., 355 degrees; sector area
+    // taken as the width times 10 degrees in radians.
+    pow_state_rec& s = g_pow_state;
+    const double area = g_pan_geometry.pan_body_width * 0.17453292519943278;
+    s.pow_array_power = 0.0;
+    for (int i = 0; i < cylinder_sectors; ++i) {
+        const double azimuth = (10 * i + 5) * deg_to_rad;
+        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
+        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth);
+        s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
+        s.pow_array_power += s.pow_panel_power[i];
+    }
+}

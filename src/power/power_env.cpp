@@ -1,0 +1,246 @@
+#include "power/power_env.h"
+
+#include <cmath>
+
+#include "attitude/att_records.h"
+#include "common/math_angles.h"
+#include "common/matrices.h"
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "orbit/orb_projection.h"
+#include "orbit/orb_records.h"
+#include "orbit/orb_trajecto.h"
+#include "power/power_records.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979;
+constexpr double deg_to_rad = 0.017453292519943278;
+// Earth radius of the power models' eclipse, view factor and angular radius (km).
+constexpr double earth_radius_km = 6378.137;
+// Lowest altitude (km) the view-factor fit is evaluated at; its logarithm has no value at or below 0.
+constexpr double view_factor_min_altitude_km = 1.0;
+
+double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// Horizontal part sqrt(1 - z^2) of a unit vector, 0 when |z| >= 1.
+double horizontal_part(double z) { return std::fabs(z) < 1.0 ? std::sqrt(1.0 - z * z) : 0.0; }
+
+// Parabola a i^2 + b i + c of the cell response between the divergence and maximum incidences.
+struct response_parabola {
+    double i_div, i_max, a, b, c;
+    bool valid;  // false when the maximum incidence does not exceed the divergence incidence
+};
+
+response_parabola cell_response_parabola()
+{
+    response_parabola p{};
+    p.i_div = g_cel.cel_incidence_div * deg_to_rad;
+    p.i_max = g_cel.cel_incidence_max * deg_to_rad;
+    const double s = std::sin(p.i_div);
+    const double k = std::cos(p.i_div);
+    const double w = p.i_max - p.i_div;
+    p.valid = w > 0.0;
+    if (p.valid) {
+        p.a = (s * w - k) / (w * w);
+        p.b = -s - 2.0 * p.a * p.i_div;
+        p.c = -p.a * p.i_max * p.i_max - p.i_max * p.b;
+    }
+    return p;
+}
+
+// Angle between the normal (theta, phi) and a direction given by its z, horizontal part and azimuth.
+double incidence(double theta, double phi, double z, double h, double az)
+{
+    return math_arccos_var(std::sin(theta) * z + h * std::cos(theta) * std::cos(az - phi));
+}
+
+}  // namespace
+
+void update_pow_environment(double t)
+{
+    // Satellite and Sun seen in body axes; eclipse by the Earth's disk of radius 6378.137 km; albedo
+    // weighted by the phase factor sqrt(cos^3(0.9 psi)), psi the Sun-Earth-satellite angle.
+    update_orb_sat_sun_eclipse(t);
+
+    g_att_point.att_pitch_cur_deg = g_att_point.att_pitch_deg;
+    g_att_point.att_roll_cur_deg = g_att_point.att_roll_deg;
+    double yaw = (t - g_sim_control.sim_date_start) * g_att_point.att_spin_rate * 360.0 * 1440.0 +
+                 g_att_point.att_yaw0_deg;
+    if (yaw >= 360.0)
+        yaw -= 360.0;
+    if (yaw < 0.0)
+        yaw += 360.0;
+    g_att_point.att_yaw_cur_deg = finite_or_zero(yaw);
+
+    const double* pos = g_orb_state.orb_pos;
+    const double* sun = g_orb_state.sun_pos;
+    const double yaw_deg = g_att_point.att_yaw_cur_deg;
+    const double pitch_deg = g_att_point.att_pitch_cur_deg;
+    const double roll_deg = g_att_point.att_roll_cur_deg;
+
+    double px, py, pz;  // satellite in orbit-plane axes
+    rotate_orb_inertial_to_plane_vec(g_orb.orb_raan, g_orb.orb_inclination, pos[0], pos[1], pos[2], px, py, pz);
+    double l1, l2, l3;
+    double a[3], b[3];  // satellite and Sun from the Earth's centre, body axes
+    rotate_orb_plane_to_local_vec(px, py, pz, px, py, pz, l1, l2, l3);
+    rotate_att_to_body(yaw_deg, pitch_deg, roll_deg, l1, l2, l3, a[0], a[1], a[2]);
+    double sx, sy, sz;
+    rotate_orb_inertial_to_plane_vec(g_orb.orb_raan, g_orb.orb_inclination, sun[0], sun[1], sun[2], sx, sy, sz);
+    rotate_orb_plane_to_local_vec(px, py, pz, sx, sy, sz, l1, l2, l3);
+    rotate_att_to_body(yaw_deg, pitch_deg, roll_deg, l1, l2, l3, b[0], b[1], b[2]);
+
+    const double r = mat_norm(a);
+    const double big_d = mat_norm(b);
+    env_state_rec& env = g_env_state;
+    env.env_earth_ang_radius = finite_or_zero(math_arcsin_var(earth_radius_km / r));
+    const double cos_psi = (mat_dot(a, b) / big_d) / r;
+    env.env_cos_sun_earth_sat = finite_or_zero(cos_psi);
+
+    double c = std::cos(0.9 * math_arccos_var(env.env_cos_sun_earth_sat));
+    if (c < 0.0)
+        c = 0.0;
+    const double phase = std::sqrt(c * c * c);
+
+    for (int k = 0; k < 3; ++k) {
+        b[k] = b[k] - a[k];
+        a[k] = -a[k] / r;
+    }
+    const double d = mat_norm(b);
+    for (int k = 0; k < 3; ++k)
+        b[k] = b[k] / d;
+
+    env.env_solar_flux = static_cast<float>(finite_or_zero(compute_solar_flux_at_distance(d)));
+    date_rec rec;
+    conv_jj_to_date(t, rec);
+    const int month = (rec.month >= 1 && rec.month <= 12) ? rec.month : 1;
+    env.env_albedo_current = g_env.env_albedo_month[month - 1];
+    env.env_ir_current = g_env.env_ir_month[month - 1];
+    env.env_albedo_flux =
+        finite_or_zero(compute_solar_flux_at_distance(big_d) * env.env_albedo_current * phase);
+    env.env_ir_flux = env.env_ir_current;
+    env.env_cos_sun_nadir = finite_or_zero(mat_dot(a, b));
+    env.env_eclipse = (std::cos(env.env_earth_ang_radius) < env.env_cos_sun_nadir) ? -1 : 0;
+
+    env.env_sun_z = finite_or_zero(b[2]);
+    env.env_earth_z = finite_or_zero(a[2]);
+    env.env_sun_az = finite_or_zero(math_atan2(b[1], b[0]));
+    env.env_earth_az = finite_or_zero(math_atan2(a[1], a[0]));
+    env.env_sun_h = horizontal_part(env.env_sun_z);
+    env.env_earth_h = horizontal_part(env.env_earth_z);
+}
+
+double compute_sun_incidence_angle(double theta, double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence(theta, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
+}
+
+double compute_earth_incidence_angle(double theta, double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
+}
+
+double compute_cel_angular_response(double i)
+{
+    // Cosine law up to the divergence incidence, then a parabola tangent to it falling to 0 at the
+    // maximum incidence.
+    const response_parabola p = cell_response_parabola();
+    double r;
+    if (i <= p.i_div)
+        r = std::cos(i);
+    else if (p.valid && i < p.i_max)
+        r = p.a * i * i + p.b * i + p.c;
+    else
+        r = 0.0;
+    return r < 0.0 ? 0.0 : r;
+}
+
+double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
+{
+    // d R / d theta = dR/di * di/dcos(i) * dcos(i)/dtheta, with dcos(i)/dtheta = G below.
+    const env_state_rec& e = g_env_state;
+    const double z = sun ? e.env_sun_z : e.env_earth_z;
+    const double h = sun ? e.env_sun_h : e.env_earth_h;
+    const double az = sun ? e.env_sun_az : e.env_earth_az;
+    const double i = incidence(theta, phi, z, h, az);
+    const double g = std::cos(theta) * z - h * std::sin(theta) * std::cos(az - phi);
+    const response_parabola p = cell_response_parabola();
+    if (i <= p.i_div)
+        return g;
+    if (p.valid && i < p.i_max) {
+        const double s = std::sin(i);
+        return s != 0.0 ? -(2.0 * p.a * i + p.b) * g / s : 0.0;
+    }
+    return 0.0;
+}
+
+double compute_pan_flux_sun_albedo(double theta, double phi)
+{
+    // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
+    const env_state_rec& e = g_env_state;
+    const double rs = compute_cel_angular_response(compute_sun_incidence_angle(theta, phi));
+    const double solar = (e.env_eclipse != 0 || rs <= 0.0) ? 0.0 : e.env_solar_flux * rs;
+    const double re = compute_cel_angular_response(compute_earth_incidence_angle(theta, phi));
+    const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
+    return solar + albedo;
+}
+
+double compute_pan_flux_sun_cos(double theta, double phi)
+{
+    // Direct solar flux on the surface, cosine law.
+    const env_state_rec& e = g_env_state;
+    const double c = std::cos(compute_sun_incidence_angle(theta, phi));
+    if (e.env_eclipse != 0 || c <= 0.0)
+        return 0.0;
+    return e.env_solar_flux * c;
+}
+
+double compute_pan_flux_albedo(double theta, double phi)
+{
+    // Albedo flux on the surface: albedo flux times the Earth view factor.
+    const double a = compute_earth_incidence_angle(theta, phi) * 180.0 / pi;
+    return g_env_state.env_albedo_flux * compute_earth_view_factor(a);
+}
+
+double compute_pan_flux_absorbed_solar(double theta, double phi)
+{
+    const double albedo = compute_pan_flux_albedo(theta, phi);
+    return compute_pan_flux_sun_cos(theta, phi) + albedo;
+}
+
+double compute_pan_flux_ir(double theta, double phi)
+{
+    // Earth infrared flux on the surface: Earth flux times the Earth view factor.
+    const double a = compute_earth_incidence_angle(theta, phi) * 180.0 / pi;
+    return g_env_state.env_ir_flux * compute_earth_view_factor(a);
+}
+
+float compute_solar_flux_at_distance(double d)
+{
+    // Inverse-square law: L / (4 pi d^2), d converted from km to m.
+    return static_cast<float>(g_env.env_solar_luminosity / 4.0 / pi / d / d / 1000000.0);
+}
+
+double compute_earth_view_factor(double a)
+{
+    // Empirical fit of the view factor of a spherical Earth from a flat plate tilted by a from nadir,
+    // scaled by K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho, with a correction in ln(altitude).
+    const double r = mat_norm(g_orb_state.orb_pos);
+    const double rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
+    g_env_state.env_earth_ang_radius = rho;
+    const double k = (0.664 + 0.521 * rho - 0.203 * rho * rho) * std::sin(rho) * std::sin(rho);
+    double h = r - earth_radius_km;
+    if (!(h >= view_factor_min_altitude_km))
+        h = view_factor_min_altitude_km;
+    const double ln_h = std::log(h);
+    double f;
+    if (a < 90.0)
+        f = k * (1.0 - 0.0031 * a - (0.0668 / 90.0) * a * ln_h);
+    else
+        f = k * ((2.395 - 0.02345 * a + 5.367e-05 * a * a) - ln_h * (0.1091 - 0.000215 * a - 2.833e-06 * a * a));
+    if (!(f >= 0.001))
+        return 0.0;
+    return std::isfinite(f) ? f : 0.0;
+}
