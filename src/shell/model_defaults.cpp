@@ -325,7 +325,7 @@ void set_orbit_defaults()
 
 // Start = the orbit epoch cut to the whole second; end = start + one orbital period (1 / mean motion
 // days), cut to the whole second by the round trip through a calendar record.
-void set_clock_defaults()
+void set_clock_defaults(date_rec& start_rec, date_rec& end_rec)
 {
     g_sim_control.sim_realtime = 0;
     g_sim_control.sim_step = 120;
@@ -335,9 +335,13 @@ void set_clock_defaults()
     d.month = 1;
     d.day = 1;
     conv_jj_to_date(conv_date_to_jj(d) + g_orb.orb_epoch_day - 1.0, d);
+    d.millisecond = 0;
+    start_rec = d;
     g_sim_control.sim_date_start = conv_date_to_jj(d);
 
     conv_jj_to_date(conv_date_to_jj(d) + 1.0 / g_orb.orb_mean_motion, d);
+    d.millisecond = 0;
+    end_rec = d;
     g_sim_control.sim_date_end = conv_date_to_jj(d);
 
     g_sim_control.sim_state = 1;
@@ -346,6 +350,13 @@ void set_clock_defaults()
 }  // namespace
 
 void set_model_defaults()
+{
+    date_rec start_rec;
+    date_rec end_rec;
+    set_model_defaults(start_rec, end_rec);
+}
+
+void set_model_defaults(date_rec& start_rec, date_rec& end_rec)
 {
     clear_all_records();
 
@@ -361,5 +372,5 @@ void set_model_defaults()
     set_battery_defaults();
     set_attitude_defaults();
     set_orbit_defaults();
-    set_clock_defaults();
+    set_clock_defaults(start_rec, end_rec);
 }

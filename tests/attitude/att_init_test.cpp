@@ -135,7 +135,8 @@ TEST_F(AttInit, QuaternionOfRollThenYawThenPitch)
         }
         conv_att_euler_to_quaternion();
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(g_att_state.att_quat_block[4 + i], c.q[i], 1e-15) << c.name << " element " << 4 + i;
+            // 1e-14: the degree factor is pi/180 to 16 digits, so 180 deg is pi within ~3e-15.
+            EXPECT_NEAR(g_att_state.att_quat_block[4 + i], c.q[i], 1e-14) << c.name << " element " << 4 + i;
         }
         EXPECT_EQ(g_att_state.att_quat_block[3], 0.0) << c.name;
     }

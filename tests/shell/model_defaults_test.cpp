@@ -215,23 +215,37 @@ TEST_F(ModelDefaults, AttitudeStateStartsAtRestWithTheIdentityQuaternion)
 
 TEST_F(ModelDefaults, ClockSpansOneOrbitalPeriodFromTheEpochCutToTheSecond)
 {
+    date_rec start;
+    date_rec end;
+    set_model_defaults(start, end);
+
     // Day 80.55001 of 2001: 79 days after 1 January + 0.55001 day = 21 March 13:12:00.864; the 0.864 s
     // are dropped. 1950-01-01 -> 2001-01-01 = 51 x 365 + 13 leap days = 18628; + 79 = 18707;
     // 13:12:00 = 0.55 day.
-    date_rec start;
-    start.year = 2001;
-    start.month = 3;
-    start.day = 21;
-    start.hour = 13;
-    start.minute = 12;
-    EXPECT_EQ(g_sim_control.sim_date_start, conv_date_to_jj(start));
-    EXPECT_NEAR(g_sim_control.sim_date_start, 18707.55, 1e-9);
-    EXPECT_EQ(conv_jj_to_str(g_sim_control.sim_date_start), QStringLiteral("21/03/2001 13:12:00"));
-
-    // Start + 1/15 day (96 min) is a hair below 14:48:00 in double arithmetic: 14:47:59.
-    // 14:47:59 = 53279 s = 0.616655092... day.
-    EXPECT_NEAR(g_sim_control.sim_date_end, 18707.0 + 53279.0 / 86400.0, 1e-9);
-    EXPECT_EQ(conv_jj_to_str(g_sim_control.sim_date_end), QStringLiteral("21/03/2001 14:47:59"));
+    // End: start + 1/15 day (96 min) is a hair below 14:48:00 in double arithmetic, so 14:47:59;
+    // 14:47:59 = 53279 s = 0.6166550925926 day.
+    const struct {
+        const char* name;
+        const date_rec& rec;
+        int fields[7];  // year, month, day, hour, minute, second, millisecond
+        double jj;      // hand day count
+        double jj_actual;
+    } cases[] = {
+        {"start", start, {2001, 3, 21, 13, 12, 0, 0}, 18707.55, g_sim_control.sim_date_start},
+        {"end", end, {2001, 3, 21, 14, 47, 59, 0}, 18707.0 + 53279.0 / 86400.0, g_sim_control.sim_date_end},
+    };
+    for (const auto& c : cases) {
+        const int got[7] = {c.rec.year, c.rec.month, c.rec.day, c.rec.hour, c.rec.minute, c.rec.second,
+                            c.rec.millisecond};
+        for (int k = 0; k < 7; ++k) {
+            EXPECT_EQ(got[k], c.fields[k]) << c.name << " field " << k;
+        }
+        EXPECT_EQ(c.jj_actual, conv_date_to_jj(c.rec)) << c.name;
+        EXPECT_NEAR(c.jj_actual, c.jj, 1e-9) << c.name;  // 1e-9 day = 86 us
+    }
+    // Both dates sit on whole seconds: 0.1 s later they read as those seconds.
+    EXPECT_EQ(conv_jj_to_str(g_sim_control.sim_date_start + 0.1 / 86400), QStringLiteral("21/03/2001 13:12:00"));
+    EXPECT_EQ(conv_jj_to_str(g_sim_control.sim_date_end + 0.1 / 86400), QStringLiteral("21/03/2001 14:47:59"));
 }
 
 }  // namespace
