@@ -1,0 +1,83 @@
+#include "common/message_box_gui.h"
+
+#include "common/message.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon box_icon(msg_icon icon)
+{
+    switch (icon) {
+    case msg_icon::critical: return QMessageBox::Critical;
+    case msg_icon::exclamation: return QMessageBox::Warning;
+    case msg_icon::question: return QMessageBox::Question;
+    case msg_icon::information: return QMessageBox::Information;
+    case msg_icon::none: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A bare carriage return of the message (the original line break) is displayed as a new line.
+QString display_text(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+msg_result run_box(const QString& text, msg_icon icon, msg_buttons buttons, const QString& title)
+{
+    QMessageBox box(box_icon(icon), title.isEmpty() ? app_title : title, display_text(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+
+    // The first button is the default one; Escape and the close box answer Cancel where the box
+    // has one, and the single button of an OK box.
+    QPushButton* first = nullptr;
+    switch (buttons) {
+    case msg_buttons::ok:
+        first = box.addButton(QMessageBox::Ok);
+        box.setEscapeButton(first);
+        break;
+    case msg_buttons::ok_cancel:
+        first = box.addButton(QMessageBox::Ok);
+        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        break;
+    case msg_buttons::yes_no:
+        first = box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        break;
+    case msg_buttons::yes_no_cancel:
+        first = box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        break;
+    }
+    box.setDefaultButton(first);
+    box.exec();
+
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return msg_result::yes;
+    case QMessageBox::No: return msg_result::no;
+    case QMessageBox::Cancel: return msg_result::cancel;
+    case QMessageBox::Ok: return msg_result::ok;
+    default: break;
+    }
+    // Closed without a button: the box's escape answer.
+    switch (buttons) {
+    case msg_buttons::ok: return msg_result::ok;
+    case msg_buttons::yes_no: return msg_result::no;
+    default: return msg_result::cancel;
+    }
+}
+
+}  // namespace
+
+void install_message_box_handler()
+{
+    set_message_handler(run_box);
+}

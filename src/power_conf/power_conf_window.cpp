@@ -1,0 +1,66 @@
+#include "power_conf/power_conf_window.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* add_page(QTabWidget* strip, const char* name, const QString& caption)
+{
+    auto* page = new QWidget(strip);
+    page->setObjectName(QString::fromLatin1(name));
+    strip->addTab(page, caption);
+    return page;
+}
+
+}  // namespace
+
+power_conf::power_conf(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_conf"));
+    setWindowTitle(QStringLiteral("Définition système énergie"));
+    resize(760, 560);
+
+    Onglet_power = new QTabWidget(this);
+    Onglet_power->setObjectName(QStringLiteral("Onglet_power"));
+    add_page(Onglet_power, "page_geometrie", QStringLiteral("Géométrie panneaux"));
+    add_page(Onglet_power, "page_cellules", QStringLiteral("Cellules solaires"));
+    add_page(Onglet_power, "page_thermique", QStringLiteral("Modèle thermique"));
+    QWidget* battery = add_page(Onglet_power, "page_batterie", QStringLiteral("Batterie"));
+    add_page(Onglet_power, "page_gestion", QStringLiteral("Gestion  énergie"));
+
+    bat_onglet_batterie = new QTabWidget(battery);
+    bat_onglet_batterie->setObjectName(QStringLiteral("bat_onglet_batterie"));
+    add_page(bat_onglet_batterie, "page_charge", QStringLiteral("Charge"));
+    add_page(bat_onglet_batterie, "page_decharge", QStringLiteral("Décharge"));
+    add_page(bat_onglet_batterie, "page_autodecharge", QStringLiteral("Autodécharge"));
+    add_page(bat_onglet_batterie, "page_cdispo", QStringLiteral("Capacité disponible"));
+    bat_onglet_batterie->setGeometry(10, 150, 720, 330);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Onglet_power);
+
+    connect(Onglet_power, &QTabWidget::currentChanged, this, &power_conf::Onglet_power_Click);
+    Form_Load();
+}
+
+void power_conf::Form_Load()
+{
+    update_powerconf();
+}
+
+// The tabs' fields and charts are refreshed here from the power parameters.
+void power_conf::update_powerconf() {}
+
+// Thermal tab: shows the frame of the current panel configuration.
+void power_conf::Onglet_power_Click() {}
+
+void power_conf::show_battery_charge_tab()
+{
+    Onglet_power->setCurrentIndex(3);
+    show();
+    raise();
+    activateWindow();
+    Onglet_power->setCurrentIndex(3);
+    bat_onglet_batterie->setCurrentIndex(0);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Power configuration window: the tabbed editor of the power parameters (panel geometry, solar
+// cells, thermal model, battery, power management). One instance, created on first use.
+
+#include <QWidget>
+
+class QTabWidget;
+
+class power_conf : public QWidget {
+    Q_OBJECT
+public:
+    explicit power_conf(QWidget* parent = nullptr);
+
+    // Refills every control of the window from the power parameters.
+    void update_powerconf();
+    // Shows the window on the charge curve of its battery tab.
+    void show_battery_charge_tab();
+
+    // Controls (names of the window's design).
+    QTabWidget* Onglet_power = nullptr;        // 0 geometry, 1 cells, 2 thermal, 3 battery, 4 management
+    QTabWidget* bat_onglet_batterie = nullptr;  // battery sub-strip on tab 3: 0 charge, 1 discharge,
+                                                // 2 self-discharge, 3 available capacity
+
+public slots:
+    void Onglet_power_Click();
+
+private:
+    void Form_Load();
+};

@@ -1,0 +1,666 @@
+#include "shell/menu_window.h"
+
+#include "common/message.h"
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
+#include "orbit/orb_records.h"
+#include "power_conf/power_conf_window.h"
+#include "shell/model_defaults.h"
+#include "shell/shell_icons_gui.h"
+#include "shell/test_computation.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+namespace {
+
+std::function<void()>& end_program()
+{
+    static std::function<void()> end = [] { QCoreApplication::exit(0); };
+    return end;
+}
+
+// Design positions are in twips (1/1440 inch).
+int tw(int twips)
+{
+    double dpi = 96.0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        dpi = screen->logicalDotsPerInchY();
+    }
+    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+}
+
+QRect tw_rect(int left, int top, int width, int height)
+{
+    return QRect(tw(left), tw(top), tw(width), tw(height));
+}
+
+int screen_width()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1024;
+}
+
+constexpr int window_height_twips = 2200;
+
+// Items of the step list and their steps in seconds.
+const char* const step_items[] = {"1 s",    "2 s",    "5 s",    "10 s",   "30 s",   "1 min", "2 min",
+                                  "5 min",  "10 min", "15 min", "30 min", "45 min", "60 min"};
+const int32_t step_seconds[] = {1, 2, 5, 10, 30, 60, 120, 300, 600, 900, 1800, 2700, 3600};
+
+const QString picker_format = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+QAction* add_item(QMenu* parent, const char* name, const QString& caption)
+{
+    QAction* a = parent->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QMenu* add_menu(QWidget* parent, const char* name, const QString& caption)
+{
+    QMenu* m = nullptr;
+    if (auto* bar = qobject_cast<QMenuBar*>(parent)) {
+        m = bar->addMenu(caption);
+    } else {
+        m = static_cast<QMenu*>(parent)->addMenu(caption);
+    }
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+void add_separator(QMenu* parent, const char* name)
+{
+    parent->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+struct button_def {
+    const char* key;
+    QString tooltip;
+};
+
+// Fills a toolbar: a leading separator, then the buttons with their icons in image-list order, a
+// separator after each key listed in separators_after.
+void fill_toolbar(QToolBar* bar, const QList<button_def>& buttons, const QList<QIcon>& icons,
+                  const QStringList& separators_after)
+{
+    bar->addSeparator();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const QString key = QString::fromLatin1(buttons[i].key);
+        auto* a = new QAction(icons.value(i), QString(), bar);
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(buttons[i].tooltip);
+        bar->addAction(a);
+        if (separators_after.contains(key)) {
+            bar->addSeparator();
+        }
+    }
+}
+
+QToolBar* make_toolbar(QGroupBox* frame, const char* name)
+{
+    auto* bar = new QToolBar(frame);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(20, 20));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setGeometry(tw(60), tw(240), frame->width() - tw(120), frame->height() - tw(300));
+    return bar;
+}
+
+QString button_key(const QAction* button)
+{
+    return button ? button->data().toString() : QString();
+}
+
+date_rec picker_date(const QDateTimeEdit* picker)
+{
+    const QDateTime v = picker->dateTime();
+    date_rec rec;
+    rec.year = static_cast<int16_t>(v.date().year());
+    rec.month = static_cast<int16_t>(v.date().month());
+    rec.day = static_cast<int16_t>(v.date().day());
+    rec.hour = static_cast<int16_t>(v.time().hour());
+    rec.minute = static_cast<int16_t>(v.time().minute());
+    rec.second = static_cast<int16_t>(v.time().second());
+    return rec;
+}
+
+QDateTime picker_value(const double& jj)
+{
+    date_rec rec;
+    conv_jj_to_date(jj, rec);
+    return QDateTime(QDate(rec.year, rec.month, rec.day), QTime(rec.hour, rec.minute, rec.second), Qt::UTC);
+}
+
+}  // namespace
+
+menu::menu(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("menu"));
+    setWindowTitle(QStringLiteral("TERVANO"));
+    build_menus();
+    build_strip();
+    Form_Load();
+}
+
+void menu::set_end_program(std::function<void()> end)
+{
+    end_program() = std::move(end);
+}
+
+// ---- Construction ----
+
+void menu::build_menus()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* fichier = add_menu(bar, "mn_fichier", QStringLiteral("&Fichier"));
+    add_item(fichier, "mn_fic_pow", QStringLiteral("Energie :"));
+    connect(add_item(fichier, "mn_fichier_ouvrir", QStringLiteral("  Ouvrir un projet")), &QAction::triggered,
+            this, &menu::mn_fichier_ouvrir_Click);
+    connect(add_item(fichier, "mn_fichier_enreg", QStringLiteral("  Enregistrer le projet")), &QAction::triggered,
+            this, &menu::mn_fichier_enreg_Click);
+    connect(add_item(fichier, "mn_fichier_enregsous", QStringLiteral("  Enregistrer le projet sous ...")),
+            &QAction::triggered, this, &menu::mn_fichier_enregsous_Click);
+    add_separator(fichier, "mn_fichier1_sep");
+    add_item(fichier, "mn_fic_att", QStringLiteral("Contrôle d'attitude :"));
+    connect(add_item(fichier, "mn_attfich_ouvrir", QStringLiteral("  Ouvrir un projet")), &QAction::triggered,
+            this, &menu::mn_attfich_ouvrir_Click);
+    connect(add_item(fichier, "mn_attfich_enreg", QStringLiteral("  Enregistrer le projet")), &QAction::triggered,
+            this, &menu::mn_attfich_enreg_Click);
+    connect(add_item(fichier, "mn_attfich_enregsous", QStringLiteral("  Enregistrer le projet sous... ")),
+            &QAction::triggered, this, &menu::mn_attfich_enregsous_Click);
+    add_separator(fichier, "mn_fichier2_sep");
+    connect(add_item(fichier, "mn_fichier_quit", QStringLiteral("Quitter")), &QAction::triggered, this,
+            &menu::mn_fichier_quit_Click);
+
+    QMenu* pow = add_menu(bar, "mn_pow", QStringLiteral("Sytème énergie"));
+    QMenu* pow_conf = add_menu(pow, "mn_pow_conf", QStringLiteral("Configuration"));
+    connect(add_item(pow_conf, "mn_conf_pow_pan", QStringLiteral("Géométrie des panneaux")), &QAction::triggered,
+            this, &menu::mn_conf_pow_pan_Click);
+    connect(add_item(pow_conf, "mn_conf_pow_perf", QStringLiteral("Performance des cellules")),
+            &QAction::triggered, this, &menu::mn_conf_pow_perf_Click);
+    connect(add_item(pow_conf, "mn_conf_pow_prop", QStringLiteral("Définition du modèle thermique")),
+            &QAction::triggered, this, &menu::mn_conf_pow_prop_Click);
+    connect(add_item(pow_conf, "mn_conf_pow_bat", QStringLiteral("Propriétés des batteries")),
+            &QAction::triggered, this, &menu::mn_conf_pow_bat_Click);
+    connect(add_item(pow_conf, "mn_conf_pow_oper", QStringLiteral("Gestion du sous-système")),
+            &QAction::triggered, this, &menu::mn_conf_pow_oper_Click);
+    QMenu* pow_sim = add_menu(pow, "mn_pow_sim", QStringLiteral("Simulation"));
+    connect(add_item(pow_sim, "mn_sim_pow_com", QStringLiteral("Sous-système complet")), &QAction::triggered,
+            this, &menu::mn_sim_pow_com_Click);
+    QMenu* pow_exp = add_menu(pow, "mn_pow_exp_data", QStringLiteral("Exploitation"));
+    connect(add_item(pow_exp, "mn_sim_pow_gs", QStringLiteral("Générateurs solaires")), &QAction::triggered,
+            this, &menu::mn_sim_pow_gs_Click);
+    connect(add_item(pow_exp, "mn_exp_pow_bat", QStringLiteral("Charge/Décharge des batteries")),
+            &QAction::triggered, this, &menu::mn_exp_pow_bat_Click);
+    connect(add_item(pow_exp, "mn_exp_pow_data", QStringLiteral("Exploitation de données")),
+            &QAction::triggered, this, &menu::mn_exp_pow_data_Click);
+
+    QMenu* att = add_menu(bar, "mn_att", QStringLiteral("Contrôle d'attitude"));
+    QMenu* att_conf = add_menu(att, "mn_att_conf", QStringLiteral("Configuration"));
+    connect(add_item(att_conf, "mn_conf_att_masses", QStringLiteral("Masses/Géométrie")), &QAction::triggered,
+            this, &menu::mn_conf_att_masses_Click);
+    connect(add_item(att_conf, "mn_conf_att_prop", QStringLiteral("Propriétés satellite")), &QAction::triggered,
+            this, &menu::mn_conf_att_prop_Click);
+    connect(add_item(att_conf, "mn_conf_att_act", QStringLiteral("Actionneurs")), &QAction::triggered, this,
+            &menu::mn_conf_att_act_Click);
+    connect(add_item(att_conf, "mn_conf_att_gest", QStringLiteral("Gestion du sous-système")),
+            &QAction::triggered, this, &menu::mn_conf_att_gest_Click);
+    QMenu* att_sim = add_menu(att, "mn_att_sim", QStringLiteral("Simulation"));
+    connect(add_item(att_sim, "mn_sim_att_com", QStringLiteral("Sous-système complet")), &QAction::triggered,
+            this, &menu::mn_sim_att_com_Click);
+    QMenu* att_exp = add_menu(att, "mn_att_exp", QStringLiteral("Exploitation"));
+    connect(add_item(att_exp, "mn_exp_att_data", QStringLiteral("Exploitation de données")),
+            &QAction::triggered, this, &menu::mn_exp_att_data_Click);
+
+    QMenu* orbito = add_menu(bar, "mn_orbito", QStringLiteral("Orbitographie/Environnement"));
+    connect(add_item(orbito, "mn_sim_car", QStringLiteral("Orbite/Attitude")), &QAction::triggered, this,
+            &menu::mn_sim_car_Click);
+    connect(add_item(orbito, "mn_conf_pow_rad", QStringLiteral("Environnement thermique")), &QAction::triggered,
+            this, &menu::mn_conf_pow_rad_Click);
+}
+
+void menu::build_strip()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    support_menu = new QFrame(central);
+    support_menu->setObjectName(QStringLiteral("support_menu"));
+    support_menu->setFrameShape(QFrame::StyledPanel);
+    support_menu->setFrameShadow(QFrame::Sunken);
+    support_menu->setGeometry(tw_rect(0, 0, 15225, 1350));
+    support_menu->installEventFilter(this);
+
+    auto make_frame = [this](const char* name, const QString& caption, QRect r) {
+        auto* f = new QGroupBox(caption, support_menu);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setGeometry(r);
+        // a double-click inside a frame is not a double-click on the strip
+        f->setAttribute(Qt::WA_NoMousePropagation);
+        return f;
+    };
+    frm_power = make_frame("frm_power", QStringLiteral("Energie"), tw_rect(120, 120, 5175, 915));
+    frm_att = make_frame("frm_att", QStringLiteral("Contrôle d'attitude"), tw_rect(5400, 120, 4035, 915));
+    frm_orbito = make_frame("frm_orbito", QStringLiteral("Orbito"), tw_rect(9540, 120, 1395, 915));
+    fraSimulation =
+        make_frame("fraSimulation", QStringLiteral("Contrôle simulation"), tw_rect(11040, 120, 4035, 1065));
+
+    Toolbar_power = make_toolbar(frm_power, "Toolbar_power");
+    fill_toolbar(Toolbar_power,
+                 {{"open", QStringLiteral("Ouvrir un fichier énergie")},
+                  {"save", QStringLiteral("Enregistrer le projet")},
+                  {"pan", QStringLiteral("Configuration des panneaux")},
+                  {"cell", QStringLiteral("Caractéristiques des cellules")},
+                  {"therm", QStringLiteral("Modèle thermique")},
+                  {"bat", QStringLiteral("Caractéristiques des batteries")},
+                  {"oper", QStringLiteral("Gestion du sous-système énergie")},
+                  {"sim_pow", QStringLiteral("Simulation des générateurs solaires")},
+                  {"exp_bat", QStringLiteral("Charge décharge des batteries")},
+                  {"sim_all", QStringLiteral("Simulation du sous-système complet")},
+                  {"exp_data", QStringLiteral("Exploitation")}},
+                 energy_toolbar_icons(), {QStringLiteral("save"), QStringLiteral("oper")});
+    connect(Toolbar_power, &QToolBar::actionTriggered, this, &menu::Toolbar_power_ButtonClick);
+
+    Toolbar_att = make_toolbar(frm_att, "Toolbar_att");
+    fill_toolbar(Toolbar_att,
+                 {{"open", QStringLiteral("Ouvrir un projet pour le sous-système attitude")},
+                  {"save", QStringLiteral("Enregistrer le projet du sous-système attitude")},
+                  {"masses", QStringLiteral("Masse/Géométrie")},
+                  {"proprietes", QStringLiteral("Propriétés satellite")},
+                  {"actuators", QStringLiteral("Définir les actionneurs")},
+                  {"gestatt", QStringLiteral("Gestion du sous-système")},
+                  {"simulation", QStringLiteral("Simulation")},
+                  {"expatt", QStringLiteral("Exploitation des données")}},
+                 attitude_toolbar_icons(), {QStringLiteral("save"), QStringLiteral("gestatt")});
+    connect(Toolbar_att, &QToolBar::actionTriggered, this, &menu::Toolbar_att_ButtonClick);
+
+    Toolbar_orb = make_toolbar(frm_orbito, "Toolbar_orb");
+    fill_toolbar(Toolbar_orb,
+                 {{"orbite", QStringLiteral("Définir l'orbite")},
+                  {"envir", QStringLiteral("Définir l'environnement")}},
+                 orbit_toolbar_icons(), {});
+    connect(Toolbar_orb, &QToolBar::actionTriggered, this, &menu::Toolbar_orb_ButtonClick);
+
+    build_clock_frame();
+}
+
+void menu::build_clock_frame()
+{
+    auto make_label = [this](const char* name, const QString& caption, QRect r) {
+        auto* l = new QLabel(caption, fraSimulation);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(r);
+        return l;
+    };
+    make_label("z_lbl_1", QStringLiteral("Du :"), tw_rect(90, 330, 300, 195));
+    make_label("z_lbl_0", QStringLiteral("au :"), tw_rect(120, 660, 270, 195));
+    lab_scale = make_label("lab_scale", QStringLiteral("Pas : "), tw_rect(2520, 300, 405, 195));
+
+    auto make_picker = [this](const char* name, QRect r) {
+        auto* p = new QDateTimeEdit(fraSimulation);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setTimeSpec(Qt::UTC);
+        p->setDisplayFormat(picker_format);
+        p->setCalendarPopup(true);
+        p->setGeometry(r);
+        return p;
+    };
+    txt_date_debut = make_picker("txt_date_debut", tw_rect(450, 240, 1935, 315));
+    txt_date_fin = make_picker("txt_date_fin", tw_rect(450, 600, 1935, 315));
+
+    cmb_pas = new QComboBox(fraSimulation);
+    cmb_pas->setObjectName(QStringLiteral("cmb_pas"));
+    cmb_pas->setGeometry(tw_rect(2940, 240, 975, 315));
+    for (const char* item : step_items) {
+        cmb_pas->addItem(QString::fromLatin1(item));
+    }
+    cmb_pas->setCurrentIndex(-1);
+
+    chk_RealTime = new QCheckBox(QStringLiteral("Temps réel"), fraSimulation);
+    chk_RealTime->setObjectName(QStringLiteral("chk_RealTime"));
+    chk_RealTime->setToolTip(QStringLiteral("Real time mode"));
+    chk_RealTime->setIcon(realtime_icon());
+    chk_RealTime->setIconSize(QSize(tw(180), tw(180)));
+    chk_RealTime->setGeometry(tw_rect(2580, 660, 1110, 240));
+
+    connect(chk_RealTime, &QCheckBox::toggled, this, &menu::chk_RealTime_Click);
+    connect(cmb_pas, &QComboBox::currentIndexChanged, this, &menu::cmb_pas_Click);
+    connect(txt_date_debut, &QDateTimeEdit::dateTimeChanged, this, &menu::txt_date_debut_Change);
+    connect(txt_date_fin, &QDateTimeEdit::dateTimeChanged, this, &menu::txt_date_fin_Change);
+}
+
+// ---- Load: place the strip, set every model default, show the clock ----
+
+void menu::Form_Load()
+{
+    const int width = screen_width();
+    setGeometry(0, 0, width, tw(window_height_twips));
+    support_menu->resize(width, support_menu->height());
+
+    frm_power->setTitle(QStringLiteral("Energie (sans_nom)"));
+
+    set_model_defaults();
+
+    chk_RealTime->setChecked(false);
+    cmb_pas->setCurrentIndex(6);
+    g_sim_control.sim_step = 120;
+
+    // The start picker shows the epoch cut to the whole second; the end picker the start plus one
+    // orbital period, cut likewise (the clock holds the same instants).
+    date_rec epoch;
+    epoch.year = g_orb.orb_epoch_year;
+    epoch.month = 1;
+    epoch.day = 1;
+    const double jj_epoch = conv_date_to_jj(epoch) + g_orb.orb_epoch_day - 1.0;
+    show_clock_dates(jj_epoch, g_sim_control.sim_date_start + 1.0 / g_orb.orb_mean_motion);
+    g_sim_control.sim_state = 1;
+}
+
+void menu::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!fitted_to_frame_) {
+        // The strip's 2200 twips include the title bar, known only once the window is on screen.
+        fitted_to_frame_ = true;
+        const int frame_extra = frameGeometry().height() - geometry().height();
+        if (frame_extra > 0 && frame_extra < tw(window_height_twips)) {
+            resize(width(), tw(window_height_twips) - frame_extra);
+        }
+        move(0, 0);
+    }
+}
+
+void menu::show_clock_dates(const double& jj_start, const double& jj_end)
+{
+    writing_pickers_ = true;
+    txt_date_debut->setDateTime(picker_value(jj_start));
+    txt_date_fin->setDateTime(picker_value(jj_end));
+    writing_pickers_ = false;
+}
+
+void menu::show_step_item()
+{
+    for (int i = 0; i < static_cast<int>(std::size(step_seconds)); ++i) {
+        if (step_seconds[i] == g_sim_control.sim_step) {
+            cmb_pas->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// ---- Clock controls ----
+
+void menu::chk_RealTime_Click()
+{
+    g_sim_control.sim_state = 1;
+    const bool realtime = chk_RealTime->isChecked();
+    txt_date_debut->setEnabled(!realtime);
+    txt_date_fin->setEnabled(!realtime);
+    cmb_pas->setEnabled(!realtime);
+    if (realtime) {
+        g_sim_control.sim_realtime = -1;
+        g_sim_control.sim_step = 1;
+    } else {
+        g_sim_control.sim_realtime = 0;
+    }
+}
+
+void menu::cmb_pas_Click()
+{
+    const QString text = cmb_pas->currentText();
+    if (text.isEmpty()) {
+        return;
+    }
+    int32_t step = text.section(QLatin1Char(' '), 0, 0).toInt();
+    if (text.endsWith(QLatin1Char('n'))) {
+        step *= 60;
+    }
+    g_sim_control.sim_step = step;
+}
+
+void menu::txt_date_debut_Change()
+{
+    if (writing_pickers_) {
+        return;
+    }
+    if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {
+        txt_date_debut->setDateTime(txt_date_fin->dateTime());
+    }
+    g_sim_control.sim_date_start = conv_date_to_jj(picker_date(txt_date_debut));
+    g_sim_control.sim_state = 1;
+}
+
+void menu::txt_date_fin_Change()
+{
+    if (writing_pickers_) {
+        return;
+    }
+    if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {
+        txt_date_fin->setDateTime(txt_date_debut->dateTime());
+    }
+    g_sim_control.sim_date_end = conv_date_to_jj(picker_date(txt_date_fin));
+    g_sim_control.sim_state = 1;
+}
+
+// ---- Project commands (opened and saved by the project file module) ----
+
+void menu::mn_fichier_ouvrir_Click() {}
+
+bool menu::mn_fichier_enreg_Click()
+{
+    return true;
+}
+
+bool menu::mn_fichier_enregsous_Click()
+{
+    return true;
+}
+
+void menu::mn_attfich_ouvrir_Click() {}
+
+bool menu::mn_attfich_enreg_Click()
+{
+    return true;
+}
+
+bool menu::mn_attfich_enregsous_Click()
+{
+    return true;
+}
+
+// ---- Quit and unload questions ----
+
+int menu::ask_save_question()
+{
+    const msg_result answer = show_message(QStringLiteral("Voulez-vous enregistrer le projet ?"), msg_icon::none,
+                                           msg_buttons::yes_no_cancel, QStringLiteral("Configuration"));
+    return static_cast<int>(answer);
+}
+
+void menu::mn_fichier_quit_Click()
+{
+    const auto answer = static_cast<msg_result>(ask_save_question());
+    if (answer == msg_result::cancel) {
+        return;
+    }
+    // A save dialog cancelled by the user keeps the program running, so nothing is lost.
+    if (answer == msg_result::yes && !mn_fichier_enreg_Click()) {
+        return;
+    }
+    end_program()();
+}
+
+void menu::closeEvent(QCloseEvent* event)
+{
+    const auto answer = static_cast<msg_result>(ask_save_question());
+    if (answer == msg_result::cancel) {
+        event->ignore();
+        return;
+    }
+    if (answer == msg_result::yes && (!mn_fichier_enreg_Click() || !mn_attfich_enreg_Click())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    end_program()();
+}
+
+// ---- Windows ----
+
+void menu::open_power_conf_on_tab(int tab)
+{
+    power_conf* w = window_instance<power_conf>();
+    w->Onglet_power->setCurrentIndex(tab);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void menu::mn_conf_pow_pan_Click()
+{
+    open_power_conf_on_tab(0);
+}
+
+void menu::mn_conf_pow_perf_Click()
+{
+    open_power_conf_on_tab(1);
+}
+
+void menu::mn_conf_pow_prop_Click()
+{
+    open_power_conf_on_tab(2);
+}
+
+void menu::mn_conf_pow_bat_Click()
+{
+    open_power_conf_on_tab(3);
+}
+
+void menu::mn_conf_pow_oper_Click()
+{
+    open_power_conf_on_tab(4);
+}
+
+// Live power simulation window (power_sim_all).
+void menu::mn_sim_pow_com_Click() {}
+
+// Solar-panel simulation window (power_exp_pan).
+void menu::mn_sim_pow_gs_Click() {}
+
+// Battery cycle window (power_exp_bat).
+void menu::mn_exp_pow_bat_Click() {}
+
+// Power results window (power_exp_data).
+void menu::mn_exp_pow_data_Click() {}
+
+// Attitude configuration window (att_conf) on tabs 0 to 3.
+void menu::mn_conf_att_masses_Click() {}
+void menu::mn_conf_att_prop_Click() {}
+void menu::mn_conf_att_act_Click() {}
+void menu::mn_conf_att_gest_Click() {}
+
+// The attitude simulation has no command: this item does nothing.
+void menu::mn_sim_att_com_Click() {}
+
+// Attitude results window (att_exp_data).
+void menu::mn_exp_att_data_Click() {}
+
+// Orbit window (orbito_conf) on its orbit tab (0) and environment tab (1).
+void menu::mn_sim_car_Click() {}
+void menu::mn_conf_pow_rad_Click() {}
+
+// ---- Toolbars ----
+
+void menu::Toolbar_power_ButtonClick(QAction* button)
+{
+    const QString key = button_key(button);
+    if (key == QLatin1String("open")) {
+        mn_fichier_ouvrir_Click();
+    } else if (key == QLatin1String("save")) {
+        mn_fichier_enreg_Click();
+    } else if (key == QLatin1String("pan")) {
+        mn_conf_pow_pan_Click();
+    } else if (key == QLatin1String("cell")) {
+        mn_conf_pow_perf_Click();
+    } else if (key == QLatin1String("therm")) {
+        mn_conf_pow_prop_Click();
+    } else if (key == QLatin1String("bat")) {
+        mn_conf_pow_bat_Click();
+    } else if (key == QLatin1String("oper")) {
+        mn_conf_pow_oper_Click();
+    } else if (key == QLatin1String("sim_pow")) {
+        mn_sim_pow_gs_Click();
+    } else if (key == QLatin1String("exp_bat")) {
+        mn_exp_pow_bat_Click();
+    } else if (key == QLatin1String("sim_all")) {
+        mn_sim_pow_com_Click();
+    } else if (key == QLatin1String("exp_data")) {
+        mn_exp_pow_data_Click();
+    }
+}
+
+void menu::Toolbar_att_ButtonClick(QAction* button)
+{
+    const QString key = button_key(button);
+    if (key == QLatin1String("open")) {
+        mn_attfich_ouvrir_Click();
+    } else if (key == QLatin1String("save")) {
+        mn_attfich_enreg_Click();
+    } else if (key == QLatin1String("masses")) {
+        mn_conf_att_masses_Click();
+    } else if (key == QLatin1String("proprietes")) {
+        mn_conf_att_prop_Click();
+    } else if (key == QLatin1String("actuators")) {
+        mn_conf_att_act_Click();
+    } else if (key == QLatin1String("gestatt")) {
+        mn_conf_att_gest_Click();
+    } else if (key == QLatin1String("simulation")) {
+        mn_sim_att_com_Click();
+    } else if (key == QLatin1String("expatt")) {
+        mn_exp_att_data_Click();
+    }
+}
+
+void menu::Toolbar_orb_ButtonClick(QAction* button)
+{
+    const QString key = button_key(button);
+    if (key == QLatin1String("orbite")) {
+        mn_sim_car_Click();
+    } else if (key == QLatin1String("envir")) {
+        mn_conf_pow_rad_Click();
+    }
+}
+
+// ---- Hidden test computation ----
+
+bool menu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == support_menu && event->type() == QEvent::MouseButtonDblClick) {
+        support_menu_DblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void menu::support_menu_DblClick()
+{
+    support_menu_test_computation();
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Main window: a strip across the top of the screen with the menu bar, the energy, attitude and
+// orbit toolbars, and the simulation clock controls (start and end dates, step, real-time mode).
+// It opens every other window, runs the project commands and asks to save before the program ends.
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+class menu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit menu(QWidget* parent = nullptr);
+
+    // Writes both date pickers from two day counts (seconds truncated) without running their change
+    // handlers: the clock keeps the values the caller holds in g_sim_control.
+    void show_clock_dates(const double& jj_start, const double& jj_end);
+    // Selects the item of cmb_pas that holds sim_step, when the step is one of its 13 values;
+    // otherwise the list keeps its item.
+    void show_step_item();
+
+    // How the program ends after the quit or unload question (default: leave the event loop at once,
+    // without closing the other windows). Window tests replace it.
+    static void set_end_program(std::function<void()> end);
+
+    // Controls (names of the window's design).
+    QFrame* support_menu = nullptr;
+    QGroupBox* frm_power = nullptr;
+    QGroupBox* frm_att = nullptr;
+    QGroupBox* frm_orbito = nullptr;
+    QGroupBox* fraSimulation = nullptr;
+    QToolBar* Toolbar_power = nullptr;
+    QToolBar* Toolbar_att = nullptr;
+    QToolBar* Toolbar_orb = nullptr;
+    QCheckBox* chk_RealTime = nullptr;
+    QComboBox* cmb_pas = nullptr;
+    QDateTimeEdit* txt_date_debut = nullptr;
+    QDateTimeEdit* txt_date_fin = nullptr;
+    QLabel* lab_scale = nullptr;
+
+public slots:
+    // Project commands. The save commands return false when the user cancelled the save dialog
+    // (nothing written), true otherwise.
+    void mn_fichier_ouvrir_Click();
+    bool mn_fichier_enreg_Click();
+    bool mn_fichier_enregsous_Click();
+    void mn_attfich_ouvrir_Click();
+    bool mn_attfich_enreg_Click();
+    bool mn_attfich_enregsous_Click();
+    void mn_fichier_quit_Click();
+
+    // Energy windows.
+    void mn_conf_pow_pan_Click();
+    void mn_conf_pow_perf_Click();
+    void mn_conf_pow_prop_Click();
+    void mn_conf_pow_bat_Click();
+    void mn_conf_pow_oper_Click();
+    void mn_sim_pow_com_Click();
+    void mn_sim_pow_gs_Click();
+    void mn_exp_pow_bat_Click();
+    void mn_exp_pow_data_Click();
+
+    // Attitude windows.
+    void mn_conf_att_masses_Click();
+    void mn_conf_att_prop_Click();
+    void mn_conf_att_act_Click();
+    void mn_conf_att_gest_Click();
+    void mn_sim_att_com_Click();
+    void mn_exp_att_data_Click();
+
+    // Orbit window.
+    void mn_sim_car_Click();
+    void mn_conf_pow_rad_Click();
+
+    // Toolbars: dispatch on the key of the clicked button.
+    void Toolbar_power_ButtonClick(QAction* button);
+    void Toolbar_att_ButtonClick(QAction* button);
+    void Toolbar_orb_ButtonClick(QAction* button);
+
+    // Clock controls.
+    void chk_RealTime_Click();
+    void cmb_pas_Click();
+    void txt_date_debut_Change();
+    void txt_date_fin_Change();
+
+    // Double-click on the strip outside the frames.
+    void support_menu_DblClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // Form_Unload
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void build_menus();
+    void build_strip();
+    void build_clock_frame();
+    void open_power_conf_on_tab(int tab);
+    // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
+    int ask_save_question();
+
+    bool fitted_to_frame_ = false;
+    bool writing_pickers_ = false;
+};
