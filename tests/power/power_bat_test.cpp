@@ -1,0 +1,295 @@
+// Battery cell model: capacity factors, discharge and charge curves, cubic join, solvers and the
+// charge-curve error rule. Start-up battery: discharge points (level %, voltage V at 25 degC, rate 1)
+// (0, 1.3) (15, 1.21) (95, 1.2) (100, 1.0); charge points (0, 1.3) (15, 1.4) (65, 1.41) (120, 1.59);
+// level per decade of rate -5 % (discharge point 2: -2 %), voltage per decade +0.01 V on charge,
+// -0.01 V on discharge; Cmax/Cnom 1.2, C10/Cnom 0.6, 30 % at -50 degC, 99.9 % at 50 degC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "common/message.h"
+#include "power/power_bat.h"
+#include "power/power_records.h"
+#include "shell/model_defaults.h"
+
+namespace {
+
+struct captured_message {
+    QString text;
+    msg_icon icon;
+};
+
+class BatteryModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_model_defaults();
+        reset_charge_curve_error();
+        previous_handler_ = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons,
+                                                       const QString&) {
+            messages_.push_back({text, icon});
+            return msg_result::ok;
+        });
+        previous_hook_ = show_power_conf_battery_tab;
+        show_power_conf_battery_tab = [this] { ++window_shown_; };
+    }
+    void TearDown() override
+    {
+        set_message_handler(previous_handler_);
+        show_power_conf_battery_tab = previous_hook_;
+        reset_charge_curve_error();
+    }
+
+    std::vector<captured_message> messages_;
+    int window_shown_ = 0;
+    message_handler previous_handler_;
+    std::function<void()> previous_hook_;
+};
+
+// Numerical slope of f at x, from the left (side < 0) or the right (side > 0).
+template <class F>
+double one_sided_slope(F f, double x, int side)
+{
+    const double h = 1e-7;
+    return side < 0 ? (f(x) - f(x - h)) / h : (f(x + h) - f(x)) / h;
+}
+
+}  // namespace
+
+TEST_F(BatteryModel, CurrentCapacityFactorAtItsDefiningRates)
+{
+    // 1 - (1 - 0.6) log10(i), capped at 1.2; 0.6 is held as a single (0.6000000238).
+    struct row { double rate, expected; };
+    const row rows[] = {
+        {0.01, 1.2},                          // at or below 0.1: Cmax/Cnom
+        {0.1, 1.2},
+        {0.2, 1.2},                           // 1 + 0.4 x 0.69897 = 1.2796 > 1.2: capped
+        {0.5, 1.0 + 0.4 * 0.3010299957},      // 1.1204120
+        {1.0, 1.0},
+        {10.0, 0.6},
+        {100.0, 1.0 - 0.4 * 2.0},             // 0.2
+    };
+    for (const row& r : rows)
+        EXPECT_NEAR(compute_bat_cap_factor_current(r.rate), r.expected, 1e-6) << "rate " << r.rate;
+}
+
+TEST_F(BatteryModel, TemperatureCapacityFactorAtItsDefiningTemperatures)
+{
+    // c = 0.3, k = ln(700) / 100: f(t) = 0.7 (1 - 700^(-(t + 50) / 100)) + 0.3.
+    struct row { double t, expected; };
+    const row rows[] = {
+        {-50.0, 0.3},                                         // c at the minimum temperature
+        {50.0, 0.999},                                        // 99.9 % by construction
+        {0.0, 0.7 * (1.0 - 1.0 / std::sqrt(700.0)) + 0.3},    // 0.9735425
+        {-100.0, 0.7 * (1.0 - std::sqrt(700.0)) + 0.3},       // -17.52: keeps falling below the minimum
+    };
+    for (const row& r : rows)
+        EXPECT_NEAR(compute_bat_cap_factor_temp(r.t), r.expected, 1e-6) << "t " << r.t;
+}
+
+TEST_F(BatteryModel, TemperatureFactorWithEqualTemperaturesStaysFinite)
+{
+    g_bat.bat_temp_999 = g_bat.bat_temp_min;
+    for (double t : {-60.0, -50.0, 0.0})
+        EXPECT_TRUE(std::isfinite(compute_bat_cap_factor_temp(t))) << t;
+}
+
+TEST_F(BatteryModel, DischargeCurveValues)
+{
+    // Rate 1, 25 degC: x1 = 0.15, x2 = 0.95, straight part from 1.21 V to 1.2 V, slope m = -0.0125 V.
+    // Start parabola a d^2 + b d + 1.3 with a = (0.15 m + 0.09) / 0.0225 = 3.9166667, b = m - 0.3 a.
+    struct row { double rate, t, soc, expected; };
+    const row rows[] = {
+        {1.0, 25.0, 1.0, 1.3},                     // depth 0: point 0
+        {1.0, 25.0, 0.85, 1.21},                   // depth x1: straight-line value
+        {1.0, 25.0, 0.45, 1.205},                  // 1.21 - 0.4 x 0.0125
+        {1.0, 25.0, 0.05, 1.2},                    // depth x2
+        {1.0, 25.0, 1.0 - 0.075, 3.9166667 * 0.005625 - 1.1875 * 0.075 + 1.3},  // 1.2329688
+        {1.0, 25.0, 1e-12, 1.0},                   // depth 1: point 3
+        // Rate 10 (one decade): x1 = 0.10, x2 = 0.93, V1 = 1.20, V2 = 1.19; depth 0.5.
+        {10.0, 25.0, 0.5, 1.20 - 0.4 * 0.01 / 0.83},
+        // 35 degC: x1 = 0.16, x2 = 0.96, V1 = 1.22, V2 = 1.21; depth 0.56.
+        {1.0, 35.0, 0.44, 1.22 - 0.4 * 0.0125},
+    };
+    for (const row& r : rows)
+        EXPECT_NEAR(compute_bat_voltage_discharge(r.rate, r.t, r.soc), r.expected, 2e-6)
+            << "rate " << r.rate << " t " << r.t << " soc " << r.soc;
+}
+
+TEST_F(BatteryModel, DischargeCurveIsZeroWhenEmpty)
+{
+    for (double soc : {0.0, -1e-9, -0.5})
+        EXPECT_EQ(compute_bat_voltage_discharge(1.0, 25.0, soc), 0.0) << soc;
+}
+
+TEST_F(BatteryModel, DischargeCurvePiecesJoinWithEqualValueAndSlope)
+{
+    auto v_of_dod = [](double dod) { return compute_bat_voltage_discharge(1.0, 25.0, 1.0 - dod); };
+    for (double x : {0.15, 0.95}) {
+        EXPECT_NEAR(v_of_dod(x - 1e-9), v_of_dod(x + 1e-9), 1e-8) << "value at " << x;
+        EXPECT_NEAR(one_sided_slope(v_of_dod, x, -1), -0.0125, 1e-5) << "left slope at " << x;
+        EXPECT_NEAR(one_sided_slope(v_of_dod, x, +1), -0.0125, 1e-5) << "right slope at " << x;
+    }
+}
+
+TEST_F(BatteryModel, CubicCoefficientsThroughTheirPoints)
+{
+    // Hermite cubics: y(x1) = y1, y'(x1) = s, y(x2) = y2, y'(x2) = 0.
+    struct row { double s, x1, x2, y1, y2; double c[4]; };
+    const row rows[] = {
+        {1.0, 0.0, 1.0, 0.0, 1.0, {-1.0, 1.0, 1.0, 0.0}},    // -u^3 + u^2 + u
+        {0.0, -1.0, 1.0, 0.0, 2.0, {-0.5, 0.0, 1.5, 1.0}},   // 1 + (3x - x^3) / 2
+    };
+    for (const row& r : rows) {
+        double c[4];
+        calc_cubic_coefs(r.s, r.x1, r.x2, r.y1, r.y2, c);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(c[k], r.c[k], 1e-12) << "coefficient " << k;
+    }
+}
+
+TEST_F(BatteryModel, ChargeCurveValues)
+{
+    // Rate 1, 25 degC: x1 = 0.15, x2 = 0.65, x3 = 1.2; straight part 1.4 V to 1.41 V, slope 0.02 V.
+    // Beyond x2 the Hermite cubic from (0.65, 1.41, slope 0.02) to (1.2, 1.59, slope 0); at its middle
+    // u = 0.5: 0.5 x 1.41 + 0.125 x 0.55 x 0.02 + 0.5 x 1.59 = 1.501375.
+    struct row { double soc, expected; };
+    const row rows[] = {
+        {0.0, 1.3},
+        {0.15, 1.4},
+        {0.4, 1.405},
+        {0.65, 1.41},
+        {0.925, 1.501375},
+        {1.2, 1.59},
+    };
+    for (const row& r : rows)
+        EXPECT_NEAR(compute_bat_voltage_charge(1.0, 25.0, r.soc), r.expected, 2e-6) << "soc " << r.soc;
+    auto v = [](double soc) { return compute_bat_voltage_charge(1.0, 25.0, soc); };
+    EXPECT_NEAR(one_sided_slope(v, 0.65, +1), 0.02, 1e-5);
+    EXPECT_NEAR(one_sided_slope(v, 1.2, -1), 0.0, 1e-5);
+    EXPECT_LT(v(1.3), v(1.2));  // beyond x3 the same cubic falls again
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BatteryModel, InconsistentChargeCurveReadsZeroAndTellsTheUserOncePerRun)
+{
+    g_bat.bat_ch_pt2[0] = 15.0f;  // point 2 at the level of point 1
+    g_bat.bat_ch_pt2[1] = 0.1f;
+    EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.4), 0.0);
+    EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.9), 0.0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, QStringLiteral("Incompatibilité entre les paramètres de charge des batteries !!"));
+    EXPECT_EQ(messages_[0].icon, msg_icon::critical);
+    EXPECT_EQ(window_shown_, 1);
+
+    reset_charge_curve_error();  // a new run
+    EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.4), 0.0);
+    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(window_shown_, 2);
+}
+
+TEST_F(BatteryModel, ChargeCurveFaultsAreThoseOfTheBranchEvaluated)
+{
+    // Point 3 at the level of point 2: the cubic beyond x2 is singular, the straight part is not.
+    for (int k = 0; k < 3; ++k)
+        g_bat.bat_ch_pt3[k] = g_bat.bat_ch_pt2[k];
+    EXPECT_NEAR(compute_bat_voltage_charge(1.0, 25.0, 0.4), 1.405, 2e-6);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.8), 0.0);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(BatteryModel, ChargeCurveAtANonPositiveRateReadsZero)
+{
+    EXPECT_EQ(compute_bat_voltage_charge(0.0, 25.0, 0.4), 0.0);
+    EXPECT_EQ(compute_bat_voltage_charge(-1.0, 25.0, 0.4), 0.0);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(BatteryModel, ChargeRateAtVoltage)
+{
+    // On the straight part at 25 degC, with L = log10(i): V = 1.397 + 0.02 soc + 0.011 L,
+    // so L = (V - 1.397 - 0.02 soc) / 0.011 (soc 0.4).
+    struct row { double v_target, i0, expected_rate; };
+    const row rows[] = {
+        {1.405, 0.5, 1.0},
+        {1.416, 1.0, 10.0},
+        {1.394, 2.0, 0.1},
+        {1.405, 0.0, 1.0},   // a start of 0 begins at a small positive rate
+    };
+    for (const row& r : rows) {
+        const double i = solve_bat_current_charge_at_voltage(0.4, r.v_target, r.i0, 25.0);
+        EXPECT_NEAR(compute_bat_voltage_charge(i, 25.0, 0.4), r.v_target, 1e-5 + 1e-7) << r.v_target;
+        EXPECT_NEAR(i, r.expected_rate, 3e-3 * r.expected_rate) << r.v_target;
+    }
+}
+
+TEST_F(BatteryModel, ChargeRateAtVoltageKeepsItsStartWhenAlreadyThere)
+{
+    const double target = compute_bat_voltage_charge(0.99 * 2.0, 25.0, 0.4);
+    EXPECT_EQ(solve_bat_current_charge_at_voltage(0.4, target, 2.0, 25.0), 2.0);
+}
+
+TEST_F(BatteryModel, ChargeRateAtPower)
+{
+    // Power per Ah i V(i): at rate 1, soc 0.4 the voltage is 1.405 V (straight part), so 1.405 W/Ah;
+    // at rate 10, 1.416 V, so 14.16 W/Ah.
+    struct row { double p_target, i0, expected_rate; };
+    const row rows[] = {
+        {1.405, 0.5, 1.0},
+        {14.16, 1.0, 10.0},
+        {1.405, 0.0, 1.0},
+    };
+    for (const row& r : rows) {
+        const double i = solve_bat_current_charge_at_power(0.4, r.p_target, r.i0, 25.0);
+        EXPECT_NEAR(i * compute_bat_voltage_charge(i, 25.0, 0.4), r.p_target, 1e-5) << r.p_target;
+        EXPECT_NEAR(i, r.expected_rate, 1e-5 * r.expected_rate) << r.p_target;
+    }
+}
+
+TEST_F(BatteryModel, DischargeRateAtPower)
+{
+    // Rate 1, 25 degC, soc 0.5: straight part 1.21 - 0.35 x 0.0125 = 1.205625 V, so 1.205625 W/Ah.
+    struct row { double p_target, i0, expected_rate; };
+    const row rows[] = {
+        {1.205625, 0.3, 1.0},
+        {1.205625, 0.0, 1.0},
+        {1.205625, 5.0, 1.0},
+    };
+    for (const row& r : rows) {
+        const double i = solve_bat_current_discharge_at_power(0.5, r.p_target, r.i0, 25.0);
+        EXPECT_NEAR(i * compute_bat_voltage_discharge(i, 25.0, 0.5), r.p_target, 1e-5);
+        EXPECT_NEAR(i, r.expected_rate, 1e-5) << "start " << r.i0;
+    }
+}
+
+TEST_F(BatteryModel, PowerSolversKeepTheirStartForANearZeroTarget)
+{
+    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 0.7, 25.0), 0.7);
+    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 1e-5, 0.7, 25.0), 0.7);
+    EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, -1e-5, 0.7, 25.0), 0.7);
+}
+
+TEST_F(BatteryModel, DischargeSolverOnAnEmptyBatteryGivesZero)
+{
+    EXPECT_EQ(solve_bat_current_discharge_at_power(0.0, 2.0, 1.0, 25.0), 0.0);
+    EXPECT_EQ(solve_bat_current_discharge_at_power(-0.1, 2.0, 1.0, 25.0), 0.0);
+}
+
+TEST_F(BatteryModel, SolversWithoutRootReturnAFinitePositiveRate)
+{
+    // A negative power cannot be reached; a charge curve that ignores the current cannot reach another
+    // voltage (the secant step has no slope).
+    const double i1 = solve_bat_current_discharge_at_power(0.5, -3.0, 1.0, 25.0);
+    EXPECT_TRUE(std::isfinite(i1) && i1 > 0.0);
+    const double i2 = solve_bat_current_charge_at_power(0.4, -3.0, 1.0, 25.0);
+    EXPECT_TRUE(std::isfinite(i2) && i2 > 0.0);
+    for (float* p : {g_bat.bat_ch_pt0, g_bat.bat_ch_pt1, g_bat.bat_ch_pt2, g_bat.bat_ch_pt3}) {
+        p[2] = 0.0f;
+        p[5] = 0.0f;
+    }
+    const double i3 = solve_bat_current_charge_at_voltage(0.4, 1.5, 1.0, 25.0);
+    EXPECT_TRUE(std::isfinite(i3) && i3 > 0.0);
+    EXPECT_TRUE(messages_.empty());
+}
