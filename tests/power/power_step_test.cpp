@@ -1,0 +1,364 @@
+// Power step: run initialisation, energy management regimes and balance, whole steps along the orbit.
+// Battery values are checked against hand balances of the demand, the efficiencies and the cell counts.
+
+#include "common/sim_control.h"
+#include "power/power.h"
+#include "power/power_records.h"
+#include "shell/model_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Usable-capacity factors of the default battery, written from their laws:
+// current: 1 - (1 - 0.6) log10(i), at most 1.2, 1.2 up to i = 0.1;
+// temperature: 0.7 (1 - exp(-(t + 50) ln(700) / 100)) + 0.3 (30 % at -50 degC, 99.9 % at 50 degC).
+double factor_current(double i)
+{
+    if (i <= 0.1) {
+        return 1.2;
+    }
+    const double r = 1.0 - 0.4 * std::log10(i);
+    return static_cast<float>(r) <= 1.2f ? r : 1.2;
+}
+
+double factor_temp(double t)
+{
+    return 0.7 * (1.0 - std::exp(-(t + 50.0) * std::log(700.0) / 100.0)) + 0.3;
+}
+
+bool state_is_finite()
+{
+    const pow_state_rec& s = g_pow_state;
+    for (double t : s.th_node_temp) {
+        if (!std::isfinite(t)) {
+            return false;
+        }
+    }
+    const double values[] = {s.bat_soc, s.bat_cell_current, s.bat_cell_voltage, s.bat_power, s.pow_diss_gs_cu,
+                             s.pow_diss_bat_cu, s.pow_diss_bat_charge, s.pow_excess_power, s.pow_useful_power,
+                             s.pow_diss_cu, s.pow_diss_total, s.th_temp_internal, s.pow_array_power};
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Defaults, a run initialised at the start date with both time counters zeroed (as the windows do).
+void start_run()
+{
+    set_model_defaults();
+    init_pow_state();
+    g_pow_state.bat_charge_time = 0;
+    g_pow_state.bat_discharge_time = 0;
+    g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+}
+
+// Management alone: given lighting, array power, battery temperature and battery state.
+void set_management(bool eclipse, double array_power, double soc, double current)
+{
+    set_model_defaults();
+    g_env_state.env_eclipse = eclipse ? -1 : 0;
+    g_pow_state.pow_array_power = array_power;
+    g_pow_state.th_temp_internal = 20.0;
+    g_pow_state.bat_soc = soc;
+    g_pow_state.bat_cell_current = current;
+    g_pow_state.bat_charge_time = 0;
+    g_pow_state.bat_discharge_time = 0;
+}
+
+}  // namespace
+
+TEST(PowerStep, DefaultsDischargeTheBatteryForTheDemand)
+{
+    // Default cells give no power (10 battery cells x ~1.3 V hold the bus above one cell's open-circuit
+    // voltage), so the battery delivers 50 W / 0.9 = 55.556 W every step, in sunlight and in eclipse.
+    // Solver tolerance 1e-5 W/Ah x 10 Ah x 10 cells = 1e-3 W.
+    start_run();
+    const int32_t dt = g_sim_control.sim_step;  // 120 s
+    for (int k = 0; k < 48; ++k) {                 // one orbit
+        const double soc_before = g_pow_state.bat_soc;
+        const double current_before = g_pow_state.bat_cell_current;
+        const double temp_before = g_pow_state.th_temp_internal;
+        run_pow_step();
+        g_sim_control.sim_date_current += dt / 86400.0;
+        ASSERT_TRUE(state_is_finite()) << "step " << k;
+        EXPECT_EQ(g_pow_state.pow_array_power, 0.0);
+        EXPECT_NEAR(g_pow_state.bat_power, 50.0 / 0.9, 1e-3) << "step " << k;
+        // Coulomb count with the current of the previous step: dt I / (fI fT 3600 Cnom).
+        const double drop = dt * current_before
+            / (factor_current(current_before / 10.0) * factor_temp(temp_before) * 3600.0 * 10.0);
+        // (parameters are singles: 0.6f and 30f differ from 0.6 and 30 by ~1e-8 relative)
+        EXPECT_NEAR(soc_before - g_pow_state.bat_soc, drop, 1e-9) << "step " << k;
+        EXPECT_EQ(g_pow_state.bat_discharge_time, (k + 1) * dt);
+        EXPECT_EQ(g_pow_state.bat_charge_time, 0);
+        // Users get 50 W: losses 10 % of 55.556 W and 15 % of 50 W dissipated on board.
+        EXPECT_NEAR(g_pow_state.pow_useful_power, 50.0, 1e-3);
+        EXPECT_NEAR(g_pow_state.pow_diss_total, 50.0 / 0.9 * 0.1 + 7.5, 1e-3);
+    }
+    // Over one orbit at ~4.3 A per cell the battery gives up some 6.9 Ah of its 10 x 1.14 usable Ah.
+    EXPECT_GT(g_pow_state.bat_soc, 0.3);
+    EXPECT_LT(g_pow_state.bat_soc, 0.6);
+}
+
+TEST(PowerStep, LargeArrayChargesThenHoldsTrickleCurrent)
+{
+    // 500 W array x 0.9 - 50 W demand = 400 W surplus into the battery: bat_power -400 W,
+    // recharge loss 400 x 0.05 / 1.05 = 19.048 W, balance 0.
+    set_management(false, 500.0, 0.5, 1.0);
+    update_pow_management(120);
+    // soc + 120 s x 1 A / (1.05 x 3600 s x 10 Ah) = 0.5 + 0.0031746
+    EXPECT_NEAR(g_pow_state.bat_soc, 0.5 + 120.0 / (1.05 * 36000.0), 1e-9);  // 1.05 held as a single
+    EXPECT_NEAR(g_pow_state.bat_power, -400.0, 1e-3);
+    EXPECT_NEAR(g_pow_state.pow_diss_bat_charge, 400.0 * 0.05 / 1.05, 1e-3);
+    EXPECT_NEAR(g_pow_state.pow_excess_power, 0.0, 1e-3);
+    EXPECT_LE(static_cast<float>(g_pow_state.bat_cell_voltage), 1.5f);
+    EXPECT_EQ(g_pow_state.bat_charge_time, 120);
+    EXPECT_EQ(g_pow_state.bat_discharge_time, 0);
+
+    int steps = 1;
+    while (g_pow_state.bat_soc < 1.0 && steps < 200) {
+        update_pow_management(120);
+        ++steps;
+        ASSERT_TRUE(state_is_finite());
+        EXPECT_LT(g_pow_state.bat_power, 0.0);
+    }
+    ASSERT_EQ(g_pow_state.bat_soc, 1.0);
+    EXPECT_EQ(g_pow_state.bat_charge_time, 0);  // reset on reaching full charge
+
+    // Full: trickle current, no power exchanged, both counters at zero, the surplus burnt on board:
+    // 0.1 x 500 (array loss) + 0.15 x 50 (users) + 400 (surplus) = 457.5 W.
+    g_pow_state.bat_charge_time = 777;
+    g_pow_state.bat_discharge_time = 555;
+    update_pow_management(120);
+    EXPECT_EQ(g_pow_state.bat_cell_current, static_cast<double>(0.001f));
+    EXPECT_EQ(g_pow_state.bat_power, 0.0);
+    EXPECT_EQ(g_pow_state.bat_charge_time, 0);
+    EXPECT_EQ(g_pow_state.bat_discharge_time, 0);
+    EXPECT_EQ(g_pow_state.bat_soc, 1.0);
+    EXPECT_NEAR(g_pow_state.pow_excess_power, 400.0, 1e-9);
+    EXPECT_NEAR(g_pow_state.pow_diss_total, 457.5, 1e-9);
+}
+
+TEST(PowerStep, ExactBalanceIsOnTheChargeSide)
+{
+    struct Case {
+        float eff;
+        double array;
+        bool charge_side;
+        const char* how;
+    };
+    const Case cases[] = {
+        {100.0f, 50.0, true, "100 % of 50 W against 50 W"},
+        {90.0f, 50.0 / 0.9, true, "90 % of 55.5 W, equal once rounded to single precision"},
+        {100.0f, 49.99, false, "just below the demand"},
+    };
+    for (const Case& c : cases) {
+        set_management(true, c.array, 0.5, 1.0);
+        g_gst.gst_eff_gs_cu = c.eff;
+        update_pow_management(120);
+        if (c.charge_side) {
+            EXPECT_EQ(g_pow_state.bat_charge_time, 120) << c.how;
+            EXPECT_EQ(g_pow_state.bat_discharge_time, 0) << c.how;
+            EXPECT_GT(g_pow_state.bat_soc, 0.5) << c.how;
+        } else {
+            EXPECT_EQ(g_pow_state.bat_charge_time, 0) << c.how;
+            EXPECT_EQ(g_pow_state.bat_discharge_time, 120) << c.how;
+            EXPECT_LT(g_pow_state.bat_soc, 0.5) << c.how;
+            // 0.01 W short / 0.9 from the battery
+            EXPECT_NEAR(g_pow_state.bat_power, 0.01 / 0.9, 1e-3) << c.how;
+        }
+    }
+}
+
+TEST(PowerStep, DischargeToEmptyStopsAtZeroAndRunGoesOn)
+{
+    // 0.1 % left and 50 A drawn in the previous step: 120 x 50 / (1.2 x 0.99 x 36000) ~ 14 % > 0.1 %.
+    set_management(true, 0.0, 0.001, 50.0);
+    update_pow_management(120);
+    EXPECT_EQ(g_pow_state.bat_soc, 0.0);
+    EXPECT_EQ(g_pow_state.bat_cell_current, 0.0);
+    EXPECT_EQ(g_pow_state.bat_cell_voltage, 0.0);
+    EXPECT_EQ(g_pow_state.bat_power, 0.0);
+    EXPECT_EQ(g_pow_state.pow_useful_power, 0.0);  // the users get D + (0 - 50)
+    EXPECT_EQ(g_pow_state.pow_diss_total, 0.0);
+
+    for (int k = 0; k < 5; ++k) {  // still in eclipse: stays empty
+        update_pow_management(120);
+        ASSERT_TRUE(state_is_finite());
+        EXPECT_EQ(g_pow_state.bat_soc, 0.0);
+    }
+    // Back in sunlight with a surplus, the empty battery takes charge again.
+    g_env_state.env_eclipse = 0;
+    g_pow_state.pow_array_power = 500.0;
+    for (int k = 0; k < 3; ++k) {
+        update_pow_management(120);
+        ASSERT_TRUE(state_is_finite());
+    }
+    EXPECT_GT(g_pow_state.bat_cell_current, 0.0);
+    EXPECT_NEAR(g_pow_state.bat_power, -400.0, 1e-3);
+    EXPECT_GT(g_pow_state.bat_soc, 0.0);
+}
+
+TEST(PowerStep, CellsInSeriesAndParallel)
+{
+    // Demand 50 W / 0.9 shared by Ns x Np cells: each cell gives 55.556 / (Ns Np) W.
+    // Solver tolerance 1e-5 W/Ah x 10 Ah per cell.
+    struct Case {
+        uint8_t ns, np;
+    };
+    const Case cases[] = {{10, 1}, {20, 13}, {1, 1}};
+    for (const Case& c : cases) {
+        set_management(true, 0.0, 0.8, 1.0);
+        g_bat.bat_cells_series = c.ns;
+        g_bat.bat_cells_parallel = c.np;
+        update_pow_management(120);
+        const double cell_power = g_pow_state.bat_cell_current * g_pow_state.bat_cell_voltage;
+        const double cells = c.ns * c.np;
+        EXPECT_NEAR(cell_power, 50.0 / 0.9 / cells, 1e-4) << int(c.ns) << "x" << int(c.np);
+        EXPECT_NEAR(g_pow_state.bat_power, cells * cell_power, 1e-9) << int(c.ns) << "x" << int(c.np);
+        EXPECT_NEAR(g_pow_state.bat_power, 50.0 / 0.9, 1e-4 * cells) << int(c.ns) << "x" << int(c.np);
+    }
+}
+
+TEST(PowerStep, InitSetsOnlyTheNodesOfTheConfiguration)
+{
+    struct Case {
+        int16_t external, shape, faces;
+        std::vector<int> nodes;  // nodes set, all others left
+        const char* how;
+    };
+    const Case cases[] = {
+        {-1, 0, 4, {0, 2, 3, 4, 5, 6, 7, 8}, "external panels"},
+        {0, 2, 4, {}, "cylinder: nodes 0..38"},
+        {0, 0, 4, {0, 1, 2, 3, 8, 9, 10}, "square prism"},
+        {0, 1, 6, {0, 1, 2, 3, 4, 5, 8, 9, 10}, "hexagonal prism"},
+    };
+    for (const Case& c : cases) {
+        set_model_defaults();
+        for (int k = 0; k < 9; ++k) {
+            g_thex.thex_temp_init[k] = 10.0f + k;
+        }
+        g_thbd.thbd_temp_init[0] = -10.0f;
+        g_thbd.thbd_temp_init[1] = -20.0f;
+        g_thbd.thbd_temp_init[2] = -30.0f;
+        g_thbd.thbd_int_temp_init = 25.0f;
+        g_pan_geometry.pan_external = c.external;
+        g_pan_geometry.pan_body_shape = c.shape;
+        g_pan_geometry.pan_body_face_count = c.faces;
+        g_pan_geometry.pan_ext_angle_init = 90.0f;
+        for (double& t : g_pow_state.th_node_temp) {
+            t = -1.0;
+        }
+        g_pow_state.pan_ext_angle = 5.0;
+        g_pow_state.pan_ext_angle_target = 6.0;
+        g_pow_state.th_temp_internal = 7.0;
+        g_pow_state.bat_charge_time = 8;
+        g_pow_state.bat_discharge_time = 9;
+        init_pow_state();
+
+        std::vector<double> expected(39, -1.0);
+        if (c.external) {
+            for (int k : c.nodes) {
+                expected[k] = 10.0 + k + 273.15;
+            }
+        } else if (c.shape == 2) {
+            for (int k = 0; k < 36; ++k) {
+                expected[k] = -10.0 + 273.15;
+            }
+            expected[36] = -20.0 + 273.15;
+            expected[37] = -30.0 + 273.15;
+            expected[38] = 25.0 + 273.15;
+        } else {
+            for (int k = 0; k < c.faces; ++k) {
+                expected[k] = -10.0 + 273.15;
+            }
+            expected[8] = -20.0 + 273.15;
+            expected[9] = -30.0 + 273.15;
+            expected[10] = 25.0 + 273.15;
+        }
+        for (int k = 0; k < 39; ++k) {
+            EXPECT_NEAR(g_pow_state.th_node_temp[k], expected[k], 1e-9) << c.how << " node " << k;
+        }
+        // 90 deg in radians for the external panels only; the drive idle with no delay running.
+        EXPECT_NEAR(g_pow_state.pan_ext_angle, c.external ? 1.5707963267948966 : 5.0, 1e-12) << c.how;
+        if (c.external) {
+            EXPECT_EQ(g_pow_state.pan_ext_moving, 0);
+            EXPECT_EQ(g_pow_state.pan_ext_lag_counter, -1);
+        }
+        EXPECT_EQ(g_pow_state.pan_ext_angle_target, 6.0) << c.how;
+        EXPECT_EQ(g_pow_state.th_temp_internal, 7.0) << c.how;
+        EXPECT_EQ(g_pow_state.bat_charge_time, 8) << c.how;
+        EXPECT_EQ(g_pow_state.bat_discharge_time, 9) << c.how;
+    }
+}
+
+TEST(PowerStep, InitBatteryState)
+{
+    // Full charge (100 %), a rate of 1e-6 per hour on 10 Ah, and the charge voltage at that rate, 25 degC,
+    // full charge: levels x2 = (65 + 30) / 100 = 0.95, x3 = (120 + 30) / 100 = 1.5, voltages
+    // V2 = 1.41 - 0.06 = 1.35, V3 = 1.59 - 0.12 = 1.47, slope (1.35 - 1.34) / 0.5 = 0.02 at x2, flat at x3;
+    // Hermite cubic at h = 0.05 / 0.55: 1.35 h00 + 0.55 x 0.02 h10 + 1.47 h01 = 1.3536213 V.
+    set_model_defaults();
+    init_pow_state();
+    EXPECT_EQ(g_pow_state.bat_soc, 1.0);
+    EXPECT_NEAR(g_pow_state.bat_cell_current, 1e-5, 1e-15);
+    EXPECT_NEAR(g_pow_state.bat_cell_voltage, 1.3536213, 2e-6);
+}
+
+TEST(PowerStep, DegenerateParametersKeepTheStateFinite)
+{
+    // Values an energy project can carry unchecked: the run goes on and no value becomes undefined.
+    struct Case {
+        void (*set)();
+        const char* how;
+    };
+    const Case cases[] = {
+        {[] { g_bat.bat_capacity_nom = 0.0f; }, "zero capacity"},
+        {[] { g_bat.bat_cells_series = 0; }, "no cell in series"},
+        {[] { g_bat.bat_cells_parallel = 0; }, "no string"},
+        {[] { g_gst.gst_eff_bat_cu = 0.0f; }, "zero battery efficiency"},
+        {[] { g_gst.bat_recharge_coef = 0.0f; }, "zero recharge coefficient"},
+        {[] { g_gst.bat_trickle_current = 0.0f; }, "zero trickle current"},
+        {[] { g_sim_control.sim_step = 0; }, "zero step"},
+        {[] {
+             for (int k = 0; k < 9; ++k) {
+                 g_thex.thex_mass[k] = 0.0f;
+                 g_thex.thex_cspec[k] = 0.0f;
+             }
+             g_thex.thex_panel_area = 0.0f;
+             for (int k = 0; k < 8; ++k) {
+                 g_thex.thex_alpha_lim[k] = 0.0f;
+                 g_thex.thex_t99[k] = 0;
+             }
+         },
+         "external thermal model emptied"},
+    };
+    const int16_t configs[][2] = {{-1, 0}, {0, 2}, {0, 0}};
+    for (const Case& c : cases) {
+        for (const auto& cfg : configs) {
+            set_model_defaults();
+            g_pan_geometry.pan_external = cfg[0];
+            g_pan_geometry.pan_body_shape = cfg[1];
+            for (int i = 0; i < 4; ++i) {
+                g_pan_geometry.pan_face_azimuth[i] = i * 1.5707963267948966;
+            }
+            g_bat.bat_cells_series = 2;  // a low bus voltage: the cells give power in sunlight
+            g_cel.cel_nb_series = 40.0f;
+            g_cel.cel_nb_parallel = 20.0f;
+            c.set();
+            init_pow_state();
+            g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+            for (int k = 0; k < 60; ++k) {
+                run_pow_step();
+                g_sim_control.sim_date_current += 120.0 / 86400.0;
+                ASSERT_TRUE(state_is_finite()) << c.how << " config " << cfg[0] << "/" << cfg[1] << " step " << k;
+            }
+        }
+    }
+}
