@@ -319,6 +319,7 @@ TEST(PowerStep, DegenerateParametersKeepTheStateFinite)
         const char* how;
     };
     const Case cases[] = {
+        {[] {}, "reference: nothing degenerate"},
         {[] { g_bat.bat_capacity_nom = 0.0f; }, "zero capacity"},
         {[] { g_bat.bat_cells_series = 0; }, "no cell in series"},
         {[] { g_bat.bat_cells_parallel = 0; }, "no string"},
@@ -348,16 +349,22 @@ TEST(PowerStep, DegenerateParametersKeepTheStateFinite)
             for (int i = 0; i < 4; ++i) {
                 g_pan_geometry.pan_face_azimuth[i] = i * 1.5707963267948966;
             }
-            g_bat.bat_cells_series = 2;  // a low bus voltage: the cells give power in sunlight
+            g_bat.bat_cells_series = 4;  // a low bus voltage: the cells give power in sunlight
             g_cel.cel_nb_series = 40.0f;
             g_cel.cel_nb_parallel = 20.0f;
+            g_gst.gst_power_demand[0] = 5.0f;
             c.set();
             init_pow_state();
             g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+            int charging = 0;
             for (int k = 0; k < 60; ++k) {
                 run_pow_step();
                 g_sim_control.sim_date_current += 120.0 / 86400.0;
                 ASSERT_TRUE(state_is_finite()) << c.how << " config " << cfg[0] << "/" << cfg[1] << " step " << k;
+                charging += g_pow_state.bat_power < 0.0 ? 1 : 0;
+            }
+            if (c.set == cases[0].set) {
+                EXPECT_GT(charging, 0) << "config " << cfg[0] << "/" << cfg[1];
             }
         }
     }
