@@ -1,0 +1,259 @@
+// A numeric text field commits when it loses the focus (and on Enter only where enabled); a refused
+// value puts the previous one back with the focus; no other field commits while a commit's box is open.
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/message.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class FieldCommitTest : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget* window_ = nullptr;
+    QLineEdit* a_ = nullptr;  // commits on focus loss only, range [1, 2]
+    QLineEdit* b_ = nullptr;  // commits on focus loss only, any number
+    QLineEdit* c_ = nullptr;  // commits on focus loss and on Enter
+    double va_ = 1.5, vb_ = 10, vc_ = 0;
+    int commits_a_ = 0, commits_b_ = 0, commits_c_ = 0;
+    QStringList messages_;
+    std::function<void()> during_message_;
+    bool in_progress_seen_ = false;
+
+    void reset()
+    {
+        va_ = 1.5;
+        vb_ = 10;
+        vc_ = 0;
+        commits_a_ = commits_b_ = commits_c_ = 0;
+        messages_.clear();
+        during_message_ = nullptr;
+        a_->setText(general_text(va_));
+        b_->setText(general_text(vb_));
+        c_->setText(general_text(vc_));
+        b_->setFocus();
+        QTRY_VERIFY(b_->hasFocus());
+        va_ = 1.5;
+        a_->setText(general_text(va_));
+        commits_a_ = commits_b_ = commits_c_ = 0;
+        messages_.clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale fr(QLocale::French);
+        fr.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(fr);
+        set_message_handler([this](const QString& text, msg_icon, msg_buttons, const QString&) {
+            messages_ << text;
+            in_progress_seen_ = field_commit_in_progress();
+            if (during_message_) {
+                during_message_();
+            }
+            return msg_result::ok;
+        });
+
+        window_ = new QWidget;
+        auto* layout = new QVBoxLayout(window_);
+        a_ = new QLineEdit(window_);
+        b_ = new QLineEdit(window_);
+        c_ = new QLineEdit(window_);
+        layout->addWidget(a_);
+        layout->addWidget(b_);
+        layout->addWidget(c_);
+        commit_on_focus_out(
+            a_,
+            [this] {
+                ++commits_a_;
+                line_edit_ctrl ctrl(a_);
+                double v = conv_dbl(ctrl, a_->text(), va_);
+                v = check_range(ctrl, v, 2, true, 1, true, va_);
+                va_ = v;
+                a_->setText(general_text(va_));
+            },
+            false);
+        commit_on_focus_out(
+            b_,
+            [this] {
+                ++commits_b_;
+                line_edit_ctrl ctrl(b_);
+                vb_ = conv_dbl(ctrl, b_->text(), vb_);
+                b_->setText(general_text(vb_));
+            },
+            false);
+        commit_on_focus_out(
+            c_,
+            [this] {
+                ++commits_c_;
+                line_edit_ctrl ctrl(c_);
+                vc_ = conv_dbl(ctrl, c_->text(), vc_);
+                c_->setText(general_text(vc_));
+            },
+            true);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        // No window manager under Xvfb: activate the window ourselves.
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_);
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
+
+    void cleanupTestCase()
+    {
+        set_message_handler(nullptr);
+        delete window_;
+    }
+
+    void commitsOnFocusLossWithLocaleText()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("1,75"));
+        QTest::mouseClick(b_, Qt::LeftButton);
+        QTRY_VERIFY(b_->hasFocus());
+        QCOMPARE(commits_a_, 1);
+        QCOMPARE(va_, 1.75);
+        QCOMPARE(a_->text(), QStringLiteral("1,75"));
+        QVERIFY(messages_.isEmpty());
+        // Leaving the field commits even when its text did not change.
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        c_->setFocus();
+        QTRY_VERIFY(c_->hasFocus());
+        QCOMPARE(commits_a_, 2);
+        QCOMPARE(va_, 1.75);
+    }
+
+    void enterCommitsOnlyWhereEnabled()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("1,25"));
+        QTest::keyClick(a_, Qt::Key_Return);
+        QCOMPARE(commits_a_, 0);
+        QCOMPARE(va_, 1.5);
+
+        c_->setFocus();
+        QTRY_VERIFY(c_->hasFocus());
+        QCOMPARE(commits_a_, 1);  // a committed when it lost the focus
+        QCOMPARE(va_, 1.25);
+        c_->selectAll();
+        QTest::keyClicks(c_, QStringLiteral("0,5"));
+        QTest::keyClick(c_, Qt::Key_Return);
+        QCOMPARE(commits_c_, 1);
+        QCOMPARE(vc_, 0.5);
+        QTest::keyClick(c_, Qt::Key_Enter);
+        QCOMPARE(commits_c_, 2);
+        QVERIFY(c_->hasFocus());
+    }
+
+    void windowDeactivationAndPopupsDoNotCommit()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(a_, &deactivated);
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(a_, &popup);
+        QCOMPARE(commits_a_, 0);
+        QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(a_, &tab);
+        QCOMPARE(commits_a_, 1);
+    }
+
+    void refusedValueRestoresTextAndFocus()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("5"));
+        QTest::mouseClick(b_, Qt::LeftButton);
+        QCOMPARE(commits_a_, 1);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(messages_[0].startsWith(QStringLiteral("Valeur hors limite !! Saisissez une valeur : ")));
+        QVERIFY(messages_[0].endsWith(QStringLiteral("1 <= Valeur <= 2")));
+        QCOMPARE(va_, 1.5);
+        QCOMPARE(a_->text(), QStringLiteral("1,5"));
+        QTRY_VERIFY(a_->hasFocus());
+        QTest::qWait(50);
+        QVERIFY(a_->hasFocus());
+    }
+
+    void noOtherCommitWhileABoxIsOpen()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("abc"));
+        commits_b_ = 0;  // b committed when a took the focus
+        // While the box is up, the focus wanders through b and c: neither commits.
+        during_message_ = [this] {
+            b_->setFocus();
+            c_->setFocus();
+            a_->setFocus();
+        };
+        in_progress_seen_ = false;
+        c_->setFocus();
+        QCOMPARE(messages_, QStringList{QStringLiteral("Type de donnée non valide")});
+        QVERIFY(in_progress_seen_);
+        QCOMPARE(commits_a_, 1);
+        QCOMPARE(commits_b_, 0);
+        QCOMPARE(commits_c_, 0);
+        QCOMPARE(a_->text(), QStringLiteral("1,5"));
+        QTRY_VERIFY(a_->hasFocus());
+        QVERIFY(!field_commit_in_progress());
+        // Afterwards commits run again.
+        during_message_ = nullptr;
+        b_->setFocus();
+        QTRY_VERIFY(b_->hasFocus());
+        QCOMPARE(commits_a_, 2);
+    }
+
+    void focusComesBackAfterARealModalBox()
+    {
+        reset();
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("0,5"));
+        during_message_ = [this] {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("VESKAN"), messages_.last(), QMessageBox::Ok, window_);
+            QTimer::singleShot(100, &box, [&box] { box.accept(); });
+            box.exec();
+        };
+        QTest::mouseClick(c_, Qt::LeftButton);
+        QCOMPARE(commits_a_, 1);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(commits_c_, 0);
+        QCOMPARE(va_, 1.5);
+        QCOMPARE(a_->text(), QStringLiteral("1,5"));
+        // A window manager reactivates the window when the box closes; Xvfb has none.
+        if (!window_->isActiveWindow()) {
+            window_->activateWindow();
+            QApplication::setActiveWindow(window_);
+        }
+        QTRY_VERIFY(window_->isActiveWindow());
+        QTRY_VERIFY(a_->hasFocus());
+        QTest::qWait(100);
+        QVERIFY(a_->hasFocus());
+        QCOMPARE(commits_a_, 1);
+    }
+};
+
+QTEST_MAIN(FieldCommitTest)
+#include "field_commit_uitest.moc"
