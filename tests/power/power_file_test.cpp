@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include "common/message.h"
+#include "common/sim_control.h"
+#include "power/power_file.h"
+#include "power/power_records.h"
+#include "shell/model_defaults.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString fixture_dir = QStringLiteral(VESKAN_TEST_DATA);
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_bytes(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// Every byte of the records an energy project reads or writes, padding included.
+QByteArray state_bytes()
+{
+    QByteArray b;
+    auto add = [&b](const auto& rec) { b.append(reinterpret_cast<const char*>(&rec), sizeof rec); };
+    add(g_cel);
+    add(g_thex);
+    add(g_thbd);
+    add(g_env);
+    add(g_gst);
+    add(g_bat);
+    add(g_pan_geometry);
+    add(g_sim_control);
+    add(cel_eol);
+    return b;
+}
+
+// Gives every saved field a value different from the defaults: a mix of signs, 7-digit mantissas,
+// values below 1e-4 and above 1e7 (the exponent forms), whole numbers and zeros.
+void set_distinct_values()
+{
+    static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f, 7654321.0f, -42.0f,
+                                 0.0f,      9.99e-5f, 1.0e+7f,  -0.0001f,  123456.7f, 0.1f,   2.5e+20f};
+    int k = 0;
+    auto f = [&k]() { return pool[k++ % (sizeof pool / sizeof pool[0])]; };
+    cel_rec& c = g_cel;
+    c.cel_type = 2;
+    for (float* p : {&c.cel_isc, &c.cel_imp, &c.cel_voc, &c.cel_vmp, &c.cel_disc_dt, &c.cel_dimp_dt,
+                     &c.cel_dvoc_dt, &c.cel_dvmp_dt, &c.cel_isc_ratio, &c.cel_imp_ratio, &c.cel_voc_ratio,
+                     &c.cel_vmp_ratio, &c.cel_nb_series, &c.cel_nb_parallel, &c.cel_surface, &c.cel_temp_ref,
+                     &c.cel_incidence_div, &c.cel_incidence_max}) {
+        *p = f();
+    }
+    thex_rec& x = g_thex;
+    x.thex_panel_area = f();
+    x.thex_body_face_area = f();
+    x.th_date_init = -18263;
+    for (int i = 0; i < 8; ++i) {
+        x.thex_alpha_init[i] = f();
+        x.thex_alpha_lim[i] = f();
+        x.thex_epsilon[i] = f();
+        x.thex_t99[i] = (i % 2 ? -1 : 1) * (2147483647 - i);
+    }
+    for (int i = 0; i < 6; ++i) {
+        x.thex_cond[i] = f();
+        x.thex_rad[i] = f();
+    }
+    for (int i = 0; i < 9; ++i) {
+        x.thex_mass[i] = f();
+        x.thex_cspec[i] = f();
+        x.thex_temp_init[i] = f();
+    }
+    thbd_rec& b = g_thbd;
+    for (int i = 0; i < 3; ++i) {
+        b.thbd_cond[i] = f();
+        b.thbd_temp_init[i] = f();
+        b.thbd_alpha_init[i] = f();
+        b.thbd_alpha_lim[i] = f();
+        b.thbd_t99[i] = 100 * i - 7;
+        b.thbd_epsilon[i] = f();
+        b.thbd_cspec[i] = f();
+        b.thbd_mass[i] = f();
+        b.thbd_rad[i] = f();
+    }
+    b.thbd_int_mass = f();
+    b.thbd_int_cspec = f();
+    b.thbd_int_temp_init = f();
+    b.thbd_cond_cyl = f();
+    for (int i = 0; i < 12; ++i) {
+        g_env.env_albedo_month[i] = f();
+        g_env.env_ir_month[i] = f();
+    }
+    g_env.env_solar_luminosity = 3.8271e26;  // five significant digits: exact through "0.0000E+00"
+    gst_rec& g = g_gst;
+    for (float* p : {&g.bat_charge_init, &g.bat_charge_vmax, &g.bat_trickle_current, &g.bat_charge_imax,
+                     &g.bat_recharge_coef, &g.gst_eff_bat_cu, &g.gst_eff_gs_cu, &g.gst_bus_voltage,
+                     &g.gst_power_demand[0], &g.gst_power_dissip_pct[0], &g.gst_power_demand[1],
+                     &g.gst_power_dissip_pct[1]}) {
+        *p = f();
+    }
+    g.gst_regulated = -32768;
+    bat_rec& t = g_bat;
+    t.bat_type = 3;
+    t.bat_cells_series = 255;
+    t.bat_cells_parallel = 7;
+    t.bat_capacity_nom = f();
+    for (float* a : {t.bat_ch_pt0, t.bat_ch_pt1, t.bat_ch_pt2, t.bat_ch_pt3, t.bat_dch_pt0, t.bat_dch_pt1,
+                     t.bat_dch_pt2, t.bat_dch_pt3}) {
+        for (int i = 0; i < 6; ++i) {
+            a[i] = f();
+        }
+    }
+    for (float* p : {&t.bat_cmax_ratio, &t.bat_c10_ratio, &t.bat_cmin_pct, &t.bat_temp_999, &t.bat_temp_min,
+                     &t.bat_selfdis_tau0, &t.bat_selfdis_tau50}) {
+        *p = f();
+    }
+    pan_geometry_rec& n = g_pan_geometry;
+    n.pan_external = 0;
+    n.pan_body_shape = 1;
+    n.pan_body_height = f();
+    n.pan_body_width = f();
+    n.pan_ext_fixed = -1;
+    n.pan_ext_angle_init = f();
+    n.pan_ext_gap = f();
+    n.pan_ext_lag = -3600;
+    n.pan_ext_omega = f();
+    // The face tables a hexagonal body derives when read: azimuths 0, 60, ... 300 degrees.
+    n.pan_body_face_count = 6;
+    for (int i = 0; i < 6; ++i) {
+        n.pan_face_azimuth[i] = i * 60 * 0.017453292519943278;
+        n.pan_face_elevation[i] = 0.0;
+    }
+    g_sim_control.sim_date_start = 18707.55;
+    g_sim_control.sim_date_end = 18708.125;
+    g_sim_control.sim_step = 45;
+}
+
+struct captured_message {
+    QString text;
+    msg_icon icon;
+};
+
+struct power_file_test : ::testing::Test {
+    QTemporaryDir dir;
+    std::vector<captured_message> messages;
+    message_handler previous;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        set_model_defaults();
+        previous = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons, const QString&) {
+            messages.push_back({text, icon});
+            return msg_result::ok;
+        });
+    }
+    void TearDown() override
+    {
+        set_message_handler(previous);
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_ALL, "C");
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(power_file_test, defaults_are_written_line_for_line_as_the_fixture)
+{
+    const QString out = path(QStringLiteral("defaults.pwr"));
+    ASSERT_TRUE(write_pow_file(out));
+    const QByteArray got = read_bytes(out);
+    const QByteArray want = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    ASSERT_FALSE(want.isEmpty());
+
+    // 279 lines, each ended by CR LF, nothing after the last.
+    EXPECT_EQ(got.count("\r\n"), 279);
+    EXPECT_EQ(got.count('\n'), 279);
+    EXPECT_TRUE(got.endsWith("\r\n"));
+    const QList<QByteArray> g = got.split('\n');
+    const QList<QByteArray> w = want.split('\n');
+    ASSERT_EQ(g.size(), w.size());
+    for (int i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i], w[i]) << "line " << i + 1;
+    }
+    EXPECT_EQ(messages.size(), 0u);
+}
+
+TEST_F(power_file_test, fixture_reads_back_as_the_defaults)
+{
+    set_distinct_values();
+    ASSERT_TRUE(read_pow_file(fixture_dir + QStringLiteral("/defaults.pwr")));
+    EXPECT_EQ(messages.size(), 0u);
+
+    // The fixture's dates are "18707.55" (21/03/2001 13:12:00) and "18707.6166550926" (14:47:59 =
+    // 53279 s into the day): within a millisecond of the clock defaults.
+    const double ms = 1.0 / 86400000.0;
+    EXPECT_NEAR(g_sim_control.sim_date_start, 18707.55, ms);
+    EXPECT_NEAR(g_sim_control.sim_date_end, 18707.0 + 53279.0 / 86400.0, ms);
+    EXPECT_EQ(g_sim_control.sim_step, 120);
+
+    // Square prism: 4 faces at 0, 90, 180, 270 degrees, elevation 0 (derived on reading).
+    EXPECT_EQ(g_pan_geometry.pan_body_face_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(g_pan_geometry.pan_face_azimuth[i], i * 90 * 0.017453292519943278);
+        EXPECT_EQ(g_pan_geometry.pan_face_elevation[i], 0.0);
+    }
+
+    // Every other byte is that of the defaults.
+    const QByteArray got = state_bytes();
+    const pan_geometry_rec derived = g_pan_geometry;
+    const sim_control_rec clock = g_sim_control;
+    set_model_defaults();
+    std::memcpy(g_pan_geometry.pan_face_azimuth, derived.pan_face_azimuth, sizeof derived.pan_face_azimuth);
+    std::memcpy(g_pan_geometry.pan_face_elevation, derived.pan_face_elevation, sizeof derived.pan_face_elevation);
+    g_sim_control.sim_date_start = clock.sim_date_start;
+    g_sim_control.sim_date_end = clock.sim_date_end;
+    EXPECT_TRUE(state_bytes() == got);
+}
+
+TEST_F(power_file_test, every_field_survives_write_then_read_under_a_comma_locale)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    std::setlocale(LC_ALL, "fr_FR.UTF-8");  // a C-library conversion would then use ","
+    set_distinct_values();
+    const QByteArray expected = state_bytes();
+    const QString file = path(QStringLiteral("tous.pwr"));
+    ASSERT_TRUE(write_pow_file(file));
+    const QByteArray text = read_bytes(file);
+    EXPECT_FALSE(text.contains(',')) << "the file never holds a comma";
+    EXPECT_EQ(text.count("\r\n"), 279);
+    // Every value text ends within the first 15 columns (labels begin in column 16).
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < 279; ++i) {
+        const QByteArray l = lines[i].chopped(1);
+        if (!l.startsWith('!')) {
+            EXPECT_LE(l.indexOf(' ', 1), 14) << "line " << i + 1 << ": " << l.constData();
+        }
+    }
+
+    set_model_defaults();
+    ASSERT_TRUE(read_pow_file(file));
+    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_TRUE(state_bytes() == expected);
+}
+
+// A value line: the value text in columns 1 to 15, the label from column 16.
+QByteArray labelled(const char* value, const char* label)
+{
+    return QByteArray(value).leftJustified(15, ' ') + label + "\r";
+}
+
+TEST_F(power_file_test, value_forms_of_older_files_are_read)
+{
+    // Value forms another writer produced: no leading zero, exponent forms, signs, a lone "!" where a
+    // value stands (the value stays), Booleans given as 1 or -1.
+    QList<QByteArray> lines = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")).split('\n');
+    lines[7] = labelled(" .53 ", "Isc");            // line 8
+    lines[11] = labelled(" 3E-04 ", "dIsc/dT");     // line 12
+    lines[13] = labelled("-.002 ", "dVoc/dT");      // line 14
+    lines[14] = labelled("-2e-3", "dVmp/dT");       // line 15
+    lines[19] = labelled("+2.", "Nb série");        // line 20
+    lines[264] = labelled(" 1 ", "Option");         // line 265
+    lines[268] = labelled("-1 ", "Liberté");        // line 269
+    lines[29] = "!\r";                              // line 30
+    const QString file = path(QStringLiteral("formes.pwr"));
+    write_bytes(file, lines.join('\n'));
+    g_thex.thex_body_face_area = 6.5f;
+    g_pan_geometry.pan_external = 0;
+    ASSERT_TRUE(read_pow_file(file));
+    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(g_cel.cel_isc, 0.53f);
+    EXPECT_EQ(g_cel.cel_disc_dt, 0.0003f);
+    EXPECT_EQ(g_cel.cel_dvoc_dt, -0.002f);
+    EXPECT_EQ(g_cel.cel_dvmp_dt, -0.002f);
+    EXPECT_EQ(g_cel.cel_nb_series, 2.0f);
+    EXPECT_EQ(g_pan_geometry.pan_external, -1);
+    EXPECT_EQ(g_pan_geometry.pan_ext_fixed, -1);
+    EXPECT_EQ(g_thex.thex_body_face_area, 6.5f);
+}
+
+TEST_F(power_file_test, single_values_convert_to_their_type)
+{
+    struct row {
+        int line;
+        const char* text;
+        bool ok;
+    };
+    const row rows[] = {
+        {202, " 255 ", true},      // byte: 0..255
+        {202, " 256 ", false},     // byte above 255
+        {202, "-1 ", false},       // byte below 0
+        {7, " 32767 ", true},      // 16-bit bounds
+        {7, " 32768 ", false},
+        {7, "-32768 ", true},
+        {7, "-32769 ", false},
+        {7, " 2.5 ", true},        // whole types take the nearest, halves to even
+        {8, " 3.4E+38 ", true},    // single bounds (largest single 3.4028235E+38)
+        {8, " 1E+39 ", false},
+        {8, " abc ", false},
+        {8, " ", false},           // no value
+        {8, " 0x10 ", false},
+        {8, " 1.5.2 ", false},
+        {8, " 1E ", false},
+        {8, " nan ", false},
+        {8, " inf ", false},
+        {8, " 0,53 ", false},      // a comma ends the field: every later line shifts
+        {183, "3.8000E+999", false},
+        {277, " 18707.5x ", false},
+        {277, "", false},
+        {279, " 0 ", false},       // a step must be positive
+        {279, "-120 ", false},
+        {279, " 45 ", true},       // any whole number of seconds
+    };
+    const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("v.pwr"));
+    for (const row& r : rows) {
+        QList<QByteArray> lines = base.split('\n');
+        lines[r.line - 1] = r.line >= 277 ? QByteArray(r.text) + "\r" : labelled(r.text, "label");
+        write_bytes(file, lines.join('\n'));
+        set_model_defaults();
+        g_cel.cel_type = 1;
+        g_sim_control.sim_step = 30;
+        const QByteArray before = state_bytes();
+        messages.clear();
+        EXPECT_EQ(read_pow_file(file), r.ok) << "line " << r.line << " [" << r.text << "]";
+        EXPECT_EQ(messages.size(), r.ok ? 0u : 1u) << r.text;
+        if (!r.ok) {
+            EXPECT_TRUE(state_bytes() == before) << r.text;
+        }
+    }
+    // "2.5" into a 16-bit integer gives 2 (halves to even); a step of 45 s is kept as read.
+    QList<QByteArray> lines = base.split('\n');
+    lines[6] = labelled(" 2.5 ", "Type cellules");
+    lines[278] = " 45 \r";
+    write_bytes(file, lines.join('\n'));
+    ASSERT_TRUE(read_pow_file(file));
+    EXPECT_EQ(g_cel.cel_type, 2);
+    EXPECT_EQ(g_sim_control.sim_step, 45);
+}
+
+TEST_F(power_file_test, luminosity_dates_booleans_and_face_tables)
+{
+    // Luminosity 3.82714e26 is written "3.8271E+26" and reads back to five significant digits.
+    g_env.env_solar_luminosity = 3.82714e26;
+    // A start date with a fraction of a millisecond: 15 significant digits keep it within 1 ms.
+    g_sim_control.sim_date_start = 18707.550010001234;
+    g_pan_geometry.pan_external = -1;
+    g_pan_geometry.pan_body_shape = 2;  // cylinder: no face, the tables stay as they are
+    g_pan_geometry.pan_face_azimuth[0] = 9.0;
+    g_pan_geometry.pan_face_elevation[3] = 8.0;
+    const QString file = path(QStringLiteral("l.pwr"));
+    ASSERT_TRUE(write_pow_file(file));
+    const QList<QByteArray> lines = read_bytes(file).split('\n');
+    EXPECT_EQ(lines[182], "3.8271E+26     Flux solaire\r");
+    EXPECT_EQ(lines[264], " 255           Option panneaux externes\r");
+    EXPECT_EQ(lines[152], " 0.001         \r");
+
+    g_env.env_solar_luminosity = 1.0;
+    g_sim_control.sim_date_start = 0.0;
+    g_pan_geometry.pan_body_face_count = 4;
+    ASSERT_TRUE(read_pow_file(file));
+    EXPECT_EQ(g_env.env_solar_luminosity, 3.8271e26);
+    EXPECT_NEAR(g_sim_control.sim_date_start, 18707.550010001234, 1.0 / 86400000.0);
+    EXPECT_EQ(g_pan_geometry.pan_external, -1);
+    EXPECT_EQ(g_pan_geometry.pan_body_face_count, 0);
+    EXPECT_EQ(g_pan_geometry.pan_face_azimuth[0], 9.0);
+    EXPECT_EQ(g_pan_geometry.pan_face_elevation[3], 8.0);
+}
+
+TEST_F(power_file_test, extra_lines_after_the_last_are_ignored)
+{
+    QByteArray data = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    data += "texte ajouté\r\n 99 \r\n";
+    write_bytes(path(QStringLiteral("x.pwr")), data);
+    ASSERT_TRUE(read_pow_file(path(QStringLiteral("x.pwr"))));
+    EXPECT_EQ(g_sim_control.sim_step, 120);
+    EXPECT_EQ(messages.size(), 0u);
+}
+
+// Reads a bad file with a state unlike the file's, and checks: refused, one critical message, every
+// byte of the state as before.
+void expect_refused(power_file_test& t, const QString& file, const char* what)
+{
+    t.messages.clear();
+    const QByteArray before = state_bytes();
+    EXPECT_FALSE(read_pow_file(file)) << what;
+    ASSERT_EQ(t.messages.size(), 1u) << what;
+    EXPECT_EQ(t.messages[0].icon, msg_icon::critical);
+    EXPECT_TRUE(state_bytes() == before) << what;
+}
+
+TEST_F(power_file_test, missing_empty_and_foreign_files_change_nothing)
+{
+    set_distinct_values();
+    expect_refused(*this, path(QStringLiteral("absent.pwr")), "missing file");
+    write_bytes(path(QStringLiteral("vide.pwr")), QByteArray());
+    expect_refused(*this, path(QStringLiteral("vide.pwr")), "empty file");
+    expect_refused(*this, fixture_dir + QStringLiteral("/defaults.att"), "attitude project");
+    write_bytes(path(QStringLiteral("texte.pwr")), "Bonjour\r\nceci n'est pas un projet\r\n");
+    expect_refused(*this, path(QStringLiteral("texte.pwr")), "text file");
+    expect_refused(*this, dir.path(), "a folder");
+    // One line missing in the middle: every later line shifts, and the file ends too early.
+    QList<QByteArray> lines = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")).split('\n');
+    lines.removeAt(100);
+    write_bytes(path(QStringLiteral("trou.pwr")), lines.join('\n'));
+    expect_refused(*this, path(QStringLiteral("trou.pwr")), "line missing");
+}
+
+TEST_F(power_file_test, every_truncation_changes_nothing)
+{
+    set_distinct_values();
+    const QByteArray full = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("t.pwr"));
+    for (qsizetype n = 0; n < full.size() - 1; ++n) {  // the last LF alone may go: CR still ends the line
+        write_bytes(file, full.left(n));
+        messages.clear();
+        const QByteArray before = state_bytes();
+        ASSERT_FALSE(read_pow_file(file)) << "cut at " << n;
+        ASSERT_EQ(messages.size(), 1u) << "cut at " << n;
+        ASSERT_TRUE(state_bytes() == before) << "cut at " << n;
+    }
+}
+
+TEST_F(power_file_test, single_byte_corruptions_are_refused_or_read_whole)
+{
+    const QByteArray full = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("c.pwr"));
+    // Reference: the fixture read over the distinct values.
+    set_distinct_values();
+    ASSERT_TRUE(read_pow_file(fixture_dir + QStringLiteral("/defaults.pwr")));
+    int refused = 0;
+    for (const char bad : {'x', ',', '\n', '\0', '!'}) {
+        for (qsizetype i = 0; i < full.size(); ++i) {
+            QByteArray data = full;
+            if (data[i] == bad) {
+                continue;
+            }
+            // A digit of a value (first 15 columns of a line that is not a comment).
+            const qsizetype line_start = data.lastIndexOf('\n', i - 1) + 1;
+            const bool in_value = data[i] >= '0' && data[i] <= '9' && i - line_start < 15 && data[line_start] != '!';
+            data[i] = bad;
+            write_bytes(file, data);
+            set_distinct_values();
+            const QByteArray before = state_bytes();
+            messages.clear();
+            const bool ok = read_pow_file(file);
+            if (ok) {
+                ASSERT_EQ(messages.size(), 0u) << i;
+                ASSERT_FALSE(in_value && (bad == 'x' || bad == '\0')) << "digit replaced at " << i << " by " << int(bad);
+            } else {
+                ++refused;
+                ASSERT_EQ(messages.size(), 1u) << i;
+                ASSERT_TRUE(state_bytes() == before) << "corruption at " << i << " by " << int(bad);
+            }
+        }
+    }
+    EXPECT_GT(refused, 1000);
+}
+
+TEST_F(power_file_test, failed_save_keeps_the_previous_file_and_reports)
+{
+    // A folder that does not exist: nothing can be created.
+    EXPECT_FALSE(write_pow_file(path(QStringLiteral("absent/projet.pwr"))));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+    EXPECT_EQ(messages[0].icon, msg_icon::critical);
+
+    // A successful save replaces a longer file whole and leaves no temporary file beside it.
+    const QString file = path(QStringLiteral("p.pwr"));
+    write_bytes(file, QByteArray(20000, 'z'));
+    ASSERT_TRUE(write_pow_file(file));
+    EXPECT_EQ(read_bytes(file), read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+}  // namespace
