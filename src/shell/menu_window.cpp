@@ -6,6 +6,7 @@
 #include "common/window_registry_gui.h"
 #include "orbit/orb_records.h"
 #include "power_conf/power_conf_window.h"
+#include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
@@ -560,7 +561,13 @@ void menu::mn_conf_pow_oper_Click()
 }
 
 // Live power simulation window (power_sim_all).
-void menu::mn_sim_pow_com_Click() {}
+void menu::mn_sim_pow_com_Click()
+{
+    power_sim_all* w = window_instance<power_sim_all>();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 // Solar-panel simulation window (power_exp_pan).
 void menu::mn_sim_pow_gs_Click() {}
