@@ -38,7 +38,7 @@ TEST(Angles, FirstFamilyAtan2)
     } rows[] = {
         {0, 0, three_half_pi},  {1, 0, half_pi},     {-1, 0, three_half_pi}, {0, -1, pi},
         {-1, -1, 5 * pi / 4},   {1, 1, pi / 4},      {-1, 1, -pi / 4},       {1, -1, 3 * pi / 4},
-        {1, 1e-11, std::atan(1e11)},  // only an exact zero is special here
+        {1, 1e-11, std::atan(1e11)},  // only an exact zero is treated apart here
     };
     for (const auto& r : rows) {
         EXPECT_NEAR(math_atan2(r.y, r.x), r.expected, 1e-14) << r.y << "," << r.x;

@@ -2,6 +2,8 @@
 #include "common/message.h"
 #include "common/utilitaires.h"
 
+#include "qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>

@@ -1,6 +1,8 @@
 // Number texts: display patterns, general conversion, locale reading and half-to-even integers.
 #include "common/format.h"
 
+#include "qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -79,6 +81,10 @@ TEST_F(FormatNumber, FixedPatternsFrench)
         {0.004, "0.00", "0,00"},
         {0.005, "0.00", "0,01"},
         {0.0, "0.000", "0,000"},
+        {0.0, "#", ""},
+        {0.0, "###0", "0"},
+        {1e20, "0", "100000000000000000000"},
+        {123456789.987654321, "0.0000", "123456789,9877"},  // 15 significant digits, then rounded
     };
     for (const auto& r : rows) {
         EXPECT_EQ(format_number(r.v, QString::fromLatin1(r.pattern)), QString::fromUtf8(r.text))
@@ -103,6 +109,10 @@ TEST_F(FormatNumber, ExponentPatterns)
         {6378.137, "0.0000E+00", "6,3781E+03"},
         {1.0, "0.000E+00", "1,000E+00"},
         {-0.0, "0.0e+00", "0,0e+00"},
+        {1234, "0.0E-00", "1,2E03"},      // "E-": a sign only when negative
+        {0.001234, "0.0E-00", "1,2E-03"},
+        {1234, "00.0e+00", "12,3e+02"},   // two units digits shift the exponent
+        {1.5, "0e+0", "2e+0"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(format_number(r.v, QString::fromLatin1(r.pattern)), QString::fromUtf8(r.text))
