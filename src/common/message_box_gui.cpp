@@ -3,6 +3,8 @@
 #include "common/message.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -80,4 +82,20 @@ msg_result run_box(const QString& text, msg_icon icon, msg_buttons buttons, cons
 void install_message_box_handler()
 {
     set_message_handler(run_box);
+}
+
+bool install_qt_french_translator()
+{
+    static QTranslator* qt_french = nullptr;
+    if (qt_french) {
+        return true;
+    }
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QApplication::installTranslator(translator);
+    qt_french = translator;
+    return true;
 }

@@ -7,19 +7,13 @@
 #include "shell/frm_first_window.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
 
     // Standard dialogs and boxes (file dialogs, Yes/No buttons) in French.
-    QTranslator qt_french;
-    if (qt_french.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qt_french);
-    }
-
+    install_qt_french_translator();
     install_message_box_handler();
     install_activation_tracker();
     show_power_conf_battery_tab = [] { window_instance<power_conf>()->show_battery_charge_tab(); };

@@ -4,7 +4,6 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
-#include "orbit/orb_records.h"
 #include "power_conf/power_conf_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
@@ -24,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -33,14 +33,19 @@ std::function<void()>& end_program()
     return end;
 }
 
-// Design positions are in twips (1/1440 inch).
+// Design positions are in twips (1/1440 inch), enlarged by twip_scale when the window's font is
+// wider than the one the design was drawn for, so that every text fits in its control.
+double twip_scale = 1.0;
+
+double screen_dpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
 int tw(int twips)
 {
-    double dpi = 96.0;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        dpi = screen->logicalDotsPerInchY();
-    }
-    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+    return static_cast<int>(twips * twip_scale * screen_dpi() / 1440.0 + 0.5);
 }
 
 QRect tw_rect(int left, int top, int width, int height)
@@ -142,10 +147,8 @@ date_rec picker_date(const QDateTimeEdit* picker)
     return rec;
 }
 
-QDateTime picker_value(const double& jj)
+QDateTime picker_value(const date_rec& rec)
 {
-    date_rec rec;
-    conv_jj_to_date(jj, rec);
     return QDateTime(QDate(rec.year, rec.month, rec.day), QTime(rec.hour, rec.minute, rec.second), Qt::UTC);
 }
 
@@ -155,6 +158,21 @@ menu::menu(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("menu"));
     setWindowTitle(QStringLiteral("TERVANO"));
+
+    // The strip is drawn in an 8-point font; a date picker (1935 twips) must hold a whole date.
+    QFont strip_font = font();
+    strip_font.setPointSizeF(8.0);
+    setFont(strip_font);
+    {
+        QDateTimeEdit probe;
+        probe.setFont(strip_font);
+        probe.setDisplayFormat(picker_format);
+        probe.setCalendarPopup(true);
+        probe.setDateTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58), Qt::UTC));
+        const double picker_needs = probe.sizeHint().width();
+        twip_scale = std::max(1.0, picker_needs / (1935.0 * screen_dpi() / 1440.0));
+    }
+
     build_menus();
     build_strip();
     Form_Load();
@@ -340,7 +358,8 @@ void menu::build_clock_frame()
     chk_RealTime->setToolTip(QStringLiteral("Real time mode"));
     chk_RealTime->setIcon(realtime_icon());
     chk_RealTime->setIconSize(QSize(tw(180), tw(180)));
-    chk_RealTime->setGeometry(tw_rect(2580, 660, 1110, 240));
+    const QRect chk_place = tw_rect(2580, 660, 1110, 240);
+    chk_RealTime->setGeometry(chk_place.adjusted(0, 0, std::max(0, chk_RealTime->sizeHint().width() - chk_place.width()), 0));
 
     connect(chk_RealTime, &QCheckBox::toggled, this, &menu::chk_RealTime_Click);
     connect(cmb_pas, &QComboBox::currentIndexChanged, this, &menu::cmb_pas_Click);
@@ -358,20 +377,17 @@ void menu::Form_Load()
 
     frm_power->setTitle(QStringLiteral("Energie (sans_nom)"));
 
-    set_model_defaults();
+    date_rec start_rec;
+    date_rec end_rec;
+    set_model_defaults(start_rec, end_rec);
 
     chk_RealTime->setChecked(false);
     cmb_pas->setCurrentIndex(6);
     g_sim_control.sim_step = 120;
 
-    // The start picker shows the epoch cut to the whole second; the end picker the start plus one
-    // orbital period, cut likewise (the clock holds the same instants).
-    date_rec epoch;
-    epoch.year = g_orb.orb_epoch_year;
-    epoch.month = 1;
-    epoch.day = 1;
-    const double jj_epoch = conv_date_to_jj(epoch) + g_orb.orb_epoch_day - 1.0;
-    show_clock_dates(jj_epoch, g_sim_control.sim_date_start + 1.0 / g_orb.orb_mean_motion);
+    // The pickers show the calendar records of the start (the epoch cut to the whole second) and of
+    // the end (one orbital period later, cut likewise); the clock already holds their day counts.
+    write_pickers(start_rec, end_rec);
     g_sim_control.sim_state = 1;
 }
 
@@ -391,9 +407,18 @@ void menu::showEvent(QShowEvent* event)
 
 void menu::show_clock_dates(const double& jj_start, const double& jj_end)
 {
+    date_rec start_rec;
+    date_rec end_rec;
+    conv_jj_to_date(jj_start, start_rec);
+    conv_jj_to_date(jj_end, end_rec);
+    write_pickers(start_rec, end_rec);
+}
+
+void menu::write_pickers(const date_rec& start_rec, const date_rec& end_rec)
+{
     writing_pickers_ = true;
-    txt_date_debut->setDateTime(picker_value(jj_start));
-    txt_date_fin->setDateTime(picker_value(jj_end));
+    txt_date_debut->setDateTime(picker_value(start_rec));
+    txt_date_fin->setDateTime(picker_value(end_rec));
     writing_pickers_ = false;
 }
 

@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QToolBar;
+struct date_rec;
 
 class menu : public QMainWindow {
     Q_OBJECT
@@ -106,6 +107,7 @@ private:
     void build_strip();
     void build_clock_frame();
     void open_power_conf_on_tab(int tab);
+    void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
     // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
     int ask_save_question();
 
