@@ -23,14 +23,34 @@ void group_absorptivities(const double& t, double alpha[3])
     }
 }
 
-// Net heat flux into an outer node of group g [W/m2]: absorbed Sun and Earth infrared, own emission,
-// conduction and radiation exchanged with the inside node.
-inline double outer_heat(int g, double alpha, double solar, double ir, double tj, double tint, double tint4)
+// 1 / heat capacity, or 0 (node held) when the capacity gives no finite inverse.
+inline double inverse_capacity(double cap)
+{
+    const double inv = 1.0 / cap;
+    return std::isfinite(inv) ? inv : 0.0;
+}
+
+// Constants of an outer group g for the balance of its nodes (per m2):
+//   Q = eps E + alpha S - eps sigma T^4 + cond (Tint - T) + rad sigma (Tint^4 - T^4),
+// rate = Q x scale, scale = sub-step length / (mass x specific heat).
+struct group_consts {
+    double eps;       // [-] infrared emissivity
+    double emission;  // [W/(m2 K4)] eps sigma
+    double cond;      // [W/(m2 K)] conduction to the inside node
+    double rad;       // [W/(m2 K4)] radiative coupling factor x sigma
+    double scale;     // [s/(J/K)] sub-step length over the group heat capacity; 0 holds the nodes
+};
+
+group_consts make_group(int g, int32_t substep)
 {
     const thbd_rec& p = g_thbd;
-    const double eps = p.thbd_epsilon[g];
-    return eps * ir + solar * alpha - eps * th_sigma * th_pow4(tj) + (tint - tj) * p.thbd_cond[g]
-        + p.thbd_rad[g] * th_sigma * (tint4 - th_pow4(tj));
+    group_consts c;
+    c.eps = p.thbd_epsilon[g];
+    c.emission = c.eps * th_sigma;
+    c.cond = p.thbd_cond[g];
+    c.rad = p.thbd_rad[g] * th_sigma;
+    c.scale = inverse_capacity(static_cast<double>(p.thbd_cspec[g]) * p.thbd_mass[g]) * substep;
+    return c;
 }
 
 }  // namespace
@@ -71,56 +91,68 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
 {
     // 36 sectors coupled around the ring and to the inside node, two end faces, one inside node that
     // receives the on-board dissipation; explicit Euler, at most 300 sub-steps per call.
-    double* temp = g_pow_state.th_node_temp;
     const thbd_rec& p = g_thbd;
-    double a_l = 0.0;
-    double a_e = 0.0;
-    {
-        const double width = g_pan_geometry.pan_body_width;
-        a_l = width * sector_angle;
-        a_e = pi_lit * width * width / 4.0;
-    }
+    const double width = g_pan_geometry.pan_body_width;
+    const double a_l = width * sector_angle;
+    const double a_e = pi_lit * width * width / 4.0;
     int32_t n = 1;
     int32_t count = 0;
     compute_th_cylinder_substeps(dt, n, count);
 
-    const double cap_lat = static_cast<double>(p.thbd_cspec[0]) * p.thbd_mass[0];
-    const double cap_up = static_cast<double>(p.thbd_cspec[1]) * p.thbd_mass[1];
-    const double cap_low = static_cast<double>(p.thbd_cspec[2]) * p.thbd_mass[2];
-    const double cap_int = static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass;
-    const double ring = p.thbd_cond_cyl / a_l;
+    // Per-call constants; a node group whose heat capacity (or sector area) gives no finite inverse is
+    // held at its temperature.
+    const group_consts g0 = make_group(0, n);
+    const group_consts g1 = make_group(1, n);
+    const group_consts g2 = make_group(2, n);
+    double ring = p.thbd_cond_cyl / a_l;
+    double lat_scale = g0.scale;
+    if (!std::isfinite(ring)) {
+        ring = 0.0;
+        lat_scale = 0.0;
+    }
+    double absorbed[38];
+    for (int i = 0; i < th_cyl_sectors; ++i) {
+        absorbed[i] = g0.eps * ir[i] + solar[i] * alpha[0];
+    }
+    absorbed[th_cyl_upper] = g1.eps * ir[th_cyl_upper] + solar[th_cyl_upper] * alpha[1];
+    absorbed[th_cyl_lower] = g2.eps * ir[th_cyl_lower] + solar[th_cyl_lower] * alpha[2];
+    const double int_scale = inverse_capacity(static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass) * n;
     const double diss = g_pow_state.pow_diss_total;
 
+    double t[39];
+    std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 39, t);
     for (int32_t s = 0; s < count; ++s) {
         double rate[39];
-        const double tint = temp[th_cyl_inside];
+        const double tint = t[th_cyl_inside];
         const double tint4 = th_pow4(tint);
-        double sum_lat = 0.0;
+        double sum[4] = {0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < th_cyl_sectors; ++i) {
-            const double ti = temp[i];
-            const double prev = temp[(i + th_cyl_sectors - 1) % th_cyl_sectors];
-            const double next = temp[(i + 1) % th_cyl_sectors];
-            double r = outer_heat(0, alpha[0], solar[i], ir[i], ti, tint, tint4);
-            r = r - (2.0 * ti - prev - next) * ring;
-            rate[i] = r / cap_lat * n;
-            sum_lat += (tint - ti) * p.thbd_cond[0] * a_l + p.thbd_rad[0] * th_sigma * (tint4 - th_pow4(ti)) * a_l;
+            const double ti = t[i];
+            const double ti_4 = th_pow4(ti);
+            const double prev = t[i == 0 ? th_cyl_sectors - 1 : i - 1];
+            const double next = t[i == th_cyl_sectors - 1 ? 0 : i + 1];
+            const double link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
+            const double r = absorbed[i] - g0.emission * ti_4 + link - (2.0 * ti - prev - next) * ring;
+            rate[i] = r * lat_scale;
+            sum[i & 3] += link;
         }
-        const double t36 = temp[th_cyl_upper];
-        const double t37 = temp[th_cyl_lower];
-        rate[th_cyl_upper] = outer_heat(1, alpha[1], solar[th_cyl_upper], ir[th_cyl_upper], t36, tint, tint4)
-            / cap_up * n;
-        rate[th_cyl_lower] = outer_heat(2, alpha[2], solar[th_cyl_lower], ir[th_cyl_lower], t37, tint, tint4)
-            / cap_low * n;
-        double r38 = diss - sum_lat - ((tint - t37) * p.thbd_cond[2] + (tint - t36) * p.thbd_cond[1]) * a_e
-            - a_e * th_sigma * p.thbd_rad[1] * (tint4 - th_pow4(t36))
-            - a_e * th_sigma * p.thbd_rad[2] * (tint4 - th_pow4(t37));
-        rate[th_cyl_inside] = r38 / cap_int * n;
+        const double t36 = t[th_cyl_upper];
+        const double t37 = t[th_cyl_lower];
+        const double t36_4 = th_pow4(t36);
+        const double t37_4 = th_pow4(t37);
+        const double link36 = (tint - t36) * g1.cond + g1.rad * (tint4 - t36_4);
+        const double link37 = (tint - t37) * g2.cond + g2.rad * (tint4 - t37_4);
+        rate[th_cyl_upper] = (absorbed[th_cyl_upper] - g1.emission * t36_4 + link36) * g1.scale;
+        rate[th_cyl_lower] = (absorbed[th_cyl_lower] - g2.emission * t37_4 + link37) * g2.scale;
+        const double r38 = diss - a_l * ((sum[0] + sum[1]) + (sum[2] + sum[3])) - a_e * (link37 + link36);
+        rate[th_cyl_inside] = r38 * int_scale;
 
         for (int k = 0; k <= th_cyl_inside; ++k) {
-            th_apply_rate(temp[k], rate[k]);
+            th_apply_rate(t[k], rate[k]);
         }
     }
-    g_pow_state.th_temp_internal = temp[th_cyl_inside] - th_kelvin;
+    std::copy(t, t + 39, g_pow_state.th_node_temp);
+    g_pow_state.th_temp_internal = t[th_cyl_inside] - th_kelvin;
 }
 
 void step_th_faces_nodes(const double alpha[3], const double solar[10], const double ir[10], int face_count,
@@ -128,45 +160,64 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
 {
     // Lateral faces and two end faces coupled to one inside node that receives the on-board
     // dissipation; explicit Euler with a 1 s sub-step. The battery is taken at a fixed 20 degC.
-    double* temp = g_pow_state.th_node_temp;
     const thbd_rec& p = g_thbd;
     const int n = std::clamp(face_count, 0, th_prism_upper);
     double a_l = 0.0;
     double a_e = 0.0;
     compute_th_body_areas(a_l, a_e);
+    if (!std::isfinite(a_l) || !std::isfinite(a_e)) {
+        a_l = 0.0;
+        a_e = 0.0;
+    }
 
-    const double cap_lat = static_cast<double>(p.thbd_mass[0]) * p.thbd_cspec[0];
-    const double cap_up = static_cast<double>(p.thbd_cspec[1]) * p.thbd_mass[1];
-    const double cap_low = static_cast<double>(p.thbd_cspec[2]) * p.thbd_mass[2];
-    const double cap_int = static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass;
+    const group_consts g0 = make_group(0, 1);
+    const group_consts g1 = make_group(1, 1);
+    const group_consts g2 = make_group(2, 1);
+    double absorbed[10];
+    for (int i = 0; i < n; ++i) {
+        absorbed[i] = g0.eps * ir[i] + solar[i] * alpha[0];
+    }
+    absorbed[th_prism_upper] = g1.eps * ir[th_prism_upper] + solar[th_prism_upper] * alpha[1];
+    absorbed[th_prism_lower] = g2.eps * ir[th_prism_lower] + solar[th_prism_lower] * alpha[2];
+    const double int_scale = inverse_capacity(static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass);
     const double diss = g_pow_state.pow_diss_total;
 
+    double t[11];
+    std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 11, t);
     for (int32_t s = 0; s < dt; ++s) {
-        double rate[th_prism_upper] = {};
-        const double tint = temp[th_prism_inside];
+        double rate[11];
+        const double tint = t[th_prism_inside];
         const double tint4 = th_pow4(tint);
         double sum_lat = 0.0;
         for (int i = 0; i < n; ++i) {
-            const double ti = temp[i];
-            rate[i] = outer_heat(0, alpha[0], solar[i], ir[i], ti, tint, tint4) / cap_lat;
-            sum_lat += (tint - ti) * p.thbd_cond[0] + p.thbd_rad[0] * th_sigma * (tint4 - th_pow4(ti));
+            const double ti = t[i];
+            const double ti_4 = th_pow4(ti);
+            const double link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
+            rate[i] = (absorbed[i] - g0.emission * ti_4 + link) * g0.scale;
+            sum_lat += link;
         }
-        const double t8 = temp[th_prism_upper];
-        const double t9 = temp[th_prism_lower];
-        const double r8 = outer_heat(1, alpha[1], solar[th_prism_upper], ir[th_prism_upper], t8, tint, tint4) / cap_up;
-        const double r9 = outer_heat(2, alpha[2], solar[th_prism_lower], ir[th_prism_lower], t9, tint, tint4) / cap_low;
-        const double c = -sum_lat;
-        double r10 = a_l * c - ((tint - t9) * p.thbd_cond[2] + (tint - t8) * p.thbd_cond[1]) * a_e
-            - a_e * th_sigma * (p.thbd_rad[1] * (tint4 - th_pow4(t8)) + p.thbd_rad[2] * (tint4 - th_pow4(t9)));
-        r10 = (diss + r10) / cap_int;
+        const double t8 = t[th_prism_upper];
+        const double t9 = t[th_prism_lower];
+        const double t8_4 = th_pow4(t8);
+        const double t9_4 = th_pow4(t9);
+        const double link8 = (tint - t8) * g1.cond + g1.rad * (tint4 - t8_4);
+        const double link9 = (tint - t9) * g2.cond + g2.rad * (tint4 - t9_4);
+        rate[th_prism_upper] = (absorbed[th_prism_upper] - g1.emission * t8_4 + link8) * g1.scale;
+        rate[th_prism_lower] = (absorbed[th_prism_lower] - g2.emission * t9_4 + link9) * g2.scale;
+        const double r10 = -a_l * sum_lat - a_e * (link9 + link8);
+        rate[th_prism_inside] = (diss + r10) * int_scale;
 
         for (int i = 0; i < n; ++i) {
-            th_apply_rate(temp[i], rate[i]);
+            th_apply_rate(t[i], rate[i]);
         }
-        th_apply_rate(temp[th_prism_upper], r8);
-        th_apply_rate(temp[th_prism_lower], r9);
-        th_apply_rate(temp[th_prism_inside], r10);
+        th_apply_rate(t[th_prism_upper], rate[th_prism_upper]);
+        th_apply_rate(t[th_prism_lower], rate[th_prism_lower]);
+        th_apply_rate(t[th_prism_inside], rate[th_prism_inside]);
     }
+    std::copy(t, t + n, g_pow_state.th_node_temp);
+    g_pow_state.th_node_temp[th_prism_upper] = t[th_prism_upper];
+    g_pow_state.th_node_temp[th_prism_lower] = t[th_prism_lower];
+    g_pow_state.th_node_temp[th_prism_inside] = t[th_prism_inside];
     g_pow_state.th_temp_internal = 20.0;
 }
 

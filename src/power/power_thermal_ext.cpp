@@ -3,6 +3,7 @@
 #include "power/power_env.h"
 #include "power/power_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
@@ -24,50 +25,70 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 {
     // Nine-node radiative and conductive balance, explicit Euler with a 1 s sub-step:
     //   m c dT/dt = eps E + alpha S - eps sigma T^4 + couplings (per m2 for the surface nodes).
-    double* temp = g_pow_state.th_node_temp;
     const thex_rec& p = g_thex;
+
+    // Per-call constants. A node whose heat capacity (or, for the panels, area) gives no finite
+    // inverse is held at its temperature.
+    double absorbed[8] = {};    // [W/m2] absorbed Sun and Earth infrared (panel: both faces)
+    double emission[8] = {};    // [W/(m2 K4)] eps sigma (panel: both faces)
+    double inv_cap[9] = {};     // [m2 K/J] or [K/J] for the inside node
+    double cond[8] = {};        // [W/(m2 K)] face <-> inside
+    double rad[8] = {};         // [W/(m2 K4)] face <-> inside, factor x sigma
+    const auto inverse = [](double cap) {
+        const double inv = 1.0 / cap;
+        return std::isfinite(inv) ? inv : 0.0;
+    };
 
     const double eps0 = p.thex_epsilon[0];
     const double eps1 = p.thex_epsilon[1];
-    const double panel_elec = g_pow_state.pow_panel_power[0] / static_cast<double>(p.thex_panel_area);
-    const double panel_cap = static_cast<double>(p.thex_mass[0]) * p.thex_cspec[0];
-    const double inside_cap = static_cast<double>(p.thex_cspec[8]) * p.thex_mass[8];
-    double face_in[8] = {};
-    double face_cap[8] = {};
-    for (int i = 2; i <= 7; ++i) {
-        face_in[i] = static_cast<double>(p.thex_epsilon[i]) * ir[i] + solar[i] * alpha[i];
-        face_cap[i] = static_cast<double>(p.thex_cspec[i]) * p.thex_mass[i];
+    double panel_elec = g_pow_state.pow_panel_power[0] / static_cast<double>(p.thex_panel_area);
+    absorbed[0] = eps0 * ir[0] + solar[0] * alpha[0] + solar[1] * alpha[1] + eps1 * ir[1];
+    emission[0] = eps0 * th_sigma + eps1 * th_sigma;
+    inv_cap[0] = inverse(static_cast<double>(p.thex_mass[0]) * p.thex_cspec[0]);
+    if (!std::isfinite(panel_elec)) {
+        panel_elec = 0.0;
+        inv_cap[0] = 0.0;
     }
+    for (int i = 2; i <= 7; ++i) {
+        const double eps = p.thex_epsilon[i];
+        absorbed[i] = eps * ir[i] + solar[i] * alpha[i];
+        emission[i] = eps * th_sigma;
+        inv_cap[i] = inverse(static_cast<double>(p.thex_cspec[i]) * p.thex_mass[i]);
+        cond[i] = p.thex_cond[i - 2];
+        rad[i] = p.thex_rad[i - 2] * th_sigma;
+    }
+    inv_cap[8] = inverse(static_cast<double>(p.thex_cspec[8]) * p.thex_mass[8]);
+    const double face_area = p.thex_body_face_area;
+    const double diss = g_pow_state.pow_diss_total;
 
+    double t[9];
+    std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 9, t);
     for (int32_t s = 0; s < dt; ++s) {
-        double rate[9] = {};
-        const double t8 = temp[8];
+        double rate[9];
+        const double t8 = t[8];
         const double t8_4 = th_pow4(t8);
 
         // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
-        const double t0_4 = th_pow4(temp[0]);
-        const double q0 = eps0 * ir[0] + solar[0] * alpha[0] - eps0 * th_sigma * t0_4 + solar[1] * alpha[1]
-            + eps1 * ir[1] - eps1 * th_sigma * t0_4 - panel_elec;
-        rate[0] = q0 / panel_cap;
+        rate[0] = (absorbed[0] - emission[0] * th_pow4(t[0]) - panel_elec) * inv_cap[0];
 
-        double sum8 = 0.0;
+        double link[8];
         for (int i = 2; i <= 7; ++i) {
-            const int k = i - 2;
-            const double ti = temp[i];
-            const double coupling = (t8 - ti) * p.thex_cond[k] + p.thex_rad[k] * th_sigma * (t8_4 - th_pow4(ti));
-            const double q = face_in[i] - p.thex_epsilon[i] * th_sigma * th_pow4(ti) + coupling;
-            rate[i] = q / face_cap[i];
-            sum8 += coupling;
+            const double ti = t[i];
+            const double ti_4 = th_pow4(ti);
+            link[i] = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
+            rate[i] = (absorbed[i] - emission[i] * ti_4 + link[i]) * inv_cap[i];
         }
-        const double q8 = -sum8;
-        rate[8] = (p.thex_body_face_area * q8 + g_pow_state.pow_diss_total) / inside_cap;
+        const double q8 = -(((link[2] + link[3]) + (link[4] + link[5])) + (link[6] + link[7]));
+        rate[8] = (face_area * q8 + diss) * inv_cap[8];
 
-        th_apply_rate(temp[0], rate[0]);
+        th_apply_rate(t[0], rate[0]);
         for (int i = 2; i <= 8; ++i) {
-            th_apply_rate(temp[i], rate[i]);
+            th_apply_rate(t[i], rate[i]);
         }
     }
-    g_pow_state.th_temp_internal = temp[8] - th_kelvin;
+    g_pow_state.th_node_temp[0] = t[0];
+    std::copy(t + 2, t + 9, g_pow_state.th_node_temp + 2);
+    g_pow_state.th_temp_internal = t[8] - th_kelvin;
 }
 
 void update_th_ext_panels(const double& t, int32_t dt, double phi)

@@ -1,0 +1,81 @@
+// Cost of the power step: one step per panel configuration, and a year of 60 s steps of the
+// external-panel configuration against a bare loop of the orbit update over the same dates.
+
+#include "common/sim_control.h"
+#include "orbit/orb_trajecto.h"
+#include "power/power.h"
+#include "power/power_records.h"
+#include "shell/model_defaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int32_t year_steps = 525600;  // 365 days of 60 s
+
+// Defaults with the panel configuration: 0 external panels, 1 cylinder, 2 square prism.
+void set_configuration(int config)
+{
+    set_model_defaults();
+    pan_geometry_rec& g = g_pan_geometry;
+    g.pan_external = config == 0 ? -1 : 0;
+    g.pan_body_shape = config == 1 ? 2 : 0;
+    g.pan_body_face_count = 4;
+    for (int i = 0; i < 4; ++i) {
+        g.pan_face_azimuth[i] = i * 1.5707963267948966;  // +X, +Y, -X, -Y
+        g.pan_face_elevation[i] = 0.0;
+    }
+    init_pow_state();
+    g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+}
+
+void BM_run_pow_step(benchmark::State& state)
+{
+    set_configuration(static_cast<int>(state.range(0)));
+    const double step_days = g_sim_control.sim_step / 86400.0;
+    for (auto _ : state) {
+        run_pow_step();
+        g_sim_control.sim_date_current += step_days;
+    }
+    benchmark::DoNotOptimize(g_pow_state.bat_soc);
+}
+BENCHMARK(BM_run_pow_step)->Arg(0)->Arg(1)->Arg(2)->ArgName("config_ext0_cyl1_prism2");
+
+// A year at 60 s steps from the start date; per-step time and its ratio to update_orb_sat_sun_eclipse
+// alone over the same dates.
+void BM_year_external_60s(benchmark::State& state)
+{
+    using clock = std::chrono::steady_clock;
+    double power_s = 0.0;
+    double orbit_s = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_configuration(0);
+        g_sim_control.sim_step = 60;
+        const double start = g_sim_control.sim_date_start;
+        const auto o0 = clock::now();
+        for (int32_t k = 0; k < year_steps; ++k) {
+            update_orb_sat_sun_eclipse(start + k * 60.0 / 86400.0);
+        }
+        orbit_s += std::chrono::duration<double>(clock::now() - o0).count();
+        state.ResumeTiming();
+
+        const auto p0 = clock::now();
+        init_pow_state();
+        for (int32_t k = 0; k < year_steps; ++k) {
+            g_sim_control.sim_date_current = start + k * 60.0 / 86400.0;
+            run_pow_step();
+        }
+        power_s += std::chrono::duration<double>(clock::now() - p0).count();
+        benchmark::DoNotOptimize(g_pow_state.bat_soc);
+    }
+    const double steps = static_cast<double>(year_steps) * state.iterations();
+    state.counters["us_per_step"] = power_s / steps * 1e6;
+    state.counters["orbit_us_per_date"] = orbit_s / steps * 1e6;
+    state.counters["ratio_to_orbit"] = power_s / orbit_s;
+}
+BENCHMARK(BM_year_external_60s)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
