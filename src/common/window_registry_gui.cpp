@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QtGui/qevent.h>
 #include <QList>
 #include <unordered_map>
 
@@ -40,7 +42,7 @@ protected:
             }
             break;
         case QEvent::ApplicationStateChange:
-            if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            if (static_cast<QApplicationStateChangeEvent*>(e)->applicationState() != Qt::ApplicationActive) {
                 left_program_ = true;
             }
             break;
