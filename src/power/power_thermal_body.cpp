@@ -230,13 +230,10 @@ void update_th_cylinder(const double& t, int32_t dt)
     double ir[38];
     for (int i = 0; i < th_cyl_sectors; ++i) {
         const double az = (10 * i + 5) * deg_to_rad;
-        solar[i] = compute_pan_flux_absorbed_solar(0.0, az);
-        ir[i] = compute_pan_flux_ir(0.0, az);
+        compute_th_surface_fluxes(0.0, az, solar[i], ir[i]);
     }
-    solar[th_cyl_upper] = compute_pan_flux_absorbed_solar(pi_lit / 2.0, 0.0);
-    ir[th_cyl_upper] = compute_pan_flux_ir(pi_lit / 2.0, 0.0);
-    solar[th_cyl_lower] = compute_pan_flux_absorbed_solar(-pi_lit / 2.0, 0.0);
-    ir[th_cyl_lower] = compute_pan_flux_ir(-pi_lit / 2.0, 0.0);
+    compute_th_surface_fluxes(pi_lit / 2.0, 0.0, solar[th_cyl_upper], ir[th_cyl_upper]);
+    compute_th_surface_fluxes(-pi_lit / 2.0, 0.0, solar[th_cyl_lower], ir[th_cyl_lower]);
     step_th_cylinder_nodes(alpha, solar, ir, dt);
 }
 
@@ -248,12 +245,9 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
     double solar[10] = {};
     double ir[10] = {};
     for (int i = 0; i < n; ++i) {
-        solar[i] = compute_pan_flux_absorbed_solar(elevations[i], azimuths[i]);
-        ir[i] = compute_pan_flux_ir(elevations[i], azimuths[i]);
+        compute_th_surface_fluxes(elevations[i], azimuths[i], solar[i], ir[i]);
     }
-    solar[th_prism_upper] = compute_pan_flux_absorbed_solar(pi_lit / 2.0, 0.0);
-    ir[th_prism_upper] = compute_pan_flux_ir(pi_lit / 2.0, 0.0);
-    solar[th_prism_lower] = compute_pan_flux_absorbed_solar(-pi_lit / 2.0, 0.0);
-    ir[th_prism_lower] = compute_pan_flux_ir(-pi_lit / 2.0, 0.0);
+    compute_th_surface_fluxes(pi_lit / 2.0, 0.0, solar[th_prism_upper], ir[th_prism_upper]);
+    compute_th_surface_fluxes(-pi_lit / 2.0, 0.0, solar[th_prism_lower], ir[th_prism_lower]);
     step_th_faces_nodes(alpha, solar, ir, n, dt);
 }

@@ -21,6 +21,15 @@ double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99
     return std::isfinite(a) ? a : a0d;
 }
 
+void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
+{
+    const double a = compute_earth_incidence_angle(theta, phi) * 180.0 / 3.14159265358979;
+    const double view = compute_earth_view_factor(a);
+    const double albedo = g_env_state.env_albedo_flux * view;
+    solar = compute_pan_flux_sun_cos(theta, phi) + albedo;
+    ir = g_env_state.env_ir_flux * view;
+}
+
 void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt)
 {
     // Nine-node radiative and conductive balance, explicit Euler with a 1 s sub-step:
@@ -108,8 +117,7 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi)
     double solar[8];
     double ir[8];
     for (int k = 0; k < 8; ++k) {
-        solar[k] = compute_pan_flux_absorbed_solar(elev[k], azim[k]);
-        ir[k] = compute_pan_flux_ir(elev[k], azim[k]);
+        compute_th_surface_fluxes(elev[k], azim[k], solar[k], ir[k]);
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }

@@ -2,6 +2,8 @@
 // Fluxes are given to the node kernels directly, so every expected value is a heat balance done
 // by hand (shown beside each case).
 
+#include "common/sim_control.h"
+#include "power/power_env.h"
 #include "power/power_records.h"
 #include "power/power_thermal_body.h"
 #include "power/power_thermal_ext.h"
@@ -355,4 +357,28 @@ TEST(ThermalBody, DegenerateParametersLeaveFiniteTemperatures)
         }
         EXPECT_TRUE(std::isfinite(g_pow_state.th_temp_internal));
     }
+}
+
+TEST(ThermalFluxes, SameAsTheSurfaceFluxFunctions)
+{
+    // The thermal models take both fluxes of a surface in one pass; they must be the values of the
+    // two flux functions exactly, in sunlight and in eclipse, for panel, face and sector normals.
+    set_model_defaults();
+    const double normals[][2] = {{0.0, 0.0},   {0.0, 1.5707963267948966}, {0.0, 3.14159265358979},
+                                 {1.5707963267948966, 0.0}, {-1.5707963267948966, 0.0}, {0.7, 3.14159265358979},
+                                 {3.8, 3.14159265358979}, {0.0, 5.0 * 0.017453292519943278}};
+    bool lit = false;
+    bool dark = false;
+    for (int k = 0; k < 96; ++k) {  // one orbit, every minute
+        update_pow_environment(g_sim_control.sim_date_start + k / 1440.0);
+        (g_env_state.env_eclipse != 0 ? dark : lit) = true;
+        for (const auto& n : normals) {
+            double solar = -1.0;
+            double ir = -1.0;
+            compute_th_surface_fluxes(n[0], n[1], solar, ir);
+            EXPECT_EQ(solar, compute_pan_flux_absorbed_solar(n[0], n[1])) << k;
+            EXPECT_EQ(ir, compute_pan_flux_ir(n[0], n[1])) << k;
+        }
+    }
+    EXPECT_TRUE(lit && dark);
 }
