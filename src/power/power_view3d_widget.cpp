@@ -178,7 +178,7 @@ void power_view3d_widget::initializeGL()
     glBindTexture(GL_TEXTURE_2D, 0);
     quadric_ = gluNewQuadric();
     gluQuadricTexture(quadric_, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.2f, 0.0f);
+    glClearColor(0.0f, 0.0f, 0.2f, 1.0f);
     textures_loaded_ = true;
 
     // The textures and the quadric go with the context.
@@ -237,7 +237,7 @@ void power_view3d_widget::paintGL()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-4.0, 4.0, -4.0, 4.0, 1.0, 25000.0);
-    glClearColor(0.0f, 0.0f, 0.2f, 0.0f);
+    glClearColor(0.0f, 0.0f, 0.2f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glMatrixMode(GL_MODELVIEW);
