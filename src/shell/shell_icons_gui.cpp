@@ -187,8 +187,10 @@ void satellite(QPainter& p, const QPointF& c, double s)
     p.setPen(QPen(QColor(110, 80, 10), 0.9 * s));
     p.setBrush(g);
     p.drawRect(QRectF(c.x() - 3 * s, c.y() - 3.5 * s, 6 * s, 7 * s));
+    // antenna dish on a short mast, facing down to the Earth
+    p.drawLine(QPointF(c.x(), c.y() + 3.5 * s), QPointF(c.x(), c.y() + 5 * s));
     p.setBrush(QColor(235, 235, 235));
-    p.drawChord(QRectF(c.x() - 2.5 * s, c.y() + 2.5 * s, 5 * s, 4 * s), 180 * 16, 180 * 16);
+    p.drawChord(QRectF(c.x() - 3 * s, c.y() + 5 * s, 6 * s, 3 * s), 0, 180 * 16);
 }
 
 void arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& col)
