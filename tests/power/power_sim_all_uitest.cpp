@@ -505,6 +505,15 @@ private slots:
         w->Timer_sim_pwr->start();
         w->timer_icon_bat->start();
         w->cmd_lance_Click();
+        // Raise the camera by 0.8 rad (a 40-unit drag downwards) so that the
+        // satellite shows above the Earth.
+        power_view3d_widget* v = w->view3d();
+        QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(222, 222));
+        QMouseEvent down(QEvent::MouseMove, QPointF(222, 222 + 98.6667), v->mapToGlobal(QPointF(222, 320.6667)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &down);
+        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(222, 320));
+        QVERIFY(std::abs(v->elevation() - 0.8) < 1e-4);
         QTest::qWait(1500);
         const QImage shot = w->grab().toImage();
         QVERIFY(shot.save(shot_path(QStringLiteral("power_sim_all.png"))));
