@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -213,6 +214,37 @@ private slots:
         w->cmd_lance_Click();
         ticks(7);
         w->Form_Activate();
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        QCOMPARE(w->sim_subtick(), int16_t(0));
+    }
+
+    void activation_from_another_window_only()
+    {
+        g_sim_control.sim_date_start = april_5_2002_1030;
+        ticks(1);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        // A message box over the window closes: the run goes on.
+        w->cmd_lance_Click();
+        QTimer::singleShot(300, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        QMessageBox::information(w, QStringLiteral("VESKAN"), QStringLiteral("x"));
+        w->activateWindow();  // what the window manager does when the box goes
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(g_sim_control.sim_state, int16_t(2));
+
+        // Coming back from another window of the program stops the run.
+        QWidget other;
+        other.setObjectName(QStringLiteral("other_window"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(g_sim_control.sim_state, int16_t(1));
         QCOMPARE(w->sim_subtick(), int16_t(0));
     }
