@@ -9,6 +9,7 @@
 #include "power/power_records.h"
 #include "power/power_sim_all_window.h"
 #include "power/power_view3d_widget.h"
+#include "power/sim_clock.h"
 #include "shell/model_defaults.h"
 
 #include <QDir>
@@ -247,6 +248,62 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(g_sim_control.sim_state, int16_t(1));
         QCOMPARE(w->sim_subtick(), int16_t(0));
+    }
+
+    void real_time_mode_follows_the_utc_clock()
+    {
+        // Day count of the UTC clock from Qt's own calendar: seconds since
+        // 1950-01-01 00:00 UTC / 86400, milliseconds dropped.
+        auto utc_jj = [] {
+            const QDateTime epoch(QDate(1950, 1, 1), QTime(0, 0), Qt::UTC);
+            return static_cast<double>(epoch.secsTo(QDateTime::currentDateTimeUtc())) / 86400.0;
+        };
+        g_sim_control.sim_realtime = -1;
+        g_sim_control.sim_step = 1;
+        // Stopped: every tick re-initialises at the clock (it differs from the start).
+        const double before = utc_jj();
+        ticks(1);
+        const double after = utc_jj();
+        QVERIFY(g_sim_control.sim_date_current >= before - 1e-9);
+        QVERIFY(g_sim_control.sim_date_current <= after + 1e-9);
+        const double seconds = g_sim_control.sim_date_current * 86400.0;
+        QVERIFY(std::abs(seconds - std::round(seconds)) < 1e-3);  // a whole second
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        // Running: the date jumps to the clock once per cycle.
+        w->cmd_lance_Click();
+        g_sim_control.sim_date_current = 0.0;
+        while (w->sim_subtick() != 0)
+            ticks(1);
+        ticks(1);
+        QVERIFY(std::abs(g_sim_control.sim_date_current - utc_jj()) * 86400.0 <= 1.0);
+    }
+
+    void held_while_another_run_owns_the_clock()
+    {
+        int batch_run = 0;
+        g_sim_control.sim_date_start = april_5_2002_1030;
+        g_sim_control.sim_date_current = 123.0;  // what a batch run is doing
+        QVERIFY(acquire_sim_owner(&batch_run));
+        ticks(3);  // stopped, dates differ, but the clock is not ours
+        QCOMPARE(g_sim_control.sim_date_current, 123.0);
+        g_sim_control.sim_state = 2;
+        ticks(40);
+        QCOMPARE(g_sim_control.sim_date_current, 123.0);
+        release_sim_owner(&batch_run);
+        g_sim_control.sim_state = 1;
+        ticks(1);
+        QCOMPARE(g_sim_control.sim_date_current, april_5_2002_1030);
+        QCOMPARE(sim_owner(), nullptr);  // the tick gives the clock back
+    }
+
+    void a_tick_never_runs_inside_itself()
+    {
+        // A tick yields to the event loop first; a second tick delivered there
+        // is dropped, so one call advances the sub-tick by one.
+        const int16_t before = w->sim_subtick();
+        QTimer::singleShot(0, w, [this] { w->Timer_sim_pwr_Timer(); });
+        w->Timer_sim_pwr_Timer();
+        QCOMPARE(int(w->sim_subtick()), (before + 1) % 20);
     }
 
     void start_refused_before_the_thermal_data()
