@@ -60,8 +60,13 @@ view3d_scene compute_view3d_scene(double t)
     if (!std::isfinite(s.earth_angle_deg))
         s.earth_angle_deg = 0.0;
 
+    // Sun at the current date; the shared Sun position is left as the models
+    // put it, since a batch run may be using it while the view redraws.
+    double saved_sun[3] = {g_orb_state.sun_pos[0], g_orb_state.sun_pos[1], g_orb_state.sun_pos[2]};
     compute_sun_position(g_sim_control.sim_date_current);
-    const double* sun = g_orb_state.sun_pos;
+    double sun[3] = {g_orb_state.sun_pos[0], g_orb_state.sun_pos[1], g_orb_state.sun_pos[2]};
+    for (int i = 0; i < 3; ++i)
+        g_orb_state.sun_pos[i] = saved_sun[i];
     if (finite3(sun)) {
         s.light[0] = sun[1] / earth_radius_km;
         s.light[1] = sun[2] / earth_radius_km;

@@ -32,7 +32,7 @@ struct view3d_scene {
 };
 
 // Scene of the frame at day count t (the Earth's angle), with the Sun at
-// sim_date_current; recomputes sun_pos as a side effect.
+// sim_date_current; reads the shared state and leaves it unchanged.
 view3d_scene compute_view3d_scene(double t);
 
 class power_view3d_widget : public QOpenGLWidget {

@@ -6,6 +6,7 @@
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power/power_flow_widget.h"
+#include "orbit/orb_records.h"
 #include "power/power_records.h"
 #include "power/power_sim_all_window.h"
 #include "power/power_view3d_widget.h"
@@ -560,6 +561,13 @@ private slots:
             const QImage img = w->view3d()->grabFramebuffer();
             QVERIFY(!img.isNull());
         }
+        // The view reads the shared state without changing the Sun position.
+        g_orb_state.sun_pos[0] = 1.0;
+        g_orb_state.sun_pos[1] = 2.0;
+        g_orb_state.sun_pos[2] = 3.0;
+        compute_view3d_scene(g_sim_control.sim_date_current);
+        QCOMPARE(g_orb_state.sun_pos[0], 1.0);
+        QCOMPARE(g_orb_state.sun_pos[2], 3.0);
         // A body twice as wide as high: a 2 x 2 x 1 box; equal sides: a cube.
         g_pan_geometry.pan_body_width = 1.6f;
         g_pan_geometry.pan_body_height = 0.8f;
