@@ -67,8 +67,16 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
         rad[i] = p.thex_rad[i - 2] * th_sigma;
     }
     inv_cap[8] = inverse(static_cast<double>(p.thex_cspec[8]) * p.thex_mass[8]);
-    const double face_area = p.thex_body_face_area;
-    const double diss = g_pow_state.pow_diss_total;
+    // The inside node's balance, A sum_i [cond_i (T8 - Ti) + rad_i (T8^4 - Ti^4)], is split into its
+    // T8 part and its face part so that the two are formed side by side.
+    const double inside_loss = -static_cast<double>(p.thex_body_face_area) * inv_cap[8];  // [m2 K/J]
+    const double inside_gain = g_pow_state.pow_diss_total * inv_cap[8];                  // [K/s]
+    double cond_sum = 0.0;
+    double rad_sum = 0.0;
+    for (int i = 2; i <= 7; ++i) {
+        cond_sum += cond[i];
+        rad_sum += rad[i];
+    }
 
     double t[9];
     std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 9, t);
@@ -80,17 +88,22 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
         // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
         rate[0] = (absorbed[0] - emission[0] * th_pow4(t[0]) - panel_elec) * inv_cap[0];
 
-        double link[8];
+        double face_cond = 0.0;  // sum cond_i Ti
+        double face_rad = 0.0;   // sum rad_i Ti^4
+#pragma GCC unroll 8
         for (int i = 2; i <= 7; ++i) {
             const double ti = t[i];
             const double ti_4 = th_pow4(ti);
-            link[i] = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
-            rate[i] = (absorbed[i] - emission[i] * ti_4 + link[i]) * inv_cap[i];
+            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
+            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
+            face_cond += cond[i] * ti;
+            face_rad += rad[i] * ti_4;
         }
-        const double q8 = -(((link[2] + link[3]) + (link[4] + link[5])) + (link[6] + link[7]));
-        rate[8] = (face_area * q8 + diss) * inv_cap[8];
+        const double links = (cond_sum * t8 - face_cond) + (rad_sum * t8_4 - face_rad);
+        rate[8] = links * inside_loss + inside_gain;
 
         th_apply_rate(t[0], rate[0]);
+#pragma GCC unroll 8
         for (int i = 2; i <= 8; ++i) {
             th_apply_rate(t[i], rate[i]);
         }
