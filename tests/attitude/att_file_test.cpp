@@ -33,9 +33,33 @@ void write_bytes(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
+// The doubles of an attitude record, field by field.
+std::vector<std::pair<const double*, int>> doubles_of(const att_rec& a)
+{
+    return {{&a.att_inertia_body[0][0], 9}, {a.att_body_dims, 3},     {&a.att_mass_body, 1},  {a.att_cm, 3},
+            {a.att_boom_pos, 3},            {a.att_boom_mass, 3},      {a.att_rate_init, 6},   {a.att_dip_actual, 3},
+            {a.att_dip_res, 3},             {a.att_dip_mtq, 3},        {a.att_jet_torque, 3},  {a.att_wheel_inertia, 3},
+            {a.att_wheel_rate, 3},          {a.att_damp_mass, 3},      {a.att_damp_dist, 3},   {a.att_damp_c, 3},
+            {a.att_damp_k, 3},              {&a.att_mass_total, 1},    {a.att_cm_copy, 3},     {&a.att_inertia_total[0][0], 9},
+            {&a.att_face_pos[0][0], 18},    {a.att_face_sigma_n, 6},   {a.att_face_sigma_t, 6}, {a.att_face_cr, 6},
+            {a.att_face_cd, 6}};
+}
+
+// Every field of an attitude record as bytes (padding between fields left out).
+QByteArray record_bytes(const att_rec& a)
+{
+    QByteArray b;
+    for (const auto& [p, n] : doubles_of(a)) {
+        b.append(reinterpret_cast<const char*>(p), n * sizeof(double));
+    }
+    b.append(reinterpret_cast<const char*>(a.att_mtq_cmd), sizeof a.att_mtq_cmd);
+    b.append(reinterpret_cast<const char*>(a.att_cmd_unused), sizeof a.att_cmd_unused);
+    return b;
+}
+
 QByteArray att_bytes()
 {
-    return QByteArray(reinterpret_cast<const char*>(&g_att), sizeof g_att);
+    return record_bytes(g_att);
 }
 
 double double_at(const QByteArray& b, int offset)
@@ -102,15 +126,7 @@ void set_distinct_values()
 // Every double of the attitude record is a finite number.
 bool all_finite(const att_rec& a)
 {
-    const std::pair<const double*, int> parts[] = {
-        {&a.att_inertia_body[0][0], 9}, {a.att_body_dims, 3},     {&a.att_mass_body, 1},  {a.att_cm, 3},
-        {a.att_boom_pos, 3},            {a.att_boom_mass, 3},      {a.att_rate_init, 6},   {a.att_dip_actual, 3},
-        {a.att_dip_res, 3},             {a.att_dip_mtq, 3},        {a.att_jet_torque, 3},  {a.att_wheel_inertia, 3},
-        {a.att_wheel_rate, 3},          {a.att_damp_mass, 3},      {a.att_damp_dist, 3},   {a.att_damp_c, 3},
-        {a.att_damp_k, 3},              {&a.att_mass_total, 1},    {a.att_cm_copy, 3},     {&a.att_inertia_total[0][0], 9},
-        {&a.att_face_pos[0][0], 18},    {a.att_face_sigma_n, 6},   {a.att_face_sigma_t, 6}, {a.att_face_cr, 6},
-        {a.att_face_cd, 6}};
-    for (const auto& [p, n] : parts) {
+    for (const auto& [p, n] : doubles_of(a)) {
         for (int i = 0; i < n; ++i) {
             if (!std::isfinite(p[i])) {
                 return false;
@@ -229,7 +245,7 @@ TEST_F(att_file_test, every_field_survives_write_then_read)
     for (int i = 3; i < 6; ++i) {
         expect.att_rate_init[i] = a.att_rate_init[i];
     }
-    EXPECT_EQ(std::memcmp(&expect, &a, sizeof a), 0);
+    EXPECT_EQ(record_bytes(expect), record_bytes(a));
     EXPECT_EQ(a.att_mtq_cmd[0], 1);
     EXPECT_EQ(a.att_mtq_cmd[2], -1);
     // Face centre of face f, axis k: -cm(k), plus or minus half the dimension on the face's own axis.
