@@ -44,8 +44,9 @@ double compute_cel_efficiency(double T)
     const double v = array_voltage();
     const double ns = c.cel_nb_series;
     const double np = c.cel_nb_parallel;
-    // No cells, or cell data the diode fit cannot represent: the array converts nothing.
-    if (!(ns > 0.0) || !(np > 0.0) || !(c.cel_surface > 0.0) || !(isc > imp) || !(imp > 0.0) || !(voc > vmp))
+    // Cell data the diode fit cannot represent (no knee between short and open circuit): nothing
+    // converted. No cells, a zero area or a zero current at maximum power leave no finite value: 0 too.
+    if (!(isc > imp) || !(voc > vmp))
         return 0.0;
     double current;
     if (v > ns * voc) {

@@ -18,8 +18,8 @@ constexpr double pi = 3.14159265358979;
 constexpr double deg_to_rad = 0.017453292519943278;
 // Earth radius of the power models' eclipse, view factor and angular radius (km).
 constexpr double earth_radius_km = 6378.137;
-// Lowest altitude (km) the view-factor fit is evaluated at; its logarithm has no value at or below 0.
-constexpr double view_factor_min_altitude_km = 1.0;
+// Altitude (km) the view-factor fit takes at or below the surface, where its logarithm has no value.
+constexpr double view_factor_surface_altitude_km = 1.0;
 
 double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 
@@ -232,8 +232,8 @@ double compute_earth_view_factor(double a)
     g_env_state.env_earth_ang_radius = rho;
     const double k = (0.664 + 0.521 * rho - 0.203 * rho * rho) * std::sin(rho) * std::sin(rho);
     double h = r - earth_radius_km;
-    if (!(h >= view_factor_min_altitude_km))
-        h = view_factor_min_altitude_km;
+    if (!(h > 0.0))
+        h = view_factor_surface_altitude_km;
     const double ln_h = std::log(h);
     double f;
     if (a < 90.0)

@@ -105,6 +105,8 @@ TEST_F(CellsAndArray, CellDataOutsideTheFitGiveNoPower)
         {1, 1, 0.5f, 0.5f, 1.0f, 0.86f, "Isc = Imp"},
         {1, 1, 0.45f, 0.5f, 1.0f, 0.86f, "Isc < Imp"},
         {1, 1, 0.53f, 0.5f, 0.86f, 0.86f, "Voc = Vmp"},
+        {1, 1, 0.53f, 0.0f, 1.0f, 0.86f, "Imp = 0: no finite diode fit"},
+        {1, 1, -0.1f, -0.2f, 1.0f, 0.86f, "Isc < 0: no finite diode fit"},
     };
     for (const row& r : rows) {
         g_cel.cel_nb_series = r.ns;
@@ -115,6 +117,16 @@ TEST_F(CellsAndArray, CellDataOutsideTheFitGiveNoPower)
         g_cel.cel_vmp = r.vmp;
         EXPECT_EQ(compute_cel_efficiency(t_ref_k), 0.0) << r.what;
     }
+}
+
+TEST_F(CellsAndArray, NegativeMaximumPowerCurrentStillFollowsTheFit)
+{
+    // Isc 0.53 A, Imp -0.1 A: the fit stays defined. At V = Vmp the diode law gives I = E Imp / (E - 1)
+    // with E = exp(Voc / Vt) = (Isc / (Isc - Imp))^(Voc / (Voc - Vmp)) = (0.53 / 0.63)^(1 / 0.14)
+    // = 0.2909536, so I = 0.0410345 A and the efficiency 0.86 x 0.0410345 / (1368 x 16e-4) = 0.0161228.
+    g_cel.cel_imp = -0.1f;
+    g_gst.gst_bus_voltage = 0.86f;
+    EXPECT_NEAR(compute_cel_efficiency(t_ref_k), 0.0161228355, 2e-8);
 }
 
 TEST_F(CellsAndArray, ExternalPanelsFacingTheSun)

@@ -124,6 +124,25 @@ TEST_F(PowerEnvironment, EarthViewFactorAsFitted)
     EXPECT_NEAR(g_env_state.env_earth_ang_radius, pi / 6.0, 1e-12);
 }
 
+TEST_F(PowerEnvironment, EarthViewFactorJustAboveTheSurface)
+{
+    // Altitudes under 1 km keep their own logarithm. rho = arcsin(R / (R + h)), K as above; at a = 45:
+    // K (1 - 0.1395 - 0.0334 ln h). h = 0.5 km: rho = 1.5582753, K = 0.9827783, ln h = -0.6931472,
+    // F = 0.9827783 x 0.8836511 = 0.8684331. h = 2 km: rho = 1.5457568, K = 0.9836814,
+    // F = 0.9836814 x 0.8373489 = 0.8236845.
+    struct row { double h_km, expected; };
+    const row rows[] = {
+        {0.5, 0.8684331313},
+        {2.0, 0.8236845059},
+    };
+    for (const row& r : rows) {
+        g_orb_state.orb_pos[0] = 0.0;
+        g_orb_state.orb_pos[1] = earth_radius + r.h_km;
+        g_orb_state.orb_pos[2] = 0.0;
+        EXPECT_NEAR(compute_earth_view_factor(45.0), r.expected, 1e-7) << r.h_km;
+    }
+}
+
 TEST_F(PowerEnvironment, EarthViewFactorBelowTheSurfaceStaysFinite)
 {
     for (double r : {earth_radius, 6000.0, 0.0}) {
