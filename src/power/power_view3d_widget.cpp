@@ -129,6 +129,7 @@ power_view3d_widget::power_view3d_widget(QWidget* parent) : QOpenGLWidget(parent
 
 power_view3d_widget::~power_view3d_widget()
 {
+    QObject::disconnect(context_watch_);
     release_gl();
 }
 
@@ -187,8 +188,9 @@ void power_view3d_widget::initializeGL()
     textures_loaded_ = true;
 
     // The textures and the quadric go with the context.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { release_gl(); },
-            Qt::DirectConnection);
+    QObject::disconnect(context_watch_);
+    context_watch_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { release_gl(); },
+                             Qt::DirectConnection);
 }
 
 void power_view3d_widget::release_gl()

@@ -90,6 +90,7 @@ private:
     std::array<texture_image, 7> tex_images;     // the texture images as loaded
     std::array<unsigned int, 7> tex_names = {};  // GL texture names of textures 1..7
     GLUquadric* quadric_ = nullptr;
+    QMetaObject::Connection context_watch_;      // release of the GL objects with the context
     bool textures_loaded_ = false;
     int16_t sim_subtick_ = 0;                    // [-] clock sub-tick of the frame
     int interval_ms_ = 50;                       // [ms] clock timer interval
