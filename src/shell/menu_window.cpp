@@ -7,6 +7,7 @@
 #include "power_conf/power_conf_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
+#include "shell/project_commands_gui.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 
@@ -363,6 +364,9 @@ void menu::build_clock_frame()
 
     connect(chk_RealTime, &QCheckBox::toggled, this, &menu::chk_RealTime_Click);
     connect(cmb_pas, &QComboBox::currentIndexChanged, this, &menu::cmb_pas_Click);
+    // Choosing the item already shown also sets its step (after real-time mode the step is 1 s
+    // while the list still shows the item it had).
+    connect(cmb_pas, &QComboBox::activated, this, &menu::cmb_pas_Click);
     connect(txt_date_debut, &QDateTimeEdit::dateTimeChanged, this, &menu::txt_date_debut_Change);
     connect(txt_date_fin, &QDateTimeEdit::dateTimeChanged, this, &menu::txt_date_fin_Change);
 }
@@ -488,28 +492,34 @@ void menu::txt_date_fin_Change()
 
 // ---- Project commands (opened and saved by the project file module) ----
 
-void menu::mn_fichier_ouvrir_Click() {}
+void menu::mn_fichier_ouvrir_Click()
+{
+    open_pow_project(*this);
+}
 
 bool menu::mn_fichier_enreg_Click()
 {
-    return true;
+    return save_pow_project(*this);
 }
 
 bool menu::mn_fichier_enregsous_Click()
 {
-    return true;
+    return save_pow_project_as(*this);
 }
 
-void menu::mn_attfich_ouvrir_Click() {}
+void menu::mn_attfich_ouvrir_Click()
+{
+    open_att_project(*this);
+}
 
 bool menu::mn_attfich_enreg_Click()
 {
-    return true;
+    return save_att_project(*this);
 }
 
 bool menu::mn_attfich_enregsous_Click()
 {
-    return true;
+    return save_att_project_as(*this);
 }
 
 // ---- Quit and unload questions ----

@@ -49,8 +49,8 @@ public:
     QLabel* lab_scale = nullptr;
 
 public slots:
-    // Project commands. The save commands return false when the user cancelled the save dialog
-    // (nothing written), true otherwise.
+    // Project commands. The save commands return false when nothing was written (the user cancelled
+    // the save dialog, or the save failed and said so), true otherwise.
     void mn_fichier_ouvrir_Click();
     bool mn_fichier_enreg_Click();
     bool mn_fichier_enregsous_Click();

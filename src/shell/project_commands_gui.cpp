@@ -1,0 +1,212 @@
+#include "shell/project_commands_gui.h"
+
+#include "attitude/att_file.h"
+#include "common/message.h"
+#include "common/sim_control.h"
+#include "common/window_registry_gui.h"
+#include "power/power_file.h"
+#include "power_conf/power_conf_window.h"
+#include "shell/menu_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*.*)|*.*");
+const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*.*)|*.*");
+constexpr int flag_hide_read_only = 4;
+constexpr int flag_file_must_exist = 0x1000;
+
+file_chooser& current_chooser()
+{
+    static file_chooser chooser;
+    return chooser;
+}
+
+// The name box of the one dialog the four commands share: an open command leaves it as the last
+// command set it, and a chosen file stays in it.
+QString& dialog_name_box()
+{
+    static QString name;
+    return name;
+}
+
+// Runs the shared dialog; empty when cancelled.
+QString choose_file(menu& m, bool save, const QString& title, const QString& filter, int flags)
+{
+    file_dialog_request r;
+    r.parent = &m;
+    r.save = save;
+    r.title = title;
+    r.filter = filter;
+    r.flags = flags;
+    r.initial_dir = app_base_path;
+    r.file_name = dialog_name_box();
+    const file_chooser& chooser = current_chooser();
+    const QString path = chooser ? chooser(r) : show_file_dialog(r);
+    if (!path.isEmpty()) {
+        dialog_name_box() = path;
+    }
+    return path;
+}
+
+// The name box of a save under a name: the base name of the current project, else empty. When the
+// name is too short to have one, the whole file name is offered.
+void offer_current_name(const QString& current)
+{
+    QString base;
+    if (current.isEmpty()) {
+        dialog_name_box().clear();
+    } else if (project_base_name(current, base)) {
+        dialog_name_box() = base;
+    } else {
+        dialog_name_box() = QFileInfo(current).fileName();
+    }
+}
+
+// The caption "<prefix><base name>)"; left unchanged when the name has no base name.
+void show_project_name(QGroupBox* frame, const QString& prefix, const QString& path)
+{
+    QString base;
+    if (frame && project_base_name(path, base)) {
+        frame->setTitle(prefix + base + QLatin1Char(')'));
+    }
+}
+
+const QString pow_caption = QStringLiteral("Energie (");
+const QString att_caption = QStringLiteral("Contrôle d'attitude (");
+
+}  // namespace
+
+file_chooser set_file_chooser(file_chooser chooser)
+{
+    return std::exchange(current_chooser(), std::move(chooser));
+}
+
+QString show_file_dialog(const file_dialog_request& request)
+{
+    QFileDialog dialog(request.parent, request.title, request.initial_dir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!request.save && (request.flags & flag_file_must_exist) ? QFileDialog::ExistingFile
+                                                                                : QFileDialog::AnyFile);
+    QStringList filters;
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        filters << (description.contains(QLatin1Char('('))
+                        ? description
+                        : description + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                              QLatin1Char(')'));
+    }
+    dialog.setNameFilters(filters);
+    if (!request.file_name.isEmpty()) {
+        dialog.selectFile(request.file_name);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+bool project_base_name(const QString& path, QString& base)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.size() < 4) {
+        return false;
+    }
+    base = name.left(name.size() - 4);
+    return true;
+}
+
+// ---- Energy project ----
+
+bool save_pow_project(menu& m)
+{
+    if (pow_file_name.isEmpty()) {
+        return save_pow_project_as(m);
+    }
+    return write_pow_file(pow_file_name);
+}
+
+bool save_pow_project_as(menu& m)
+{
+    offer_current_name(pow_file_name);
+    const QString path = choose_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
+                                     pow_filter, flag_hide_read_only);
+    if (path.isEmpty() || !write_pow_file(path)) {
+        return false;
+    }
+    pow_file_name = path;
+    show_project_name(m.frm_power, pow_caption, path);
+    return true;
+}
+
+void open_pow_project(menu& m)
+{
+    const QString path = choose_file(m, false, QStringLiteral("Ouvrir un fichier configuration du système énergie"),
+                                     pow_filter, flag_hide_read_only | flag_file_must_exist);
+    if (path.isEmpty() || !read_pow_file(path)) {
+        return;
+    }
+    pow_file_name = path;
+    show_project_name(m.frm_power, pow_caption, path);
+    // The clock holds the dates and step read from the file; the controls only show them.
+    const double start = g_sim_control.sim_date_start;
+    const double end = g_sim_control.sim_date_end;
+    const int32_t step = g_sim_control.sim_step;
+    try {
+        window_instance<power_conf>()->update_powerconf();
+        m.show_clock_dates(start, end);
+        m.show_step_item();
+    } catch (const std::exception& e) {
+        show_message(QStringLiteral("Erreur lors de la mise à jour des fenêtres : ") + QString::fromLocal8Bit(e.what()),
+                     msg_icon::critical);
+    }
+    g_sim_control.sim_date_start = start;
+    g_sim_control.sim_date_end = end;
+    g_sim_control.sim_step = step;
+    g_sim_control.sim_state = 1;
+}
+
+// ---- Attitude project ----
+
+bool save_att_project(menu& m)
+{
+    if (att_file_name.isEmpty()) {
+        return save_att_project_as(m);
+    }
+    return write_att_file(att_file_name);
+}
+
+bool save_att_project_as(menu& m)
+{
+    offer_current_name(att_file_name);
+    const QString path =
+        choose_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"), att_filter,
+                    flag_hide_read_only);
+    if (path.isEmpty() || !write_att_file(path)) {
+        return false;
+    }
+    att_file_name = path;
+    show_project_name(m.frm_att, att_caption, path);
+    return true;
+}
+
+void open_att_project(menu& m)
+{
+    const QString path = choose_file(m, false, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"),
+                                     att_filter, flag_hide_read_only | flag_file_must_exist);
+    if (path.isEmpty() || !read_att_file(path)) {
+        return;
+    }
+    att_file_name = path;
+    show_project_name(m.frm_att, att_caption, path);
+}
