@@ -48,6 +48,32 @@ double dp_equator(int n, int m)
 
 double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+// Independent spherical components (up, south, east) [nT] at any point, with the standard library's
+// Legendre functions: P = S(n,m) P_n^m(cos theta), dP/dtheta = S(n,m) (n x P_n^m - (n + m) P_{n-1}^m) /
+// sin theta (from (1 - x^2) dP_n^m/dx = (n + m) P_{n-1}^m - n x P_n^m); coefficients value + rate
+// (date / 365 - 45); B_r = sum (n+1) rho^(n+2) sum (g cos m lon + h sin m lon) P,
+// B_theta = -sum rho^(n+2) sum (g cos + h sin) dP/dtheta, B_phi = -sum rho^(n+2) sum m (-g sin + h cos) P
+// / sin theta, rho = 6371 / r; theta = 90 deg - latitude.
+void reference_field(double date, double r, double lat, double lon, double& br, double& bt, double& bp)
+{
+    const double yrs = date / 365.0 - 45.0;
+    const double theta = kPi / 2 - lat;
+    const double x = std::cos(theta), st = std::sin(theta);
+    br = bt = bp = 0.0;
+    for (const Coef& c : kTable) {
+        const double g = c.g + c.gd * yrs, h = c.h + c.hd * yrs;
+        const double rho = std::pow(6371.0 / r, c.n + 2);
+        const double pnm = std::assoc_legendre(c.n, c.m, x);
+        const double pprev = (c.m <= c.n - 1) ? std::assoc_legendre(c.n - 1, c.m, x) : 0.0;
+        const double p = schmidt(c.n, c.m) * pnm;
+        const double dp = schmidt(c.n, c.m) * (c.n * x * pnm - (c.n + c.m) * pprev) / st;
+        const double cm = std::cos(c.m * lon), sm = std::sin(c.m * lon);
+        br += (c.n + 1) * rho * (g * cm + h * sm) * p;
+        bt -= rho * (g * cm + h * sm) * dp;
+        bp -= rho * c.m * (-g * sm + h * cm) * p / st;
+    }
+}
+
 } // namespace
 
 TEST(AttMagnetic, CoefficientsAtTheirEpochAndOneYearLater)
@@ -95,6 +121,70 @@ TEST(AttMagnetic, FieldOnTheEquatorAtLongitudeZero)
     compute_att_geomag_field(kEpoch, 6371.0, 0.0, 0.0, b);
     EXPECT_GT(b[2], 25000e-9);
     EXPECT_LT(norm3(b), 40000e-9);
+}
+
+TEST(AttMagnetic, FieldAnywhereAgainstStandardLegendreFunctions)
+{
+    // Off the equator, at any longitude (negative ones reduced into [0, 2 pi)) and away from the
+    // coefficient epoch: Earth-fixed components from the reference spherical components with the
+    // geodetic latitude d: B_x = (B_r cos d + B_theta sin d) cos lon - B_phi sin lon,
+    // B_y = (B_r cos d + B_theta sin d) sin lon + B_phi cos lon, B_z = B_r sin d - B_theta cos d.
+    // Within 1e-10 of |B| (rounding of two different evaluations).
+    struct Case { double date, r, lat_deg, lon_deg; };
+    const Case cases[] = {
+        {18262.0, 7000.0, 35.0, 120.0},  {kEpoch + 3650.0, 6800.0, -62.0, -110.0},
+        {17000.5, 8000.0, 80.0, -10.0},  {19000.0, 6371.0, -5.0, 179.9},
+        {18500.0, 42164.0, 50.5, 0.5},   {15000.0, 6500.0, -89.0, 300.0},
+    };
+    for (const Case& c : cases) {
+        const double lat = c.lat_deg * kPi / 180, lon = c.lon_deg * kPi / 180;
+        double br, bt, bp;
+        reference_field(c.date, c.r, lat, lon, br, bt, bp);
+        const double horiz = br * std::cos(lat) + bt * std::sin(lat);
+        const double expect[3] = {(horiz * std::cos(lon) - bp * std::sin(lon)) * 1e-9,
+                                  (horiz * std::sin(lon) + bp * std::cos(lon)) * 1e-9,
+                                  (br * std::sin(lat) - bt * std::cos(lat)) * 1e-9};
+        double b[3];
+        compute_att_geomag_field(c.date, c.r, lon, lat, b);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(b[k], expect[k], 1e-10 * norm3(expect)) << c.lat_deg << " " << c.lon_deg << " k " << k;
+        }
+    }
+}
+
+TEST(AttMagnetic, TorqueSignAndFrameOnAnEquatorialOrbit)
+{
+    // Default orbit (equatorial, propagated at 5e-6 deg), body angles 0: body axes are along-track
+    // (east), orbit normal (north) and radial (up), so the body field is (B_phi, -B_theta, B_r) of the
+    // reference at the ground point. T = m x B: m = (0, 0, 1) gives (B_theta, B_phi, 0);
+    // m = (1, 0, 0) gives (0, -B_r, -B_theta); m = (0, 2, 0) gives (2 B_r, 0, -2 B_phi).
+    // Within 1e-11 T per A m2 (the 1e-7 rad latitude of the orbit, rounding).
+    struct Case { double date; double m[3]; };
+    const Case cases[] = {
+        {18262.0, {0, 0, 1}}, {18262.0, {1, 0, 0}}, {18700.3, {0, 2, 0}}, {19123.77, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        set_model_defaults();
+        g_att_point.att_yaw_cur_deg = g_att_point.att_pitch_cur_deg = g_att_point.att_roll_cur_deg = 0.0;
+        update_orb_sat_sun_eclipse(c.date);
+        double* p = g_orb_state.orb_pos;
+        double* gp = g_orb_state.orb_ground_point;
+        compute_orb_ground_point(c.date, p[0], p[1], p[2], gp[0], gp[1], gp[2]);
+        for (int k = 0; k < 3; ++k) {
+            g_att.att_dip_res[k] = c.m[k];
+            g_att.att_mtq_cmd[k] = 0;
+        }
+        double br, bt, bp;
+        reference_field(c.date, norm3(p), gp[1], gp[0], br, bt, bp);
+        const double bb[3] = {bp * 1e-9, -bt * 1e-9, br * 1e-9};
+        const double expect[3] = {c.m[1] * bb[2] - c.m[2] * bb[1], c.m[2] * bb[0] - c.m[0] * bb[2],
+                                  c.m[0] * bb[1] - c.m[1] * bb[0]};
+        double torque[3];
+        compute_att_magnetic_torque(c.date, torque);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(torque[k], expect[k], 1e-11 * norm3(c.m)) << c.date << " k " << k;
+        }
+    }
 }
 
 TEST(AttMagnetic, ZeroDipoleGivesZeroTorqueButKeepsTheField)

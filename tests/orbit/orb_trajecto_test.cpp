@@ -180,13 +180,44 @@ TEST(OrbTrajecto, SunAgainstAlmanacLowPrecisionFormula)
 TEST(OrbTrajecto, SunNearTheMarchEquinoxLiesAlongX)
 {
     // 2001 March equinox: 20 March 13:31 UT (day count 18706.563); the Sun of date is then along +x,
-    // turned in the 1950 frame by the 51-year precession in right ascension, 0.653 deg.
+    // turned in the 1950 frame by the precession in right ascension since 1950:
+    // 46.1244 arcsec/yr x 18706.563 / 365.25 yr = 2362.3 arcsec = 0.656 deg.
     compute_sun_position(18706.563);
     const double* s = g_orb_state.sun_pos;
     const double ra = std::atan2(s[1], s[0]) / kDeg;
     const double dec = std::asin(s[2] / norm3(s)) / kDeg;
-    EXPECT_NEAR(ra, -0.653, 0.02);
+    EXPECT_NEAR(ra, -0.656, 0.02);
     EXPECT_NEAR(dec, 0.0, 0.02);
+}
+
+TEST(OrbTrajecto, NodeReferredTo1950ByThePrecessionInRightAscension)
+{
+    // Polar circular orbit, perigee 0, mean anomaly 0: at its epoch the satellite is at the ascending
+    // node, whose inertial longitude is the node of the epoch turned back by the precession in right
+    // ascension since 1950-01-01 (46.1244 arcsec/yr, IAU 1976). Epoch day counts by hand:
+    // 1 January 2001 = 18628 (51 years, 13 leap days), 1 January 1975 = 9131 (25 years, 6 leap days),
+    // 1 January 1950 = 0. Within 2e-4 deg (the model's 12.81161661111 deg per 1000 years).
+    struct Case { int16_t year; double day; double raan; double epoch_jj; };
+    const Case cases[] = {
+        {2001, 80.55001, 100.0, 18628.0 + 79.55001},
+        {1975, 200.25, 250.0, 9131.0 + 199.25},
+        {2001, 80.55001, 0.3, 18628.0 + 79.55001},  // node of 1950 below 0: one turn added
+        {1950, 1.0, 42.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        set_circular_orbit(7000.0);
+        g_orb.orb_inclination = 90.0;
+        g_orb.orb_raan = c.raan;
+        g_orb.orb_epoch_year = c.year;
+        g_orb.orb_epoch_day = c.day;
+        update_orb_sat_sun_eclipse(c.epoch_jj);
+        EXPECT_NEAR(g_orb_state.orb_mean_anomaly_now, 0.0, 1e-9) << c.year;
+        const double* p = g_orb_state.orb_pos;
+        const double node = c.raan * kDeg - kPrecRaPerDay * c.epoch_jj;
+        EXPECT_NEAR(wrap_pi(std::atan2(p[1], p[0]) - node) / kDeg, 0.0, 2e-4) << c.year << " " << c.raan;
+        EXPECT_NEAR(p[2], 0.0, 1e-6) << c.year;
+        EXPECT_GT(g_orb_state.orb_vel[2], 0.0) << c.year;  // ascending
+    }
 }
 
 TEST(OrbTrajecto, EclipseEntryAndExitOfTheDefaultOrbit)
