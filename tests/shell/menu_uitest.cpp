@@ -9,6 +9,7 @@
 #include "shell/frm_first_window.h"
 #include "shell/menu_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -403,6 +404,16 @@ private slots:
         QVERIFY(main_->txt_date_debut->isEnabled());
         QVERIFY(main_->txt_date_fin->isEnabled());
         QVERIFY(main_->cmb_pas->isEnabled());
+
+        // The user chooses the item still shown, "10 min", in the open list: 600 s again.
+        main_->cmb_pas->showPopup();
+        QAbstractItemView* list = main_->cmb_pas->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect shown_item = list->visualRect(list->model()->index(main_->cmb_pas->currentIndex(), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, shown_item.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("10 min"));
+        QCOMPARE(g_sim_control.sim_step, 600);
 
         main_->cmb_pas->setCurrentIndex(main_->cmb_pas->findText(QStringLiteral("45 min")));
         QCOMPARE(g_sim_control.sim_step, 2700);
