@@ -104,15 +104,19 @@ double secant_on_value(F f, double target, double i0)
     return best_i;
 }
 
+double start_rate(double i0) { return (i0 > 0.0 && std::isfinite(i0)) ? i0 : rate_floor; }
+
 // Secant iteration on the power p(i) = i V(i) as the power solvers run it: the convergence test is on
-// the power just evaluated and the answer is the iterate computed from it.
+// the power just evaluated and the answer is the iterate computed from it. A target power within the
+// tolerance of zero gives back the caller's start (when finite) without iterating.
 template <class F>
-double secant_on_power(F p, double target, double i0)
+double secant_on_power(F p, double target, double i_start)
 {
+    const double i0 = start_rate(i_start);
     double ia = i0, pa = p(ia);
     double ib = 1.1 * i0, pb = 0.0;
     if (std::fabs(pb - target) <= solver_tolerance)
-        return i0;
+        return std::isfinite(i_start) ? i_start : i0;
     double best_i = ia, best_err = std::fabs(pa - target);
     for (int n = 0; n < solver_max_steps; ++n) {
         pb = p(ib);
@@ -135,8 +139,6 @@ double secant_on_power(F p, double target, double i0)
     }
     return best_i;
 }
-
-double start_rate(double i0) { return (i0 > 0.0 && std::isfinite(i0)) ? i0 : rate_floor; }
 
 }  // namespace
 
@@ -237,8 +239,7 @@ double solve_bat_current_charge_at_voltage(double soc, double v_target, double i
 
 double solve_bat_current_charge_at_power(double soc, double p_target, double i0, double t)
 {
-    return secant_on_power([&](double i) { return i * compute_bat_voltage_charge(i, t, soc); }, p_target,
-                           start_rate(i0));
+    return secant_on_power([&](double i) { return i * compute_bat_voltage_charge(i, t, soc); }, p_target, i0);
 }
 
 double solve_bat_current_discharge_at_power(double soc, double p_target, double i0, double t)
@@ -246,5 +247,5 @@ double solve_bat_current_discharge_at_power(double soc, double p_target, double 
     if (soc <= 0.0)
         return 0.0;
     return secant_on_power([&](double i) { return i * compute_bat_voltage_discharge(i, t, soc); }, p_target,
-                           start_rate(i0));
+                           i0);
 }

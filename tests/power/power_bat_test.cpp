@@ -269,6 +269,9 @@ TEST_F(BatteryModel, PowerSolversKeepTheirStartForANearZeroTarget)
     EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 0.7, 25.0), 0.7);
     EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 1e-5, 0.7, 25.0), 0.7);
     EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, -1e-5, 0.7, 25.0), 0.7);
+    // A start of zero current is handed back as it is: no power, no current.
+    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 0.0, 25.0), 0.0);
+    EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, 0.0, 0.0, 25.0), 0.0);
 }
 
 TEST_F(BatteryModel, DischargeSolverOnAnEmptyBatteryGivesZero)
