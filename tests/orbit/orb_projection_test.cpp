@@ -58,6 +58,37 @@ TEST(OrbProjection, MatrixFormLocalAxesByHand)
     EXPECT_NEAR(w[2], 1.0, 1e-12);
 }
 
+TEST(OrbProjection, MatrixFormTakesTheNodeAsEnteredVectorFormRefersItTo1950)
+{
+    // Epoch 2001 day 80.55001: node of 1950 = node - ((2001 - 1950) x 365.25 + 79.55001) x 12.81161661111
+    // / 365250 = node - 18707.30001 x 3.50763e-5 = node - 0.656183 deg.
+    // Polar orbit (i = 90), node 100 deg: the inertial unit vector toward 100 deg is the node itself in
+    // the matrix form, (1, 0, 0). In the vector form the plane axes are x = (cos O, sin O, 0),
+    // y = +z, normal = (sin O, -cos O, 0) with O = 100 - 0.656183 deg, so the vector has the components
+    // (cos 0.656183, 0, -sin 0.656183) = (0.999934, 0, -0.011452).
+    set_model_defaults();
+    g_orb.orb_inclination = 90.0;
+    g_orb.orb_raan = 100.0;
+    g_orb.orb_epoch_year = 2001;
+    g_orb.orb_epoch_day = 80.55001;
+    const double u[3] = {std::cos(100 * kDeg), std::sin(100 * kDeg), 0.0};
+    double v[3] = {u[0], u[1], u[2]};
+    rotate_orb_inertial_to_plane_mat(v);
+    EXPECT_NEAR(v[0], 1.0, 1e-12);
+    EXPECT_NEAR(v[1], 0.0, 1e-12);
+    EXPECT_NEAR(v[2], 0.0, 1e-12);
+    double xo, yo, zo;
+    rotate_orb_inertial_to_plane_vec(g_orb.orb_raan, g_orb.orb_inclination, u[0], u[1], u[2], xo, yo, zo);
+    EXPECT_NEAR(xo, 0.999934, 1e-6);
+    EXPECT_NEAR(yo, 0.0, 1e-12);
+    EXPECT_NEAR(zo, -0.011452, 1e-6);
+    double x, y, z;
+    rotate_orb_plane_to_inertial_vec(g_orb.orb_raan, g_orb.orb_inclination, xo, yo, zo, x, y, z);
+    EXPECT_NEAR(x, u[0], 1e-12);
+    EXPECT_NEAR(y, u[1], 1e-12);
+    EXPECT_NEAR(z, u[2], 1e-12);
+}
+
 TEST(OrbProjection, PositionIsRadialAndVelocityAlongTrackInBothForms)
 {
     // Eccentric inclined orbit (epoch 1950 so both forms share the node): the propagated position has
