@@ -1,8 +1,10 @@
 // Battery cell model: capacity factors, discharge and charge curves, cubic join, solvers and the
 // charge-curve error rule. Start-up battery: discharge points (level %, voltage V at 25 degC, rate 1)
 // (0, 1.3) (15, 1.21) (95, 1.2) (100, 1.0); charge points (0, 1.3) (15, 1.4) (65, 1.41) (120, 1.59);
-// level per decade of rate -5 % (discharge point 2: -2 %), voltage per decade +0.01 V on charge,
-// -0.01 V on discharge; Cmax/Cnom 1.2, C10/Cnom 0.6, 30 % at -50 degC, 99.9 % at 50 degC.
+// points 1 to 3: level per decade of rate -5 % (discharge point 2: -2 %, discharge point 3: 0), voltage
+// per decade +0.01 V on charge (point 3: +0.02 V), -0.01 V on discharge (point 3: 0); level per degC
+// +0.1 % (charge point 2: +0.5 %, discharge point 3: 0); Cmax/Cnom 1.2, C10/Cnom 0.6, 30 % at
+// -50 degC, 99.9 % at 50 degC.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,9 @@ TEST_F(BatteryModel, DischargeCurveValues)
         {1.0, 25.0, 0.05, 1.2},                    // depth x2
         {1.0, 25.0, 1.0 - 0.075, 3.9166667 * 0.005625 - 1.1875 * 0.075 + 1.3},  // 1.2329688
         {1.0, 25.0, 1e-12, 1.0},                   // depth 1: point 3
+        // End parabola 1.2 - 0.0125 u + alpha u^2, u = d - 0.95, through 1.0 at u = 0.05:
+        // alpha = (1.0 - 1.2 + 0.000625) / 0.0025 = -79.75; at d = 0.975, 1.2 - 0.0003125 - 0.0498438.
+        {1.0, 25.0, 0.025, 1.14984375},
         // Rate 10 (one decade): x1 = 0.10, x2 = 0.93, V1 = 1.20, V2 = 1.19; depth 0.5.
         {10.0, 25.0, 0.5, 1.20 - 0.4 * 0.01 / 0.83},
         // 35 degC: x1 = 0.16, x2 = 0.96, V1 = 1.22, V2 = 1.21; depth 0.56.
