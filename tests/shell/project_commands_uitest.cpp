@@ -1,0 +1,377 @@
+// Project commands of the main window: save, save under a name and open for the energy and
+// attitude projects, with the file dialog answered by the test, the frame captions, the clock
+// controls and the power configuration window brought up to date after an energy project is opened.
+// The test functions run in order on the one main window of the program.
+
+#include "attitude/att_records.h"
+#include "common/message.h"
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
+#include "power/power_records.h"
+#include "power_conf/power_conf_window.h"
+#include "shell/menu_window.h"
+#include "shell/project_commands_gui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+struct captured_message {
+    QString text;
+    msg_icon icon;
+};
+
+QList<captured_message> messages;
+QList<file_dialog_request> requests;  // the dialogs the commands asked for
+QStringList choices;                   // the answers given in order; empty string = cancel
+
+msg_result capture(const QString& text, msg_icon icon, msg_buttons, const QString&)
+{
+    messages.append({text, icon});
+    return msg_result::ok;
+}
+
+QString answer(const file_dialog_request& r)
+{
+    requests.append(r);
+    return choices.isEmpty() ? QString() : choices.takeFirst();
+}
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The picker text of a day count: "dd/mm/yyyy hh:mm:ss" of its calendar record (seconds truncated).
+QString picker_text(double jj)
+{
+    date_rec r;
+    conv_jj_to_date(jj, r);
+    return QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", r.day, r.month, r.year, r.hour, r.minute, r.second);
+}
+
+const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*.*)|*.*");
+const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*.*)|*.*");
+
+}  // namespace
+
+class project_commands_uitest : public QObject {
+    Q_OBJECT
+
+private:
+    menu* main_ = nullptr;
+    QTemporaryDir dir_;
+
+    QAction* item(const char* name) { return main_->findChild<QAction*>(QString::fromLatin1(name)); }
+    QAction* button(QToolBar* bar, const char* key) { return bar->findChild<QAction*>(QString::fromLatin1(key)); }
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        set_message_handler(capture);
+        set_file_chooser(answer);
+        menu::set_end_program([] {});
+        main_ = window_instance<menu>();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        app_base_path = dir_.path();
+    }
+
+    void init()
+    {
+        messages.clear();
+        requests.clear();
+        choices.clear();
+    }
+
+    void save_without_a_name_asks_and_cancel_writes_nothing()
+    {
+        QVERIFY(pow_file_name.isEmpty());
+        item("mn_fichier_enreg")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), 0);
+        QVERIFY(pow_file_name.isEmpty());
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (sans_nom)"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void energy_save_as_names_the_frame()
+    {
+        choices = {path("essai.pwr")};
+        item("mn_fichier_enregsous")->trigger();
+        QCOMPARE(requests.size(), 1);
+        const file_dialog_request& r = requests[0];
+        QVERIFY(r.save);
+        QCOMPARE(r.title, QStringLiteral("Enregistrer la configuration du système énergie"));
+        QCOMPARE(r.filter, pow_filter);
+        QCOMPARE(r.flags, 4);
+        QCOMPARE(r.initial_dir, app_base_path);
+        QCOMPARE(r.file_name, QString());
+        QCOMPARE(read_bytes(path("essai.pwr")).count("\r\n"), 279);
+        QCOMPARE(pow_file_name, path("essai.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+
+        // The next save under a name offers the base name.
+        choices = {QString()};
+        item("mn_fichier_enregsous")->trigger();
+        QCOMPARE(requests[1].file_name, QStringLiteral("essai"));
+        QCOMPARE(pow_file_name, path("essai.pwr"));
+    }
+
+    void save_writes_the_remembered_file_without_a_dialog()
+    {
+        g_cel.cel_isc = 0.61f;
+        button(main_->Toolbar_power, "save")->trigger();
+        QVERIFY(requests.isEmpty());
+        QVERIFY(read_bytes(path("essai.pwr")).contains(" 0.61          Isc\r\n"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+        g_cel.cel_isc = 0.53f;
+        item("mn_fichier_enreg")->trigger();
+        QVERIFY(read_bytes(path("essai.pwr")).contains(" 0.53          Isc\r\n"));
+    }
+
+    void name_without_extension_is_used_as_typed()
+    {
+        // "essai2" less its last four characters is "es".
+        choices = {path("essai2")};
+        item("mn_fichier_enregsous")->trigger();
+        QVERIFY(QFile::exists(path("essai2")));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (es)"));
+        // A name of fewer than four characters: written and remembered, the caption stays.
+        choices = {path("ab")};
+        item("mn_fichier_enregsous")->trigger();
+        QVERIFY(QFile::exists(path("ab")));
+        QCOMPARE(pow_file_name, path("ab"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (es)"));
+        // Its next save under a name offers the whole name.
+        choices = {path("essai.pwr")};
+        item("mn_fichier_enregsous")->trigger();
+        QCOMPARE(requests.last().file_name, QStringLiteral("ab"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+    }
+
+    void open_brings_the_values_back_and_the_clock_controls_up_to_date()
+    {
+        // Saved: the start-up clock (21/03/2001 13:12:00 to 14:47:59, 2 min) and Isc 0.53 A.
+        const double start = g_sim_control.sim_date_start;
+        const double end = g_sim_control.sim_date_end;
+        g_cel.cel_isc = 0.99f;
+        main_->cmb_pas->setCurrentIndex(8);  // "10 min"
+        QCOMPARE(g_sim_control.sim_step, 600);
+        main_->txt_date_debut->setDateTime(QDateTime(QDate(2001, 3, 22), QTime(10, 0, 0)));
+        main_->txt_date_fin->setDateTime(QDateTime(QDate(2001, 3, 23), QTime(10, 0, 0)));
+        g_sim_control.sim_state = 2;
+
+        choices = {path("essai.pwr")};
+        button(main_->Toolbar_power, "open")->trigger();
+        QCOMPARE(requests.size(), 1);
+        const file_dialog_request& r = requests[0];
+        QVERIFY(!r.save);
+        QCOMPARE(r.title, QStringLiteral("Ouvrir un fichier configuration du système énergie"));
+        QCOMPARE(r.filter, pow_filter);
+        QCOMPARE(r.flags, 0x1004);
+        QCOMPARE(r.initial_dir, app_base_path);
+        QVERIFY(messages.isEmpty());
+
+        QCOMPARE(g_cel.cel_isc, 0.53f);
+        QCOMPARE(pow_file_name, path("essai.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        QCOMPARE(g_sim_control.sim_step, 120);
+        QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("2 min"));
+        // The clock holds the day counts read (15 significant digits: within a millisecond of those
+        // saved); the pickers show their calendar records, seconds truncated.
+        QVERIFY(std::abs(g_sim_control.sim_date_start - start) < 1.0 / 86400000);
+        QVERIFY(std::abs(g_sim_control.sim_date_end - end) < 1.0 / 86400000);
+        QCOMPARE(main_->txt_date_debut->text(), picker_text(g_sim_control.sim_date_start));
+        QCOMPARE(main_->txt_date_fin->text(), picker_text(g_sim_control.sim_date_end));
+        QVERIFY(main_->txt_date_debut->text().startsWith(QStringLiteral("21/03/2001 13:1")));
+        // The power configuration window was refreshed, hence created, without being shown.
+        QVERIFY(existing_window<power_conf>() != nullptr);
+    }
+
+    void open_of_a_step_outside_the_list_keeps_the_list_item()
+    {
+        QByteArray data = read_bytes(path("essai.pwr"));
+        data.replace(" 120 \r\n", " 45 \r\n");
+        QFile f(path("pas45.pwr"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        main_->cmb_pas->setCurrentIndex(10);  // "30 min"
+        choices = {path("pas45.pwr")};
+        item("mn_fichier_ouvrir")->trigger();
+        QCOMPARE(g_sim_control.sim_step, 45);
+        QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("30 min"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (pas45)"));
+    }
+
+    void failed_open_changes_neither_values_nor_name()
+    {
+        QFile f(path("court.pwr"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(read_bytes(path("essai.pwr")).left(2000));
+        f.close();
+        g_cel.cel_isc = 0.77f;
+        g_sim_control.sim_state = 2;
+        const QString start_text = main_->txt_date_debut->text();
+        choices = {path("court.pwr")};
+        item("mn_fichier_ouvrir")->trigger();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].icon == msg_icon::critical);
+        QCOMPARE(g_cel.cel_isc, 0.77f);
+        QCOMPARE(g_sim_control.sim_state, int16_t(2));
+        QCOMPARE(pow_file_name, path("pas45.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (pas45)"));
+        QCOMPARE(main_->txt_date_debut->text(), start_text);
+        g_sim_control.sim_state = 1;
+    }
+
+    void open_cancelled_does_nothing()
+    {
+        choices = {QString()};
+        item("mn_fichier_ouvrir")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(pow_file_name, path("pas45.pwr"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void save_as_works_when_the_remembered_file_was_deleted()
+    {
+        QVERIFY(QFile::remove(path("pas45.pwr")));
+        choices = {path("nouveau.pwr")};
+        item("mn_fichier_enregsous")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].file_name, QStringLiteral("pas45"));
+        QVERIFY(QFile::exists(path("nouveau.pwr")));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
+    }
+
+    void failed_save_keeps_name_and_caption()
+    {
+        choices = {path("absent/x.pwr")};
+        item("mn_fichier_enregsous")->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(pow_file_name, path("nouveau.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
+    }
+
+    void attitude_save_as_then_open()
+    {
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude"));
+        // Save with no name: the save dialog.
+        choices = {path("sat.att")};
+        button(main_->Toolbar_att, "save")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(requests[0].title, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"));
+        QCOMPARE(requests[0].filter, att_filter);
+        QCOMPARE(requests[0].flags, 4);
+        QCOMPARE(requests[0].file_name, QString());
+        QCOMPARE(QFile(path("sat.att")).size(), qint64(820));
+        QCOMPARE(att_file_name, path("sat.att"));
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat)"));
+
+        const double mass = g_att.att_mass_body;
+        g_att.att_mass_body = 12.5;
+        g_sim_control.sim_state = 2;
+        const sim_control_rec clock = g_sim_control;
+        choices = {path("sat.att")};
+        button(main_->Toolbar_att, "open")->trigger();
+        QCOMPARE(requests[1].title, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"));
+        QCOMPARE(requests[1].flags, 0x1004);
+        QVERIFY(!requests[1].save);
+        QCOMPARE(g_att.att_mass_body, mass);
+        // The clock and its state are left as they were.
+        QCOMPARE(g_sim_control.sim_state, int16_t(2));
+        QCOMPARE(g_sim_control.sim_step, clock.sim_step);
+        QCOMPARE(g_sim_control.sim_date_start, clock.sim_date_start);
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat)"));
+        QVERIFY(messages.isEmpty());
+        g_sim_control.sim_state = 1;
+
+        // Save under a name offers "sat"; save rewrites the remembered file.
+        choices = {path("sat2.att")};
+        item("mn_attfich_enregsous")->trigger();
+        QCOMPARE(requests[2].file_name, QStringLiteral("sat"));
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat2)"));
+        g_att.att_mass_body = 7.0;
+        item("mn_attfich_enreg")->trigger();
+        QCOMPARE(requests.size(), 3);
+        choices = {path("sat2.att")};
+        g_att.att_mass_body = 1.0;
+        item("mn_attfich_ouvrir")->trigger();
+        QCOMPARE(g_att.att_mass_body, 7.0);
+    }
+
+    void attitude_failures_are_reported()
+    {
+        // A file of another kind: the read message, nothing changed.
+        const double mass = g_att.att_mass_body;
+        choices = {path("essai.pwr")};
+        item("mn_attfich_ouvrir")->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Erreur de lecture_ligne du fichier de configuration.\r"
+                                                  "Fichier non trouvable ou format non valable !!"));
+        QCOMPARE(g_att.att_mass_body, mass);
+        QCOMPARE(att_file_name, path("sat2.att"));
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat2)"));
+
+        // A save that cannot be written is told to the user.
+        messages.clear();
+        att_file_name = path("absent/sat.att");
+        QVERIFY(!main_->mn_attfich_enreg_Click());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].icon == msg_icon::critical);
+        att_file_name = path("sat2.att");
+    }
+
+    void the_file_dialog_itself()
+    {
+        // The platform's dialog: title, filters, name box, initial folder; accepted with a file name.
+        set_file_chooser({});
+        QString title;
+        QStringList filters;
+        QString directory;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            title = d->windowTitle();
+            filters = d->nameFilters();
+            directory = d->directory().absolutePath();
+            d->selectFile(path("dialogue.pwr"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        item("mn_fichier_enregsous")->trigger();
+        set_file_chooser(answer);
+        QCOMPARE(title, QStringLiteral("Enregistrer la configuration du système énergie"));
+        // The Qt dialog shows its filters with runs of blanks folded into one.
+        QCOMPARE(filters, (QStringList{QStringLiteral("Fichiers Configuration (*.pwr)"), QStringLiteral("All Files (*.*)")}));
+        QCOMPARE(directory, QDir(dir_.path()).absolutePath());
+        QVERIFY(QFile::exists(path("dialogue.pwr")));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (dialogue)"));
+        QDir().mkpath(QStringLiteral(VESKAN_SHOT_DIR));
+        QVERIFY(main_->grab().save(QStringLiteral(VESKAN_SHOT_DIR "/project_commands.png")));
+    }
+};
+
+QTEST_MAIN(project_commands_uitest)
+#include "project_commands_uitest.moc"
