@@ -93,7 +93,7 @@ QString trim_general(double v, int significant)
     }
     const QString dp = decimal_point();
     QString body;
-    if (d.exp10 < -4 || d.exp10 >= 15) {
+    if (d.exp10 < -4 || d.exp10 >= significant) {
         body = digits.left(1);
         if (digits.size() > 1) {
             body += dp + digits.mid(1);

@@ -14,8 +14,8 @@
 QString format_number(double value, const QString& pattern);
 
 // General number-to-text conversion: shortest text with at most 15 (double) or 7 (float) significant
-// digits, whole numbers in full, exponent form "1E-05" / "1.5E+15" for magnitudes below 1e-4 or from
-// 1e15, locale decimal separator.
+// digits, whole numbers in full while they fit in those digits, exponent form "1E-05" / "1.5E+15" for
+// magnitudes below 1e-4 or from 1e15 (1e7 for a float), locale decimal separator.
 QString general_text(double v);
 QString general_text(float v);
 

@@ -160,6 +160,11 @@ TEST_F(GeneralText, DoublesAndSingles)
     EXPECT_EQ(general_text(0.05f), QStringLiteral("0,05"));
     EXPECT_EQ(general_text(static_cast<double>(0.05f)), QStringLiteral("0,0500000007450581"));
     EXPECT_EQ(general_text(1e-5f), QStringLiteral("1E-05"));
+    // Whole singles beyond 7 digits take the exponent form, as C's printf("%.7G") writes them:
+    // 16777216 -> "1.677722E+07", 1e7 -> "1E+07", 9999999 -> "9999999".
+    EXPECT_EQ(general_text(16777216.0f), QStringLiteral("1,677722E+07"));
+    EXPECT_EQ(general_text(1e7f), QStringLiteral("1E+07"));
+    EXPECT_EQ(general_text(9999999.0f), QStringLiteral("9999999"));
     use(QLocale::C);
     EXPECT_EQ(general_text(1.25), QStringLiteral("1.25"));
 }
