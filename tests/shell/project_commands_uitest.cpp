@@ -202,7 +202,8 @@ private slots:
         QVERIFY(std::abs(g_sim_control.sim_date_end - end) < 1.0 / 86400000);
         QCOMPARE(main_->txt_date_debut->text(), picker_text(g_sim_control.sim_date_start));
         QCOMPARE(main_->txt_date_fin->text(), picker_text(g_sim_control.sim_date_end));
-        QVERIFY(main_->txt_date_debut->text().startsWith(QStringLiteral("21/03/2001 13:1")));
+        // "18707.55" read back lies a hair below 13:12:00: the picker shows the second below.
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("21/03/2001 13:11:59"));
         // The power configuration window was refreshed, hence created, without being shown.
         QVERIFY(existing_window<power_conf>() != nullptr);
     }
