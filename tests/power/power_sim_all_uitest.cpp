@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -207,6 +208,52 @@ private slots:
         ticks(40);
         QVERIFY(g_sim_control.sim_date_current > g_sim_control.sim_date_end);
         QVERIFY(messages.isEmpty());
+    }
+
+    void environment_follows_the_sub_steps()
+    {
+        // Circular default orbit: the satellite turns at a uniform rate, so the
+        // angle swept from the step's position is proportional to the time.
+        // With a 120 s step and 20 ticks per cycle, sub-tick k recomputes the
+        // environment at +6 k s: k / 20 of the angle swept in one whole step.
+        QCOMPARE(g_orb.orb_eccentricity, 0.0);
+        g_sim_control.sim_date_start = april_5_2002_1030;
+        g_sim_control.sim_step = 120;
+        ticks(1);
+        w->cmd_lance_Click();
+        while (w->sim_subtick() != 0)
+            ticks(1);
+        auto pos = [] { return std::array<double, 3>{g_orb_state.orb_pos[0], g_orb_state.orb_pos[1],
+                                                     g_orb_state.orb_pos[2]}; };
+        auto angle = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            return std::acos(std::min(1.0, dot / (na * nb)));
+        };
+        ticks(1);  // sub-tick 0: the step, environment at the step's date
+        const double step_date = g_sim_control.sim_date_current;
+        const auto p0 = pos();
+        std::array<double, 20> swept{};
+        for (int k = 1; k < 20; ++k) {
+            ticks(1);
+            QCOMPARE(g_sim_control.sim_date_current, step_date);  // the date moves only once per cycle
+            swept[k] = angle(p0, pos());
+        }
+        ticks(1);  // the next step, 120 s later
+        QCOMPARE(g_sim_control.sim_date_current, step_date + 120.0 / 86400.0);
+        const double whole = angle(p0, pos());
+        QVERIFY(whole > 0.0);
+        for (int k = 1; k < 20; ++k)
+            QVERIFY2(std::abs(swept[k] - whole * k / 20.0) < 1e-6 * whole,
+                     qPrintable(QStringLiteral("sub-tick %1").arg(k)));
+
+        // Paused: the environment is no longer recomputed between ticks.
+        w->cmd_pause_Click();
+        ticks(3);
+        const auto frozen = pos();
+        ticks(10);
+        QCOMPARE(pos(), frozen);
     }
 
     void activation_stops_the_run()
