@@ -11,11 +11,15 @@ double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99
     // Coating ageing: exponential drift from a0 to a_lim, 99 % of the way after t99 hours.
     const double a0d = a0;
     const double alim = a_lim;
-    if (!(alim > 0.0) || !(a0d < alim) || t99 <= 0) {
+    if (alim == 0.0 || t99 == 0) {
         return a0d;
     }
     const double r = a0d / alim;
-    const double k = -std::log(100.0 * (1.0 - r)) / t99;
+    const double remaining = 100.0 * (1.0 - r);  // [%] drift still to cover at th_date_init
+    if (!(remaining > 0.0)) {
+        return a0d;
+    }
+    const double k = -std::log(remaining) / t99;
     const double hours = (static_cast<double>(t) - g_thex.th_date_init) * 24.0;
     const double a = alim * (1.0 - (1.0 - r) * std::exp(k * hours));
     return std::isfinite(a) ? a : a0d;

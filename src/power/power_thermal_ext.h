@@ -31,8 +31,9 @@ inline void th_apply_rate(double& temp, double rate)
 // Solar absorptivity of a coating at date t [day count] that drifts from a0 (at th_date_init)
 // towards a_lim, covering 99 % of the drift in t99 hours:
 //   a(t) = a_lim (1 - (1 - a0/a_lim) exp(k 24 (t - th_date_init))),  k = -ln(100 (1 - a0/a_lim)) / t99.
-// Parameters for which the law has no meaning (a_lim <= 0, a0 >= a_lim, t99 <= 0) and a result
-// that overflows give a0: the coating keeps its initial absorptivity.
+// Parameters for which the law cannot be evaluated (a_lim = 0, t99 = 0, a0 / a_lim >= 1) and a
+// result that overflows give a0: the coating keeps its initial absorptivity. Other values, negative
+// ones included, follow the law.
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
 
 // Absorbed solar flux (direct Sun + albedo) and Earth infrared flux on a surface of normal

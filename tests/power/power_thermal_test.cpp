@@ -87,6 +87,11 @@ TEST(ThermalAgeing, LawTable)
         {18897.0f, 0.5f, 0.5f, 24000, 0.5f, 0.0, "initial = limit"},
         {18897.0f, 0.6f, 0.5f, 24000, 0.6f, 0.0, "initial above the limit"},
         {18897.0f, 0.3f, 0.5f, 0, 0.3f, 0.0, "zero time to 99 %"},
+        // values the law still evaluates follow it, however odd:
+        // t99 = -24000 h, 24000 h later: exp(k x 24000) = 100 (1 - 0.6) = 40, a = 0.5 (1 - 0.4 x 40) = -7.5
+        {18897.0f, 0.3f, 0.5f, -24000, -7.5, 1e-5, "negative time to 99 %"},
+        // r = 0.3 / -0.5 = -0.6: exp(k x 24000) = 1 / 160, a = -0.5 (1 - 1.6 / 160) = -0.495
+        {18897.0f, 0.3f, -0.5f, 24000, -0.495, 1e-6, "negative limit"},
     };
     for (const Case& c : cases) {
         const double a = compute_th_absorptivity_aging(c.t, c.a0, c.a_lim, c.t99);
