@@ -56,6 +56,21 @@ void isolate_body_model(int16_t shape)
     }
 }
 
+// Sun of 1000 W/m2 along the unit vector u (body axes), no albedo, no Earth infrared; the orbit state
+// of the start date serves the view factor (which then multiplies zero fluxes).
+void set_sun(double ux, double uy, double uz)
+{
+    update_pow_environment(g_sim_control.sim_date_start);
+    env_state_rec& e = g_env_state;
+    e.env_eclipse = 0;
+    e.env_solar_flux = 1000.0f;
+    e.env_albedo_flux = 0.0;
+    e.env_ir_flux = 0.0;
+    e.env_sun_z = uz;
+    e.env_sun_h = std::sqrt(1.0 - uz * uz);
+    e.env_sun_az = std::atan2(uy, ux);
+}
+
 const double zero8[8] = {};
 const double one_alpha[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 const double zero38[38] = {};
@@ -386,4 +401,81 @@ TEST(ThermalFluxes, SameAsTheSurfaceFluxFunctions)
         }
     }
     EXPECT_TRUE(lit && dark);
+}
+
+TEST(ThermalFluxes, EachSurfaceHeatsItsOwnNode)
+{
+    // One 1 s sub-step with emission and couplings off: a node rises by S alpha / (m c), S being the
+    // Sun's 1000 W/m2 times the cosine between its direction u and the node's normal (0 when facing
+    // away). Absorptivities are held (initial = limit), m c = 1 x 1000 for every outer node.
+    constexpr double deg = 0.017453292519943278;
+
+    // External panels, u = (-0.36, 0.48, 0.8); alpha of surface k = (k + 1) / 8.
+    // Panel at angle 0: front normal (-1, 0, 0) sees 0.36 -> 360 x 0.125 / 1000 = 0.045 K;
+    // at angle pi the back has that normal -> 360 x 0.25 / 1000 = 0.09 K.
+    // +Y (node 3): 480 x 0.5 -> 0.24 K; -X (node 4): 360 x 0.625 -> 0.225 K; +Z (node 6): 800 x 0.875 -> 0.7 K;
+    // +X, -Y, -Z face away; the inside gets nothing.
+    const struct {
+        double panel_angle;
+        double rise[9];
+    } ext_cases[] = {
+        {0.0, {0.045, 0, 0, 0.24, 0.225, 0, 0.7, 0, 0}},
+        {3.14159265358979, {0.09, 0, 0, 0.24, 0.225, 0, 0.7, 0, 0}},
+    };
+    for (const auto& c : ext_cases) {
+        isolate_ext_model();
+        for (int k = 0; k < 8; ++k) {
+            g_thex.thex_alpha_init[k] = g_thex.thex_alpha_lim[k] = (k + 1) / 8.0f;
+        }
+        for (int k = 0; k < 8; ++k) {
+            g_thex.thex_mass[k] = 1.0f;
+            g_thex.thex_cspec[k] = 1000.0f;
+        }
+        set_sun(-0.36, 0.48, 0.8);
+        g_pow_state.pan_ext_angle = c.panel_angle;
+        update_th_ext_panels(g_sim_control.sim_date_start, 1, 3.14159265358979);
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_NEAR(g_pow_state.th_node_temp[k], 250.0 + k + c.rise[k], 1e-9)
+                << "panel angle " << c.panel_angle << " node " << k;
+        }
+    }
+
+    // Cylinder, u = (0.6, 0, 0.8), alpha 0.5 / 0.75 / 0.25 for sectors / upper / lower:
+    // sector i at azimuth 10 i + 5 deg rises 600 cos(10 i + 5 deg) x 0.5 / 1000 where lit, the upper end
+    // 800 x 0.75 / 1000 = 0.6 K, the lower end and the inside nothing.
+    const float group_alpha[3] = {0.5f, 0.75f, 0.25f};
+    isolate_body_model(2);
+    for (int g = 0; g < 3; ++g) {
+        g_thbd.thbd_alpha_init[g] = g_thbd.thbd_alpha_lim[g] = group_alpha[g];
+        g_thbd.thbd_mass[g] = 1.0f;
+        g_thbd.thbd_cspec[g] = 1000.0f;
+    }
+    set_sun(0.6, 0.0, 0.8);
+    update_th_cylinder(g_sim_control.sim_date_start, 1);
+    for (int i = 0; i < 36; ++i) {
+        const double c = std::cos((10 * i + 5) * deg);
+        EXPECT_NEAR(g_pow_state.th_node_temp[i], 280.0 + (c > 0.0 ? 0.3 * c : 0.0), 1e-9) << "sector " << i;
+    }
+    EXPECT_NEAR(g_pow_state.th_node_temp[36], 280.6, 1e-9);
+    EXPECT_NEAR(g_pow_state.th_node_temp[37], 280.0, 1e-9);
+    EXPECT_NEAR(g_pow_state.th_node_temp[38], 280.0, 1e-9);
+
+    // Square prism, same Sun and alphas; face 0 at elevation 0.5 rad, azimuth 0:
+    // (cos 0.5, 0, sin 0.5) . u = 0.6 x 0.8775825619 + 0.8 x 0.4794255386 = 0.9100899680 -> 0.4550449840 K
+    // (taken the other way round, elevation 0 and azimuth 0.5, it would be 0.2632747686 K);
+    // faces 1..3 at azimuths 90, 180, 270 deg face away; upper end 0.6 K.
+    isolate_body_model(0);
+    for (int g = 0; g < 3; ++g) {
+        g_thbd.thbd_alpha_init[g] = g_thbd.thbd_alpha_lim[g] = group_alpha[g];
+        g_thbd.thbd_mass[g] = 1.0f;
+        g_thbd.thbd_cspec[g] = 1000.0f;
+    }
+    set_sun(0.6, 0.0, 0.8);
+    const double azimuths[4] = {0.0, 90 * deg, 180 * deg, 270 * deg};
+    const double elevations[4] = {0.5, 0.0, 0.0, 0.0};
+    update_th_faces(g_sim_control.sim_date_start, 1, azimuths, elevations);
+    const double prism_rise[11] = {0.4550449840, 0, 0, 0, 0, 0, 0, 0, 0.6, 0, 0};
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_NEAR(g_pow_state.th_node_temp[k], 280.0 + prism_rise[k], 1e-9) << "prism node " << k;
+    }
 }
