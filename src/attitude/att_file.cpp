@@ -132,28 +132,6 @@ struct finite_check {
     void field(int16_t) {}
 };
 
-bool within(const double* v, int n, double lo, double hi)
-{
-    for (int i = 0; i < n; ++i) {
-        if (!(v[i] >= lo && v[i] <= hi)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The values the attitude configuration keeps within fixed bounds; a record outside them is not an
-// attitude project (another kind of file, or a damaged one).
-bool plausible(const att_rec& a)
-{
-    return within(&a.att_inertia_body[0][0], 9, -100.0, 100.0) && within(a.att_body_dims, 3, 0.0, 90.0) &&
-           within(&a.att_mass_body, 1, -100.0, 100.0) && within(a.att_boom_pos, 3, -500.0, 500.0) &&
-           within(a.att_boom_mass, 3, 0.0, 100.0) && within(a.att_dip_res, 3, -10.0, 10.0) &&
-           within(a.att_dip_mtq, 3, -10.0, 10.0) && within(a.att_jet_torque, 3, -10.0, 10.0) &&
-           within(a.att_face_sigma_n, 6, 0.0, 10.0) && within(a.att_face_sigma_t, 6, 0.0, 10.0) &&
-           within(a.att_face_cr, 6, 0.0, 10.0) && within(a.att_face_cd, 6, 0.0, 10.0);
-}
-
 void show_read_error()
 {
     show_message(QStringLiteral("Erreur de lecture_ligne du fichier de configuration.") + QChar(13) +
@@ -215,7 +193,7 @@ bool read_att_file(const QString& path)
     visit_record(u, a);
     finite_check f;
     visit_record(f, a);
-    if (!f.ok || !plausible(a)) {
+    if (!f.ok) {
         show_read_error();
         return false;
     }

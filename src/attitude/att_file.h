@@ -17,7 +17,6 @@ QByteArray att_record_image();
 bool write_att_file(const QString& path);
 
 // Reads the record of path into g_att, then recomputes the face centres. All or nothing: a missing
-// or short file, a value that is not a finite number or a value no attitude model can hold (outside
-// the bounds the attitude configuration accepts) shows the read error message, leaves g_att as it
-// was and returns false.
+// file, a file shorter than the record or a stored value that is not a finite number shows the read
+// error message, leaves g_att as it was and returns false. Any other 820 bytes are taken as a record.
 bool read_att_file(const QString& path);

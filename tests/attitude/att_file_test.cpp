@@ -302,18 +302,16 @@ TEST_F(att_file_test, bad_files_change_nothing_and_tell)
         QByteArray data;
         bool create;
     };
-    const QByteArray pwr = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     const row rows[] = {
         {"missing file", {}, false},
         {"empty file", QByteArray(), true},
         {"819 bytes", good.left(819), true},
-        {"energy project", pwr, true},
+        {"short text file", QByteArray("Bonjour\r\nceci n'est pas un projet\r\n"), true},
         {"NaN mass", nan_at(96), true},
         {"infinite damper mass", value_at(356, std::numeric_limits<double>::infinity()), true},
+        {"minus infinite jet torque", value_at(278 + 16, -std::numeric_limits<double>::infinity()), true},
         {"NaN total inertia", nan_at(484 + 8), true},
-        {"dimension -1 m", value_at(72, -1.0), true},
-        {"face coefficient 11", value_at(724, 11.0), true},
-        {"dipole 1e200", value_at(224, 1e200), true},
+        {"NaN face coefficient cd(5), last field", nan_at(812), true},
     };
     for (const row& r : rows) {
         const QString file = path(QStringLiteral("bad.att"));
@@ -347,30 +345,90 @@ TEST_F(att_file_test, every_truncation_changes_nothing)
     }
 }
 
-TEST_F(att_file_test, single_byte_corruptions_never_bring_a_non_number)
+TEST_F(att_file_test, corruptions_never_bring_a_non_number)
 {
     const QByteArray good = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
     const QString file = path(QStringLiteral("c.att"));
-    int refused = 0;
+    // Single bytes 0xFF, 0x7F, 0x80 anywhere, then the two top bytes of each double slot set to an
+    // all-ones exponent (0x7FF0 infinity, 0xFFF8 NaN: IEEE 754 binary64).
+    std::vector<QByteArray> variants;
     for (int i = 0; i < 820; ++i) {
         for (const uint8_t bad : {0xFF, 0x7F, 0x80}) {
             QByteArray data = good;
             data[i] = static_cast<char>(bad);
-            write_bytes(file, data);
-            set_distinct_values();
-            const QByteArray before = att_bytes();
-            messages.clear();
-            if (read_att_file(file)) {
-                ASSERT_TRUE(messages.empty());
-                ASSERT_TRUE(all_finite(g_att)) << i;
-            } else {
-                ++refused;
-                ASSERT_EQ(messages.size(), 1u) << i;
-                ASSERT_EQ(att_bytes(), before) << i;
-            }
+            variants.push_back(data);
         }
     }
-    EXPECT_GT(refused, 100);
+    int poisoned = 0;
+    // Double slots: the record's doubles start at the offsets below (the two runs of 16-bit words
+    // at 272 and 302 shift the later ones by 6 bytes each).
+    std::vector<int> starts;
+    for (int off = 0; off < 272; off += 8) starts.push_back(off);
+    for (int off = 278; off < 302; off += 8) starts.push_back(off);
+    for (int off = 308; off < 820; off += 8) starts.push_back(off);
+    ASSERT_EQ(starts.size(), 34u + 3u + 64u);  // 101 doubles: 820 - 12 bytes of words = 808 = 101 x 8
+    for (const int off : starts) {
+        for (const uint16_t top : {uint16_t(0x7FF0), uint16_t(0xFFF8)}) {
+            QByteArray data = good;
+            data[off + 6] = static_cast<char>(top & 0xFF);
+            data[off + 7] = static_cast<char>(top >> 8);
+            variants.push_back(data);
+            ++poisoned;
+        }
+    }
+    int refused = 0;
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+        write_bytes(file, variants[k]);
+        set_distinct_values();
+        const QByteArray before = att_bytes();
+        messages.clear();
+        if (read_att_file(file)) {
+            ASSERT_TRUE(messages.empty());
+            ASSERT_TRUE(all_finite(g_att)) << k;
+        } else {
+            ++refused;
+            ASSERT_EQ(messages.size(), 1u) << k;
+            ASSERT_EQ(att_bytes(), before) << k;
+        }
+    }
+    EXPECT_GE(refused, poisoned);
+}
+
+TEST_F(att_file_test, values_beyond_the_configuration_bounds_are_read_as_stored)
+{
+    // The boom-axis scroll bar stores the distance and mass fields as they stand, without bounds, so
+    // a saved project may hold a boom at 600 m with a mass of -5 kg; older or hand-made projects may
+    // hold larger bodies. Such records are read as they are.
+    struct row {
+        int offset;
+        double value;
+        const char* what;
+    };
+    const row rows[] = {
+        {128 + 16, 600.0, "att_boom_pos(2) 600 m, beyond the 500 m of the distance field"},
+        {152 + 16, -5.0, "att_boom_mass(2) -5 kg, below the 0 of the mass field"},
+        {0, 500.0, "inertia xx 500 kg m2, beyond 100"},
+        {72, 120.0, "att_body_dims(0) 120 m, beyond 90"},
+        {724, 11.0, "att_face_cr(0) 11, beyond 10"},
+        {224, -1.0e3, "att_dip_res(0) -1000 A m2, beyond -10"},
+    };
+    QByteArray data = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
+    for (const row& r : rows) {
+        put_double(data, r.offset, r.value);
+    }
+    const QString file = path(QStringLiteral("grand.att"));
+    write_bytes(file, data);
+    set_distinct_values();
+    ASSERT_TRUE(read_att_file(file));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(g_att.att_boom_pos[2], 600.0);
+    EXPECT_EQ(g_att.att_boom_mass[2], -5.0);
+    EXPECT_EQ(g_att.att_inertia_body[0][0], 500.0);
+    EXPECT_EQ(g_att.att_body_dims[0], 120.0);
+    EXPECT_EQ(g_att.att_face_cr[0], 11.0);
+    EXPECT_EQ(g_att.att_dip_res[0], -1.0e3);
+    // Face centre +X from the dimension read: 120 / 2 = 60 m (centre of mass 0 in the fixture).
+    EXPECT_EQ(g_att.att_face_pos[0][0], 60.0);
 }
 
 TEST_F(att_file_test, failed_save_reports_and_keeps_the_old_file)
