@@ -37,10 +37,15 @@ struct captured_message {
 QList<captured_message> messages;
 QList<file_dialog_request> requests;  // the dialogs the commands asked for
 QStringList choices;                   // the answers given in order; empty string = cancel
+QList<msg_result> answers;             // answers to Yes/No/Cancel questions, in order
+int end_calls = 0;                     // times the program was ended
 
-msg_result capture(const QString& text, msg_icon icon, msg_buttons, const QString&)
+msg_result capture(const QString& text, msg_icon icon, msg_buttons buttons, const QString&)
 {
     messages.append({text, icon});
+    if (buttons == msg_buttons::yes_no_cancel && !answers.isEmpty()) {
+        return answers.takeFirst();
+    }
     return msg_result::ok;
 }
 
@@ -86,7 +91,7 @@ private slots:
         QVERIFY(dir_.isValid());
         set_message_handler(capture);
         set_file_chooser(answer);
-        menu::set_end_program([] {});
+        menu::set_end_program([] { ++end_calls; });
         main_ = window_instance<menu>();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_));
@@ -98,6 +103,8 @@ private slots:
         messages.clear();
         requests.clear();
         choices.clear();
+        answers.clear();
+        end_calls = 0;
     }
 
     void save_without_a_name_asks_and_cancel_writes_nothing()
@@ -325,9 +332,13 @@ private slots:
 
     void attitude_failures_are_reported()
     {
-        // A file of another kind: the read message, nothing changed.
+        // A file shorter than the record: the read message, nothing changed.
+        QFile f(path("court.att"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(read_bytes(path("sat2.att")).left(819));
+        f.close();
         const double mass = g_att.att_mass_body;
-        choices = {path("essai.pwr")};
+        choices = {path("court.att")};
         item("mn_attfich_ouvrir")->trigger();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("Erreur de lecture_ligne du fichier de configuration.\r"
@@ -343,6 +354,75 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].icon == msg_icon::critical);
         att_file_name = path("sat2.att");
+    }
+
+    void quit_yes_then_cancelled_save_dialog_keeps_the_program()
+    {
+        // "Quitter", Yes, no energy project named: the save dialog; its cancel writes nothing and
+        // the program goes on.
+        pow_file_name.clear();
+        const int files = QDir(dir_.path()).entryList(QDir::Files).size();
+        answers = {msg_result::yes};
+        choices = {QString()};
+        item("mn_fichier_quit")->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Voulez-vous enregistrer le projet ?"));
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(requests[0].title, QStringLiteral("Enregistrer la configuration du système énergie"));
+        QCOMPARE(end_calls, 0);
+        QVERIFY(main_->isVisible());
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), files);
+        QVERIFY(pow_file_name.isEmpty());
+    }
+
+    void unload_yes_then_cancelled_save_dialog_keeps_the_window()
+    {
+        // Closing the window, Yes, neither project named: the energy save dialog is cancelled, the
+        // window stays and the attitude dialog is not shown.
+        pow_file_name.clear();
+        att_file_name.clear();
+        answers = {msg_result::yes};
+        choices = {QString()};
+        QVERIFY(!main_->close());
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].title, QStringLiteral("Enregistrer la configuration du système énergie"));
+        QCOMPARE(end_calls, 0);
+        QVERIFY(main_->isVisible());
+
+        // Energy saved, attitude dialog cancelled: the window stays as well.
+        requests.clear();
+        answers = {msg_result::yes};
+        choices = {path("fin.pwr"), QString()};
+        QVERIFY(!main_->close());
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].title, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"));
+        QVERIFY(QFile::exists(path("fin.pwr")));
+        QVERIFY(att_file_name.isEmpty());
+        QCOMPARE(end_calls, 0);
+        QVERIFY(main_->isVisible());
+    }
+
+    void quit_yes_with_a_failed_save_keeps_the_program()
+    {
+        pow_file_name = path("absent/p.pwr");
+        answers = {msg_result::yes};
+        item("mn_fichier_quit")->trigger();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(end_calls, 0);
+        pow_file_name = path("fin.pwr");
+    }
+
+    void quit_yes_saves_the_energy_project_and_ends()
+    {
+        g_cel.cel_isc = 0.57f;
+        answers = {msg_result::yes};
+        item("mn_fichier_quit")->trigger();
+        QVERIFY(requests.isEmpty());
+        QVERIFY(read_bytes(path("fin.pwr")).contains(" 0.57          Isc\r\n"));
+        QCOMPARE(end_calls, 1);
+        g_cel.cel_isc = 0.53f;
     }
 
     void the_file_dialog_itself()
