@@ -125,10 +125,17 @@ struct unpacker {
     void field(int16_t& v) { r.get(v); }
 };
 
-// Every stored double is a finite number.
+// Every stored double is a finite number of a magnitude some attitude quantity can have
+// (kg, m, kg m2, N m, A m2, rad/s, coefficients): zero or between 1e-50 and 1e50. Eight bytes
+// of text or of another binary format almost never all land in that range, which is how a file
+// of another kind is told from a project.
 struct finite_check {
     bool ok = true;
-    void field(double v) { ok = ok && std::isfinite(v); }
+    void field(double v)
+    {
+        const double m = std::fabs(v);
+        ok = ok && std::isfinite(v) && (m == 0.0 || (m >= 1e-50 && m <= 1e50));
+    }
     void field(int16_t) {}
 };
 

@@ -312,6 +312,13 @@ TEST_F(att_file_test, bad_files_change_nothing_and_tell)
         {"minus infinite jet torque", value_at(278 + 16, -std::numeric_limits<double>::infinity()), true},
         {"NaN total inertia", nan_at(484 + 8), true},
         {"NaN face coefficient cd(5), last field", nan_at(812), true},
+        // Files of another kind, long enough to fill the record: their bytes read as doubles give
+        // magnitudes no attitude quantity has (printable text gives exponents of about 1e-150 or
+        // 1e+200: its high bytes lie between 0x20 and 0x7E).
+        {"energy project opened as attitude", read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")), true},
+        {"900 bytes of text", QByteArray("Satellite VESKAN, projet energie. ").repeated(27), true},
+        {"a stored 1e-300 (no quantity that small)", value_at(96, 1e-300), true},
+        {"a stored 1e+60 (no quantity that large)", value_at(0, 1e60), true},
     };
     for (const row& r : rows) {
         const QString file = path(QStringLiteral("bad.att"));
