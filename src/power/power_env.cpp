@@ -1,6 +1,8 @@
 #include "power/power_env.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "attitude/att_records.h"
 #include "common/math_angles.h"
@@ -32,11 +34,11 @@ struct response_parabola {
     bool valid;  // false when the maximum incidence does not exceed the divergence incidence
 };
 
-response_parabola cell_response_parabola()
+response_parabola make_response_parabola(float div_deg, float max_deg)
 {
     response_parabola p{};
-    p.i_div = g_cel.cel_incidence_div * deg_to_rad;
-    p.i_max = g_cel.cel_incidence_max * deg_to_rad;
+    p.i_div = div_deg * deg_to_rad;
+    p.i_max = max_deg * deg_to_rad;
     const double s = std::sin(p.i_div);
     const double k = std::cos(p.i_div);
     const double w = p.i_max - p.i_div;
@@ -49,10 +51,92 @@ response_parabola cell_response_parabola()
     return p;
 }
 
+// The parabola depends on the two incidences of the cell record only: it is formed again when one of
+// them changes.
+const response_parabola& cell_response_parabola()
+{
+    static float div_deg = 0.0f;
+    static float max_deg = 0.0f;
+    static bool formed = false;
+    static response_parabola p{};
+    const float d = g_cel.cel_incidence_div;
+    const float m = g_cel.cel_incidence_max;
+    if (!formed || std::bit_cast<uint32_t>(d) != std::bit_cast<uint32_t>(div_deg) ||
+        std::bit_cast<uint32_t>(m) != std::bit_cast<uint32_t>(max_deg)) {
+        p = make_response_parabola(d, m);
+        div_deg = d;
+        max_deg = m;
+        formed = true;
+    }
+    return p;
+}
+
+// Angle between the normal of elevation sine st and cosine ct and azimuth phi, and a direction given
+// by its z, horizontal part and azimuth.
+inline double incidence_sc(double st, double ct, double phi, double z, double h, double az)
+{
+    return math_arccos_var(st * z + h * ct * std::cos(az - phi));
+}
+
 // Angle between the normal (theta, phi) and a direction given by its z, horizontal part and azimuth.
 double incidence(double theta, double phi, double z, double h, double az)
 {
-    return math_arccos_var(std::sin(theta) * z + h * std::cos(theta) * std::cos(az - phi));
+    return incidence_sc(std::sin(theta), std::cos(theta), phi, z, h, az);
+}
+
+double sun_incidence_sc(double st, double ct, double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence_sc(st, ct, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
+}
+
+double earth_incidence_sc(double st, double ct, double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence_sc(st, ct, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
+}
+
+// Direct solar flux by the cosine law at the Sun incidence i, 0 in eclipse.
+double sun_cos_flux(double i)
+{
+    const env_state_rec& e = g_env_state;
+    const double c = std::cos(i);
+    if (e.env_eclipse != 0 || c <= 0.0)
+        return 0.0;
+    return e.env_solar_flux * c;
+}
+
+// Terms of the Earth view factor that depend on the satellite position only: the Earth angular
+// radius rho, the scale K(rho) and ln(altitude). Formed again when the position changes.
+struct view_factor_terms {
+    double rho;   // [rad] Earth angular radius
+    double k;     // [-] scale K(rho)
+    double ln_h;  // [ln km] logarithm of the altitude
+};
+
+const view_factor_terms& earth_view_factor_terms()
+{
+    static uint64_t pos_bits[3] = {};
+    static bool formed = false;
+    static view_factor_terms v{};
+    const double* pos = g_orb_state.orb_pos;
+    const uint64_t b0 = std::bit_cast<uint64_t>(pos[0]);
+    const uint64_t b1 = std::bit_cast<uint64_t>(pos[1]);
+    const uint64_t b2 = std::bit_cast<uint64_t>(pos[2]);
+    if (formed && b0 == pos_bits[0] && b1 == pos_bits[1] && b2 == pos_bits[2])
+        return v;
+    const double r = mat_norm(pos);
+    v.rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
+    v.k = (0.664 + 0.521 * v.rho - 0.203 * v.rho * v.rho) * std::sin(v.rho) * std::sin(v.rho);
+    double h = r - earth_radius_km;
+    if (!(h > 0.0))
+        h = view_factor_surface_altitude_km;
+    v.ln_h = std::log(h);
+    pos_bits[0] = b0;
+    pos_bits[1] = b1;
+    pos_bits[2] = b2;
+    formed = true;
+    return v;
 }
 
 }  // namespace
@@ -146,7 +230,7 @@ double compute_cel_angular_response(double i)
 {
     // Cosine law up to the divergence incidence, then a parabola tangent to it falling to 0 at the
     // maximum incidence.
-    const response_parabola p = cell_response_parabola();
+    const response_parabola& p = cell_response_parabola();
     double r;
     if (i <= p.i_div)
         r = std::cos(i);
@@ -166,7 +250,7 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
     const double az = sun ? e.env_sun_az : e.env_earth_az;
     const double i = incidence(theta, phi, z, h, az);
     const double g = std::cos(theta) * z - h * std::sin(theta) * std::cos(az - phi);
-    const response_parabola p = cell_response_parabola();
+    const response_parabola& p = cell_response_parabola();
     if (i <= p.i_div)
         return g;
     if (p.valid && i < p.i_max) {
@@ -180,9 +264,11 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
-    const double rs = compute_cel_angular_response(compute_sun_incidence_angle(theta, phi));
+    const double st = std::sin(theta);
+    const double ct = std::cos(theta);
+    const double rs = compute_cel_angular_response(sun_incidence_sc(st, ct, phi));
     const double solar = (e.env_eclipse != 0 || rs <= 0.0) ? 0.0 : e.env_solar_flux * rs;
-    const double re = compute_cel_angular_response(compute_earth_incidence_angle(theta, phi));
+    const double re = compute_cel_angular_response(earth_incidence_sc(st, ct, phi));
     const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
     return solar + albedo;
 }
@@ -190,11 +276,7 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 double compute_pan_flux_sun_cos(double theta, double phi)
 {
     // Direct solar flux on the surface, cosine law.
-    const env_state_rec& e = g_env_state;
-    const double c = std::cos(compute_sun_incidence_angle(theta, phi));
-    if (e.env_eclipse != 0 || c <= 0.0)
-        return 0.0;
-    return e.env_solar_flux * c;
+    return sun_cos_flux(compute_sun_incidence_angle(theta, phi));
 }
 
 double compute_pan_flux_albedo(double theta, double phi)
@@ -206,8 +288,10 @@ double compute_pan_flux_albedo(double theta, double phi)
 
 double compute_pan_flux_absorbed_solar(double theta, double phi)
 {
-    const double albedo = compute_pan_flux_albedo(theta, phi);
-    return compute_pan_flux_sun_cos(theta, phi) + albedo;
+    double solar = 0.0;
+    double ir = 0.0;
+    compute_pan_fluxes_absorbed_ir(std::sin(theta), std::cos(theta), phi, solar, ir);
+    return solar;
 }
 
 double compute_pan_flux_ir(double theta, double phi)
@@ -215,6 +299,16 @@ double compute_pan_flux_ir(double theta, double phi)
     // Earth infrared flux on the surface: Earth flux times the Earth view factor.
     const double a = compute_earth_incidence_angle(theta, phi) * 180.0 / pi;
     return g_env_state.env_ir_flux * compute_earth_view_factor(a);
+}
+
+void compute_pan_fluxes_absorbed_ir(double st, double ct, double phi, double& solar, double& ir)
+{
+    // Albedo and Earth infrared through one Earth view factor; direct Sun by the cosine law.
+    const double a = earth_incidence_sc(st, ct, phi) * 180.0 / pi;
+    const double view = compute_earth_view_factor(a);
+    const double albedo = g_env_state.env_albedo_flux * view;
+    solar = sun_cos_flux(sun_incidence_sc(st, ct, phi)) + albedo;
+    ir = g_env_state.env_ir_flux * view;
 }
 
 float compute_solar_flux_at_distance(double d)
@@ -227,14 +321,10 @@ double compute_earth_view_factor(double a)
 {
     // Empirical fit of the view factor of a spherical Earth from a flat plate tilted by a from nadir,
     // scaled by K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho, with a correction in ln(altitude).
-    const double r = mat_norm(g_orb_state.orb_pos);
-    const double rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
-    g_env_state.env_earth_ang_radius = rho;
-    const double k = (0.664 + 0.521 * rho - 0.203 * rho * rho) * std::sin(rho) * std::sin(rho);
-    double h = r - earth_radius_km;
-    if (!(h > 0.0))
-        h = view_factor_surface_altitude_km;
-    const double ln_h = std::log(h);
+    const view_factor_terms& v = earth_view_factor_terms();
+    g_env_state.env_earth_ang_radius = v.rho;
+    const double k = v.k;
+    const double ln_h = v.ln_h;
     double f;
     if (a < 90.0)
         f = k * (1.0 - 0.0031 * a - (0.0668 / 90.0) * a * ln_h);

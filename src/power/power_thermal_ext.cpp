@@ -4,7 +4,156 @@
 #include "power/power_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Per-call constants of the nine-node balance that are not per face.
+struct ext_node_consts {
+    double absorbed0;    // [W/m2] panel: absorbed Sun and Earth infrared, both faces
+    double emission0;    // [W/(m2 K4)] panel: eps sigma, both faces
+    double inv_cap0;     // [m2 K/J] panel: 1 / (mass per area x specific heat)
+    double panel_elec;   // [W/m2] panel: electrical output per m2
+    double inside_loss;  // [m2 K/J] inside node: -face area / heat capacity
+    double inside_gain;  // [K/s] inside node: dissipation / heat capacity
+    double cond_sum;     // [W/(m2 K)] sum of the face <-> inside conductive couplings
+    double rad_sum;      // [W/(m2 K4)] sum of the face <-> inside radiative couplings
+};
+
+// Explicit Euler sub-steps of the nine nodes, each node held for a sub-step whose update gives no
+// finite temperature.
+void run_ext_nodes_checked(const ext_node_consts& c, const double absorbed[8], const double emission[8],
+                           const double inv_cap[9], const double cond[8], const double rad[8], double t[9],
+                           int32_t dt)
+{
+    for (int32_t s = 0; s < dt; ++s) {
+        double rate[9];
+        const double t8 = t[8];
+        const double t8_4 = th_pow4(t8);
+
+        // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
+        rate[0] = (c.absorbed0 - c.emission0 * th_pow4(t[0]) - c.panel_elec) * c.inv_cap0;
+
+        double face_cond = 0.0;  // sum cond_i Ti
+        double face_rad = 0.0;   // sum rad_i Ti^4
+#pragma GCC unroll 8
+        for (int i = 2; i <= 7; ++i) {
+            const double ti = t[i];
+            const double ti_4 = th_pow4(ti);
+            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
+            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
+            face_cond += cond[i] * ti;
+            face_rad += rad[i] * ti_4;
+        }
+        const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
+        rate[8] = links * c.inside_loss + c.inside_gain;
+
+        th_apply_rate(t[0], rate[0]);
+#pragma GCC unroll 8
+        for (int i = 2; i <= 8; ++i) {
+            th_apply_rate(t[i], rate[i]);
+        }
+    }
+}
+
+// The same sub-steps without the per-node test, faces in pairs. A temperature that is not finite stays
+// so (inf + x and NaN + x are never finite), so finite end temperatures mean that no update of the
+// checked run would have been refused: the two runs then agree bit for bit. Returns false otherwise.
+bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8], const double emission[8],
+                             const double inv_cap[9], const double cond[8], const double rad[8], double t[9],
+                             int32_t dt)
+{
+#if defined(__SSE2__)
+    // Lanes (2, 3), (4, 5), (6, 7): every lane goes through the operations of the scalar balance.
+    __m128d tf[3], ab[3], em[3], ic[3], cd[3], rd[3];
+    for (int k = 0; k < 3; ++k) {
+        const int i = 2 + 2 * k;
+        tf[k] = _mm_loadu_pd(t + i);
+        ab[k] = _mm_loadu_pd(absorbed + i);
+        em[k] = _mm_loadu_pd(emission + i);
+        ic[k] = _mm_loadu_pd(inv_cap + i);
+        cd[k] = _mm_loadu_pd(cond + i);
+        rd[k] = _mm_loadu_pd(rad + i);
+    }
+    double t0 = t[0];
+    double t8 = t[8];
+    for (int32_t s = 0; s < dt; ++s) {
+        const double t8_4 = th_pow4(t8);
+        const double rate0 = (c.absorbed0 - c.emission0 * th_pow4(t0) - c.panel_elec) * c.inv_cap0;
+
+        const __m128d v8 = _mm_set1_pd(t8);
+        const __m128d v8_4 = _mm_set1_pd(t8_4);
+        __m128d fc[3], fr[3];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const __m128d ti = tf[k];
+            const __m128d ti_2 = _mm_mul_pd(ti, ti);
+            const __m128d ti_4 = _mm_mul_pd(ti_2, ti_2);
+            const __m128d link = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(v8, ti), cd[k]),
+                                            _mm_mul_pd(rd[k], _mm_sub_pd(v8_4, ti_4)));
+            const __m128d rate =
+                _mm_mul_pd(_mm_add_pd(_mm_sub_pd(ab[k], _mm_mul_pd(em[k], ti_4)), link), ic[k]);
+            fc[k] = _mm_mul_pd(cd[k], ti);
+            fr[k] = _mm_mul_pd(rd[k], ti_4);
+            tf[k] = _mm_add_pd(ti, rate);
+        }
+        double face_cond = 0.0;
+        double face_rad = 0.0;
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            face_cond += _mm_cvtsd_f64(fc[k]);
+            face_cond += _mm_cvtsd_f64(_mm_unpackhi_pd(fc[k], fc[k]));
+            face_rad += _mm_cvtsd_f64(fr[k]);
+            face_rad += _mm_cvtsd_f64(_mm_unpackhi_pd(fr[k], fr[k]));
+        }
+        const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
+        const double rate8 = links * c.inside_loss + c.inside_gain;
+        t0 += rate0;
+        t8 += rate8;
+    }
+    t[0] = t0;
+    t[8] = t8;
+    for (int k = 0; k < 3; ++k) {
+        _mm_storeu_pd(t + 2 + 2 * k, tf[k]);
+    }
+#else
+    for (int32_t s = 0; s < dt; ++s) {
+        double rate[9];
+        const double t8 = t[8];
+        const double t8_4 = th_pow4(t8);
+        rate[0] = (c.absorbed0 - c.emission0 * th_pow4(t[0]) - c.panel_elec) * c.inv_cap0;
+        double face_cond = 0.0;
+        double face_rad = 0.0;
+        for (int i = 2; i <= 7; ++i) {
+            const double ti = t[i];
+            const double ti_4 = th_pow4(ti);
+            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
+            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
+            face_cond += cond[i] * ti;
+            face_rad += rad[i] * ti_4;
+        }
+        const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
+        rate[8] = links * c.inside_loss + c.inside_gain;
+        t[0] += rate[0];
+        for (int i = 2; i <= 8; ++i) {
+            t[i] += rate[i];
+        }
+    }
+#endif
+    bool finite = std::isfinite(t[0]);
+    for (int i = 2; i <= 8; ++i) {
+        finite = finite && std::isfinite(t[i]);
+    }
+    return finite;
+}
+
+}  // namespace
 
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
 {
@@ -25,13 +174,26 @@ double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99
     return std::isfinite(a) ? a : a0d;
 }
 
+double th_absorptivity_memo::get(float t, float a0, float a_lim, int32_t t99)
+{
+    const int32_t date_init = g_thex.th_date_init;
+    if (!formed_ || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(t_) ||
+        std::bit_cast<uint32_t>(a0) != std::bit_cast<uint32_t>(a0_) ||
+        std::bit_cast<uint32_t>(a_lim) != std::bit_cast<uint32_t>(a_lim_) || t99 != t99_ || date_init != date_init_) {
+        value_ = compute_th_absorptivity_aging(t, a0, a_lim, t99);
+        t_ = t;
+        a0_ = a0;
+        a_lim_ = a_lim;
+        t99_ = t99;
+        date_init_ = date_init;
+        formed_ = true;
+    }
+    return value_;
+}
+
 void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
 {
-    const double a = compute_earth_incidence_angle(theta, phi) * 180.0 / 3.14159265358979;
-    const double view = compute_earth_view_factor(a);
-    const double albedo = g_env_state.env_albedo_flux * view;
-    solar = compute_pan_flux_sun_cos(theta, phi) + albedo;
-    ir = g_env_state.env_ir_flux * view;
+    compute_pan_fluxes_absorbed_ir(std::sin(theta), std::cos(theta), phi, solar, ir);
 }
 
 void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt)
@@ -84,33 +246,13 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 
     double t[9];
     std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 9, t);
-    for (int32_t s = 0; s < dt; ++s) {
-        double rate[9];
-        const double t8 = t[8];
-        const double t8_4 = th_pow4(t8);
-
-        // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
-        rate[0] = (absorbed[0] - emission[0] * th_pow4(t[0]) - panel_elec) * inv_cap[0];
-
-        double face_cond = 0.0;  // sum cond_i Ti
-        double face_rad = 0.0;   // sum rad_i Ti^4
-#pragma GCC unroll 8
-        for (int i = 2; i <= 7; ++i) {
-            const double ti = t[i];
-            const double ti_4 = th_pow4(ti);
-            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
-            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
-            face_cond += cond[i] * ti;
-            face_rad += rad[i] * ti_4;
-        }
-        const double links = (cond_sum * t8 - face_cond) + (rad_sum * t8_4 - face_rad);
-        rate[8] = links * inside_loss + inside_gain;
-
-        th_apply_rate(t[0], rate[0]);
-#pragma GCC unroll 8
-        for (int i = 2; i <= 8; ++i) {
-            th_apply_rate(t[i], rate[i]);
-        }
+    const ext_node_consts c{absorbed[0], emission[0], inv_cap[0], panel_elec, inside_loss, inside_gain, cond_sum,
+                            rad_sum};
+    if (!run_ext_nodes_unchecked(c, absorbed, emission, inv_cap, cond, rad, t, dt)) {
+        // Some node left the finite range on the way: the sub-steps are run again from the start with
+        // the node held wherever its update has no value.
+        std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 9, t);
+        run_ext_nodes_checked(c, absorbed, emission, inv_cap, cond, rad, t, dt);
     }
     g_pow_state.th_node_temp[0] = t[0];
     std::copy(t + 2, t + 9, g_pow_state.th_node_temp + 2);
@@ -120,21 +262,36 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 void update_th_ext_panels(const double& t, int32_t dt, double phi)
 {
     const thex_rec& p = g_thex;
+    static th_absorptivity_memo aging[8];
     double alpha[8];
+    const float tf = static_cast<float>(t);
     for (int k = 0; k < 8; ++k) {
-        alpha[k] = compute_th_absorptivity_aging(static_cast<float>(t), p.thex_alpha_init[k], p.thex_alpha_lim[k],
-                                                 p.thex_t99[k]);
+        alpha[k] = aging[k].get(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
     }
 
     constexpr double pi = 3.14159265358979;
-    // Surface normals (elevation, azimuth): panel front and back, then the faces of nodes 2..7.
+    // Surface normals (elevation, azimuth): panel front and back, then the faces of nodes 2..7. The
+    // sine and cosine of each elevation are kept while the elevation stays the same.
     const double angle = g_pow_state.pan_ext_angle;
     const double elev[8] = {angle, angle + pi, 0.0, 0.0, 0.0, 0.0, pi / 2.0, -pi / 2.0};
     const double azim[8] = {phi, phi, 0.0, pi / 2.0, pi, 3.0 * pi / 2.0, 0.0, 0.0};
+    static uint64_t elev_bits[8] = {};
+    static double elev_sin[8] = {};
+    static double elev_cos[8] = {};
+    static bool elev_formed = false;
     double solar[8];
     double ir[8];
     for (int k = 0; k < 8; ++k) {
-        compute_th_surface_fluxes(elev[k], azim[k], solar[k], ir[k]);
+        const uint64_t bits = std::bit_cast<uint64_t>(elev[k]);
+        if (!elev_formed || bits != elev_bits[k]) {
+            elev_sin[k] = std::sin(elev[k]);
+            elev_cos[k] = std::cos(elev[k]);
+            elev_bits[k] = bits;
+        }
+    }
+    elev_formed = true;
+    for (int k = 0; k < 8; ++k) {
+        compute_pan_fluxes_absorbed_ir(elev_sin[k], elev_cos[k], azim[k], solar[k], ir[k]);
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }

@@ -36,6 +36,22 @@ inline void th_apply_rate(double& temp, double rate)
 // ones included, follow the law.
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
 
+// compute_th_absorptivity_aging of one coating, kept and given again while the date (as the single the
+// law takes), the coating's parameters and th_date_init are the same.
+class th_absorptivity_memo {
+public:
+    double get(float t, float a0, float a_lim, int32_t t99);
+
+private:
+    float t_ = 0.0f;
+    float a0_ = 0.0f;
+    float a_lim_ = 0.0f;
+    int32_t t99_ = 0;
+    int32_t date_init_ = 0;
+    bool formed_ = false;
+    double value_ = 0.0;
+};
+
 // Absorbed solar flux (direct Sun + albedo) and Earth infrared flux on a surface of normal
 // (theta, phi) [rad], in W/m2: the values of compute_pan_flux_absorbed_solar and compute_pan_flux_ir,
 // with the Earth incidence and view factor evaluated once for both.
