@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -44,7 +45,8 @@ void BM_run_pow_step(benchmark::State& state)
 BENCHMARK(BM_run_pow_step)->Arg(0)->Arg(1)->Arg(2)->ArgName("config_ext0_cyl1_prism2");
 
 // A year at 60 s steps from the start date; per-step time and its ratio to update_orb_sat_sun_eclipse
-// alone over the same dates.
+// alone over the same dates. Each iteration times both loops; the counters take the fastest of each,
+// so that a machine busy with other work shows the cost of the code rather than of the load.
 void BM_year_external_60s(benchmark::State& state)
 {
     using clock = std::chrono::steady_clock;
@@ -59,7 +61,8 @@ void BM_year_external_60s(benchmark::State& state)
         for (int32_t k = 0; k < year_steps; ++k) {
             update_orb_sat_sun_eclipse(start + k * 60.0 / 86400.0);
         }
-        orbit_s += std::chrono::duration<double>(clock::now() - o0).count();
+        const double orbit_run = std::chrono::duration<double>(clock::now() - o0).count();
+        orbit_s = orbit_s == 0.0 ? orbit_run : std::min(orbit_s, orbit_run);
         state.ResumeTiming();
 
         const auto p0 = clock::now();
@@ -68,14 +71,15 @@ void BM_year_external_60s(benchmark::State& state)
             g_sim_control.sim_date_current = start + k * 60.0 / 86400.0;
             run_pow_step();
         }
-        power_s += std::chrono::duration<double>(clock::now() - p0).count();
+        const double power_run = std::chrono::duration<double>(clock::now() - p0).count();
+        power_s = power_s == 0.0 ? power_run : std::min(power_s, power_run);
         benchmark::DoNotOptimize(g_pow_state.bat_soc);
     }
-    const double steps = static_cast<double>(year_steps) * state.iterations();
+    const double steps = static_cast<double>(year_steps);
     state.counters["us_per_step"] = power_s / steps * 1e6;
     state.counters["orbit_us_per_date"] = orbit_s / steps * 1e6;
     state.counters["ratio_to_orbit"] = power_s / orbit_s;
 }
-BENCHMARK(BM_year_external_60s)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_year_external_60s)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,16 +21,17 @@ bool charge_curve_error_shown = false;
 
 double log10_rate(double i) { return std::log(i) / std::log(10.0); }
 
-// Level (fraction) of a curve point at the rate i and temperature t.
-double point_level(const float p[6], double i, double t)
+// Level (fraction) of a curve point at the temperature t, lg the decimal logarithm of the rate.
+double point_level(const float p[6], double lg, double t)
 {
-    return ((t - 25.0) * p[1] + p[0] + p[2] * log10_rate(i)) / 100.0;
+    return ((t - 25.0) * p[1] + p[0] + p[2] * lg) / 100.0;
 }
 
-// Cell voltage (V) of a curve point at the rate i and temperature t, kept in single precision.
-double point_voltage(const float p[6], double i, double t)
+// Cell voltage (V) of a curve point at the temperature t, lg the decimal logarithm of the rate, kept in
+// single precision.
+double point_voltage(const float p[6], double lg, double t)
 {
-    return static_cast<float>((t - 25.0) * p[4] + p[3] + p[5] * log10_rate(i));
+    return static_cast<float>((t - 25.0) * p[4] + p[3] + p[5] * lg);
 }
 
 // Parabola a u^2 + b u + v0 from v0 at u = 0 joining the straight part (v1, slope m) at u = x1.
@@ -46,27 +47,28 @@ bool eval_charge_curve(double i, double t, double soc, double& v)
 {
     if (!(i > 0.0) || !std::isfinite(i))
         return false;
-    double x1 = point_level(g_bat.bat_ch_pt1, i, t);
-    double x2 = point_level(g_bat.bat_ch_pt2, i, t);
+    const double lg = log10_rate(i);
+    double x1 = point_level(g_bat.bat_ch_pt1, lg, t);
+    double x2 = point_level(g_bat.bat_ch_pt2, lg, t);
     clamp(x1, 0.0, 1.0);
     clamp(x2, 0.0, 1.0);
     if (x2 == x1)
         return false;
-    const double v1 = point_voltage(g_bat.bat_ch_pt1, i, t);
-    const double v2 = point_voltage(g_bat.bat_ch_pt2, i, t);
+    const double v1 = point_voltage(g_bat.bat_ch_pt1, lg, t);
+    const double v2 = point_voltage(g_bat.bat_ch_pt2, lg, t);
     const double m = (v2 - v1) / (x2 - x1);
     if (soc < x1) {
         if (x1 == 0.0)
             return false;
-        v = start_parabola(soc, x1, point_voltage(g_bat.bat_ch_pt0, i, t), v1, m);
+        v = start_parabola(soc, x1, point_voltage(g_bat.bat_ch_pt0, lg, t), v1, m);
     } else if (soc <= x2) {
         v = (soc - x1) * m + v1;
     } else {
-        const double x3 = point_level(g_bat.bat_ch_pt3, i, t);
+        const double x3 = point_level(g_bat.bat_ch_pt3, lg, t);
         if (x3 == x2)
             return false;
         double c[4];
-        calc_cubic_coefs(m, x2, x3, v2, point_voltage(g_bat.bat_ch_pt3, i, t), c);
+        calc_cubic_coefs(m, x2, x3, v2, point_voltage(g_bat.bat_ch_pt3, lg, t), c);
         v = c[0] * soc * soc * soc + c[1] * soc * soc + c[2] * soc + c[3];
     }
     return std::isfinite(v);
@@ -192,20 +194,21 @@ double compute_bat_voltage_discharge(double i, double t, double soc)
     if (soc <= 0.0)
         return 0.0;
     const double dod = 1.0 - soc;
-    double x1 = point_level(g_bat.bat_dch_pt1, i, t);
-    double x2 = point_level(g_bat.bat_dch_pt2, i, t);
+    const double lg = log10_rate(i);
+    double x1 = point_level(g_bat.bat_dch_pt1, lg, t);
+    double x2 = point_level(g_bat.bat_dch_pt2, lg, t);
     clamp(x1, 0.0, 1.0);
     clamp(x2, 0.0, 1.0);
-    const double v1 = point_voltage(g_bat.bat_dch_pt1, i, t);
-    const double v2 = point_voltage(g_bat.bat_dch_pt2, i, t);
+    const double v1 = point_voltage(g_bat.bat_dch_pt1, lg, t);
+    const double v2 = point_voltage(g_bat.bat_dch_pt2, lg, t);
     const double m = (v2 - v1) / (x2 - x1);
     double v;
     if (dod < x1) {
-        v = start_parabola(dod, x1, point_voltage(g_bat.bat_dch_pt0, i, t), v1, m);
+        v = start_parabola(dod, x1, point_voltage(g_bat.bat_dch_pt0, lg, t), v1, m);
     } else if (dod <= x2) {
         v = (dod - x1) * m + v1;
     } else {
-        const double v3 = point_voltage(g_bat.bat_dch_pt3, i, t);
+        const double v3 = point_voltage(g_bat.bat_dch_pt3, lg, t);
         const double a = ((v2 - v3) + (1.0 - x2) * m) / (2.0 * x2 - 1.0 - x2 * x2);
         const double b = m - 2.0 * x2 * a;
         const double c = (2.0 * x2 - 1.0) * a - m + v3;

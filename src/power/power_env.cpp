@@ -84,23 +84,110 @@ double incidence(double theta, double phi, double z, double h, double az)
     return incidence_sc(std::sin(theta), std::cos(theta), phi, z, h, az);
 }
 
-double sun_incidence_sc(double st, double ct, double phi)
-{
-    const env_state_rec& e = g_env_state;
-    return incidence_sc(st, ct, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
-}
+// cos(az - phi) of a direction azimuth az and a normal azimuth phi, kept by slot for the few normal
+// azimuths of the models' surfaces (the direction azimuths change from step to step, the Earth's
+// seldom).
+class direction_cosines {
+public:
+    double get(double az, double phi)
+    {
+        const uint64_t ka = std::bit_cast<uint64_t>(az);
+        const uint64_t kp = std::bit_cast<uint64_t>(phi);
+        slot& s = slots_[(kp >> 50) & 7];
+        if (s.formed && s.az == ka && s.phi == kp)
+            return s.value;
+        s.value = std::cos(az - phi);
+        s.az = ka;
+        s.phi = kp;
+        s.formed = true;
+        return s.value;
+    }
 
-double earth_incidence_sc(double st, double ct, double phi)
-{
-    const env_state_rec& e = g_env_state;
-    return incidence_sc(st, ct, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
-}
+private:
+    struct slot {
+        uint64_t az = 0;
+        uint64_t phi = 0;
+        double value = 0.0;
+        bool formed = false;
+    };
+    slot slots_[8];
+};
 
-// Direct solar flux by the cosine law at the Sun incidence i, 0 in eclipse.
-double sun_cos_flux(double i)
+direction_cosines g_sun_cosines;
+direction_cosines g_earth_cosines;
+
+// Sun and Earth incidences of one surface normal and the cosine of the Sun incidence.
+struct normal_incidences {
+    double i_sun;      // [rad] angle between the normal and the Sun direction
+    double i_earth;    // [rad] angle between the normal and the nadir direction
+    double cos_i_sun;  // [-] cos(i_sun)
+};
+
+// The incidences of the last two normals, with the directions they were taken against. The panel
+// normals are met several times in a step (pointing, array power, thermal model) while the directions
+// stay the same.
+class incidence_memo {
+public:
+    const normal_incidences& get(double st, double ct, double phi)
+    {
+        const env_state_rec& e = g_env_state;
+        const uint64_t ks = std::bit_cast<uint64_t>(st);
+        const uint64_t kc = std::bit_cast<uint64_t>(ct);
+        const uint64_t kp = std::bit_cast<uint64_t>(phi);
+        for (int n = 0; n < 2; ++n) {
+            entry& m = entries_[n];
+            if (m.formed && m.st == ks && m.ct == kc && m.phi == kp && same_directions(m, e))
+                return m.value;
+        }
+        entry& m = entries_[next_];
+        next_ = 1 - next_;
+        m.st = ks;
+        m.ct = kc;
+        m.phi = kp;
+        m.dir[0] = e.env_sun_z;
+        m.dir[1] = e.env_sun_h;
+        m.dir[2] = e.env_sun_az;
+        m.dir[3] = e.env_earth_z;
+        m.dir[4] = e.env_earth_h;
+        m.dir[5] = e.env_earth_az;
+        m.formed = true;
+        normal_incidences& v = m.value;
+        v.i_sun = math_arccos_var(st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, phi));
+        v.i_earth =
+            math_arccos_var(st * e.env_earth_z + e.env_earth_h * ct * g_earth_cosines.get(e.env_earth_az, phi));
+        v.cos_i_sun = std::cos(v.i_sun);
+        return v;
+    }
+
+private:
+    struct entry {
+        uint64_t st = 0, ct = 0, phi = 0;
+        double dir[6] = {};  // sun z, h, az, earth z, h, az as taken
+        normal_incidences value{};
+        bool formed = false;
+    };
+
+    static bool same_directions(const entry& m, const env_state_rec& e)
+    {
+        const uint64_t d = (std::bit_cast<uint64_t>(m.dir[0]) ^ std::bit_cast<uint64_t>(e.env_sun_z)) |
+                           (std::bit_cast<uint64_t>(m.dir[1]) ^ std::bit_cast<uint64_t>(e.env_sun_h)) |
+                           (std::bit_cast<uint64_t>(m.dir[2]) ^ std::bit_cast<uint64_t>(e.env_sun_az)) |
+                           (std::bit_cast<uint64_t>(m.dir[3]) ^ std::bit_cast<uint64_t>(e.env_earth_z)) |
+                           (std::bit_cast<uint64_t>(m.dir[4]) ^ std::bit_cast<uint64_t>(e.env_earth_h)) |
+                           (std::bit_cast<uint64_t>(m.dir[5]) ^ std::bit_cast<uint64_t>(e.env_earth_az));
+        return d == 0;
+    }
+
+    entry entries_[2];
+    int next_ = 0;
+};
+
+incidence_memo g_incidences;
+
+// Direct solar flux by the cosine law, c the cosine of the Sun incidence; 0 in eclipse.
+double sun_cos_flux_from_cos(double c)
 {
     const env_state_rec& e = g_env_state;
-    const double c = std::cos(i);
     if (e.env_eclipse != 0 || c <= 0.0)
         return 0.0;
     return e.env_solar_flux * c;
@@ -226,19 +313,29 @@ double compute_earth_incidence_angle(double theta, double phi)
     return incidence(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
 }
 
-double compute_cel_angular_response(double i)
+namespace {
+
+// Cell response at the incidence i; cos_i, when given, is cos(i).
+double cell_response(double i, const double* cos_i)
 {
-    // Cosine law up to the divergence incidence, then a parabola tangent to it falling to 0 at the
-    // maximum incidence.
     const response_parabola& p = cell_response_parabola();
     double r;
     if (i <= p.i_div)
-        r = std::cos(i);
+        r = cos_i != nullptr ? *cos_i : std::cos(i);
     else if (p.valid && i < p.i_max)
         r = p.a * i * i + p.b * i + p.c;
     else
         r = 0.0;
     return r < 0.0 ? 0.0 : r;
+}
+
+}  // namespace
+
+double compute_cel_angular_response(double i)
+{
+    // Cosine law up to the divergence incidence, then a parabola tangent to it falling to 0 at the
+    // maximum incidence.
+    return cell_response(i, nullptr);
 }
 
 double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
@@ -264,11 +361,10 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
-    const double st = std::sin(theta);
-    const double ct = std::cos(theta);
-    const double rs = compute_cel_angular_response(sun_incidence_sc(st, ct, phi));
+    const normal_incidences& n = g_incidences.get(std::sin(theta), std::cos(theta), phi);
+    const double rs = cell_response(n.i_sun, &n.cos_i_sun);
     const double solar = (e.env_eclipse != 0 || rs <= 0.0) ? 0.0 : e.env_solar_flux * rs;
-    const double re = compute_cel_angular_response(earth_incidence_sc(st, ct, phi));
+    const double re = cell_response(n.i_earth, nullptr);
     const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
     return solar + albedo;
 }
@@ -276,7 +372,7 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 double compute_pan_flux_sun_cos(double theta, double phi)
 {
     // Direct solar flux on the surface, cosine law.
-    return sun_cos_flux(compute_sun_incidence_angle(theta, phi));
+    return sun_cos_flux_from_cos(std::cos(compute_sun_incidence_angle(theta, phi)));
 }
 
 double compute_pan_flux_albedo(double theta, double phi)
@@ -304,10 +400,11 @@ double compute_pan_flux_ir(double theta, double phi)
 void compute_pan_fluxes_absorbed_ir(double st, double ct, double phi, double& solar, double& ir)
 {
     // Albedo and Earth infrared through one Earth view factor; direct Sun by the cosine law.
-    const double a = earth_incidence_sc(st, ct, phi) * 180.0 / pi;
+    const normal_incidences& n = g_incidences.get(st, ct, phi);
+    const double a = n.i_earth * 180.0 / pi;
     const double view = compute_earth_view_factor(a);
     const double albedo = g_env_state.env_albedo_flux * view;
-    solar = sun_cos_flux(sun_incidence_sc(st, ct, phi)) + albedo;
+    solar = sun_cos_flux_from_cos(n.cos_i_sun) + albedo;
     ir = g_env_state.env_ir_flux * view;
 }
 

@@ -155,39 +155,75 @@ bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8],
 
 }  // namespace
 
+namespace {
+
+// Parameters of the ageing law of one coating; valid is false where the law cannot be evaluated.
+struct aging_law {
+    double a0;     // [-] initial absorptivity
+    double a_lim;  // [-] limit absorptivity
+    double r;      // [-] a0 / a_lim
+    double k;      // [1/h] exponent rate -ln(100 (1 - r)) / t99
+    bool valid;
+};
+
+aging_law make_aging_law(float a0, float a_lim, int32_t t99)
+{
+    aging_law w{};
+    w.a0 = a0;
+    w.a_lim = a_lim;
+    if (w.a_lim == 0.0 || t99 == 0) {
+        return w;
+    }
+    w.r = w.a0 / w.a_lim;
+    const double remaining = 100.0 * (1.0 - w.r);  // [%] drift still to cover at th_date_init
+    if (!(remaining > 0.0)) {
+        return w;
+    }
+    w.k = -std::log(remaining) / t99;
+    w.valid = true;
+    return w;
+}
+
+double eval_aging_law(const aging_law& w, float t)
+{
+    if (!w.valid) {
+        return w.a0;
+    }
+    const double hours = (static_cast<double>(t) - g_thex.th_date_init) * 24.0;
+    const double a = w.a_lim * (1.0 - (1.0 - w.r) * std::exp(w.k * hours));
+    return std::isfinite(a) ? a : w.a0;
+}
+
+}  // namespace
+
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
 {
     // Coating ageing: exponential drift from a0 to a_lim, 99 % of the way after t99 hours.
-    const double a0d = a0;
-    const double alim = a_lim;
-    if (alim == 0.0 || t99 == 0) {
-        return a0d;
-    }
-    const double r = a0d / alim;
-    const double remaining = 100.0 * (1.0 - r);  // [%] drift still to cover at th_date_init
-    if (!(remaining > 0.0)) {
-        return a0d;
-    }
-    const double k = -std::log(remaining) / t99;
-    const double hours = (static_cast<double>(t) - g_thex.th_date_init) * 24.0;
-    const double a = alim * (1.0 - (1.0 - r) * std::exp(k * hours));
-    return std::isfinite(a) ? a : a0d;
+    return eval_aging_law(make_aging_law(a0, a_lim, t99), t);
 }
 
 double th_absorptivity_memo::get(float t, float a0, float a_lim, int32_t t99)
 {
     const int32_t date_init = g_thex.th_date_init;
-    if (!formed_ || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(t_) ||
-        std::bit_cast<uint32_t>(a0) != std::bit_cast<uint32_t>(a0_) ||
-        std::bit_cast<uint32_t>(a_lim) != std::bit_cast<uint32_t>(a_lim_) || t99 != t99_ || date_init != date_init_) {
-        value_ = compute_th_absorptivity_aging(t, a0, a_lim, t99);
-        t_ = t;
+    const bool same_law = formed_ && std::bit_cast<uint32_t>(a0) == std::bit_cast<uint32_t>(a0_) &&
+                          std::bit_cast<uint32_t>(a_lim) == std::bit_cast<uint32_t>(a_lim_) && t99 == t99_;
+    if (same_law && std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(t_) && date_init == date_init_) {
+        return value_;
+    }
+    if (!same_law) {
+        const aging_law w = make_aging_law(a0, a_lim, t99);
+        r_ = w.r;
+        k_ = w.k;
+        valid_ = w.valid;
         a0_ = a0;
         a_lim_ = a_lim;
         t99_ = t99;
-        date_init_ = date_init;
         formed_ = true;
     }
+    const aging_law w{static_cast<double>(a0), static_cast<double>(a_lim), r_, k_, valid_};
+    value_ = eval_aging_law(w, t);
+    t_ = t;
+    date_init_ = date_init;
     return value_;
 }
 

@@ -43,13 +43,16 @@ public:
     double get(float t, float a0, float a_lim, int32_t t99);
 
 private:
-    float t_ = 0.0f;
-    float a0_ = 0.0f;
-    float a_lim_ = 0.0f;
-    int32_t t99_ = 0;
-    int32_t date_init_ = 0;
-    bool formed_ = false;
-    double value_ = 0.0;
+    float t_ = 0.0f;            // [day count, single] date of value_
+    float a0_ = 0.0f;           // [-] initial absorptivity of the law kept
+    float a_lim_ = 0.0f;        // [-] limit absorptivity of the law kept
+    int32_t t99_ = 0;           // [h] time to 99 % of the law kept
+    int32_t date_init_ = 0;     // [day count] th_date_init of value_
+    double r_ = 0.0;            // [-] a0 / a_lim
+    double k_ = 0.0;            // [1/h] exponent rate of the law
+    bool valid_ = false;        // law can be evaluated
+    bool formed_ = false;       // a law and a value are kept
+    double value_ = 0.0;        // [-] absorptivity at t_
 };
 
 // Absorbed solar flux (direct Sun + albedo) and Earth infrared flux on a surface of normal
