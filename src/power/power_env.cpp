@@ -116,11 +116,33 @@ private:
 direction_cosines g_sun_cosines;
 direction_cosines g_earth_cosines;
 
-// Sun and Earth incidences of one surface normal and the cosine of the Sun incidence.
+// Sun and Earth incidences of one surface normal. The Sun incidence and its cosine are formed when
+// first asked for: in eclipse, or with the Sun well behind the surface, the cosine-law flux is 0
+// whatever they are.
 struct normal_incidences {
-    double i_sun;      // [rad] angle between the normal and the Sun direction
+    double cos_sun;    // [-] st z + h ct cos(az - phi) of the Sun direction, the cosine i_sun is taken of
     double i_earth;    // [rad] angle between the normal and the nadir direction
-    double cos_i_sun;  // [-] cos(i_sun)
+    double i_sun;      // [rad] angle between the normal and the Sun direction, once formed
+    double cos_i_sun;  // [-] cos(i_sun), once formed
+    bool i_sun_formed;
+    bool cos_i_sun_formed;
+
+    double sun_incidence()
+    {
+        if (!i_sun_formed) {
+            i_sun = math_arccos_var(cos_sun);
+            i_sun_formed = true;
+        }
+        return i_sun;
+    }
+    double cos_sun_incidence()
+    {
+        if (!cos_i_sun_formed) {
+            cos_i_sun = std::cos(sun_incidence());
+            cos_i_sun_formed = true;
+        }
+        return cos_i_sun;
+    }
 };
 
 // The incidences of the last two normals, with the directions they were taken against. The panel
@@ -128,7 +150,7 @@ struct normal_incidences {
 // stay the same.
 class incidence_memo {
 public:
-    const normal_incidences& get(double st, double ct, double phi)
+    normal_incidences& get(double st, double ct, double phi)
     {
         const env_state_rec& e = g_env_state;
         const uint64_t ks = std::bit_cast<uint64_t>(st);
@@ -152,10 +174,11 @@ public:
         m.dir[5] = e.env_earth_az;
         m.formed = true;
         normal_incidences& v = m.value;
-        v.i_sun = math_arccos_var(st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, phi));
+        v.cos_sun = st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, phi);
         v.i_earth =
             math_arccos_var(st * e.env_earth_z + e.env_earth_h * ct * g_earth_cosines.get(e.env_earth_az, phi));
-        v.cos_i_sun = std::cos(v.i_sun);
+        v.i_sun_formed = false;
+        v.cos_i_sun_formed = false;
         return v;
     }
 
@@ -361,9 +384,19 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
-    const normal_incidences& n = g_incidences.get(std::sin(theta), std::cos(theta), phi);
-    const double rs = cell_response(n.i_sun, &n.cos_i_sun);
-    const double solar = (e.env_eclipse != 0 || rs <= 0.0) ? 0.0 : e.env_solar_flux * rs;
+    normal_incidences& n = g_incidences.get(std::sin(theta), std::cos(theta), phi);
+    double solar = 0.0;
+    if (e.env_eclipse == 0) {
+        const double i = n.sun_incidence();
+        double rs;
+        if (i <= cell_response_parabola().i_div) {
+            const double c = n.cos_sun_incidence();
+            rs = cell_response(i, &c);
+        } else {
+            rs = cell_response(i, nullptr);
+        }
+        solar = rs <= 0.0 ? 0.0 : e.env_solar_flux * rs;
+    }
     const double re = cell_response(n.i_earth, nullptr);
     const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
     return solar + albedo;
@@ -400,11 +433,16 @@ double compute_pan_flux_ir(double theta, double phi)
 void compute_pan_fluxes_absorbed_ir(double st, double ct, double phi, double& solar, double& ir)
 {
     // Albedo and Earth infrared through one Earth view factor; direct Sun by the cosine law.
-    const normal_incidences& n = g_incidences.get(st, ct, phi);
+    normal_incidences& n = g_incidences.get(st, ct, phi);
     const double a = n.i_earth * 180.0 / pi;
     const double view = compute_earth_view_factor(a);
     const double albedo = g_env_state.env_albedo_flux * view;
-    solar = sun_cos_flux_from_cos(n.cos_i_sun) + albedo;
+    // In eclipse the cosine law gives 0. Below a cosine of -1e-12 the incidence exceeds pi/2 by more
+    // than the 2e-15 the arc cosine's pi/2 falls short of it, so its cosine is negative: 0 as well.
+    double sun = 0.0;
+    if (g_env_state.env_eclipse == 0 && !(n.cos_sun <= -1e-12))
+        sun = sun_cos_flux_from_cos(n.cos_sun_incidence());
+    solar = sun + albedo;
     ir = g_env_state.env_ir_flux * view;
 }
 

@@ -62,15 +62,16 @@ void run_ext_nodes_checked(const ext_node_consts& c, const double absorbed[8], c
     }
 }
 
-// The same sub-steps without the per-node test, faces in pairs. A temperature that is not finite stays
-// so (inf + x and NaN + x are never finite), so finite end temperatures mean that no update of the
-// checked run would have been refused: the two runs then agree bit for bit. Returns false otherwise.
-bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8], const double emission[8],
-                             const double inv_cap[9], const double cond[8], const double rad[8], double t[9],
-                             int32_t dt)
-{
 #if defined(__SSE2__)
-    // Lanes (2, 3), (4, 5), (6, 7): every lane goes through the operations of the scalar balance.
+// Sub-steps without the per-node test, faces in pairs: lanes (2, 3), (4, 5), (6, 7), every lane
+// through the operations of the scalar balance. The face sums start from 0.0; when the first
+// radiative term cannot be -0 (its factor has no sign bit and T^4 is never -0), 0.0 + term is the term
+// itself and the addition is left out (rad_first_plain).
+template <bool rad_first_plain>
+void run_ext_nodes_pairs(const ext_node_consts& c, const double absorbed[8], const double emission[8],
+                         const double inv_cap[9], const double cond[8], const double rad[8], double t[9],
+                         int32_t dt)
+{
     __m128d tf[3], ab[3], em[3], ic[3], cd[3], rd[3];
     for (int k = 0; k < 3; ++k) {
         const int i = 2 + 2 * k;
@@ -104,9 +105,18 @@ bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8],
             tf[k] = _mm_add_pd(ti, rate);
         }
         double face_cond = 0.0;
-        double face_rad = 0.0;
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
+        double face_rad;
+        if constexpr (rad_first_plain) {
+            face_rad = _mm_cvtsd_f64(fr[0]);
+        } else {
+            face_rad = 0.0;
+            face_rad += _mm_cvtsd_f64(fr[0]);
+        }
+        face_cond += _mm_cvtsd_f64(fc[0]);
+        face_cond += _mm_cvtsd_f64(_mm_unpackhi_pd(fc[0], fc[0]));
+        face_rad += _mm_cvtsd_f64(_mm_unpackhi_pd(fr[0], fr[0]));
+#pragma GCC unroll 2
+        for (int k = 1; k < 3; ++k) {
             face_cond += _mm_cvtsd_f64(fc[k]);
             face_cond += _mm_cvtsd_f64(_mm_unpackhi_pd(fc[k], fc[k]));
             face_rad += _mm_cvtsd_f64(fr[k]);
@@ -121,6 +131,22 @@ bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8],
     t[8] = t8;
     for (int k = 0; k < 3; ++k) {
         _mm_storeu_pd(t + 2 + 2 * k, tf[k]);
+    }
+}
+#endif
+
+// The same sub-steps without the per-node test. A temperature that is not finite stays so (inf + x
+// and NaN + x are never finite), so finite end temperatures mean that no update of the checked run
+// would have been refused: the two runs then agree bit for bit. Returns false otherwise.
+bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8], const double emission[8],
+                             const double inv_cap[9], const double cond[8], const double rad[8], double t[9],
+                             int32_t dt)
+{
+#if defined(__SSE2__)
+    if (!std::signbit(rad[2])) {
+        run_ext_nodes_pairs<true>(c, absorbed, emission, inv_cap, cond, rad, t, dt);
+    } else {
+        run_ext_nodes_pairs<false>(c, absorbed, emission, inv_cap, cond, rad, t, dt);
     }
 #else
     for (int32_t s = 0; s < dt; ++s) {
