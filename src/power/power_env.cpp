@@ -84,6 +84,36 @@ double incidence(double theta, double phi, double z, double h, double az)
     return incidence_sc(std::sin(theta), std::cos(theta), phi, z, h, az);
 }
 
+// Sine and cosine of normal elevations, kept by slot: the models ask for the few elevations of their
+// surfaces (panel angle, its back, the body faces) several times in a step.
+class elevation_trig {
+public:
+    void get(double theta, double& st, double& ct)
+    {
+        const uint64_t k = std::bit_cast<uint64_t>(theta);
+        slot& s = slots_[(k * 0x9E3779B97F4A7C15ULL) >> 61];
+        if (!s.formed || s.theta != k) {
+            s.st = std::sin(theta);
+            s.ct = std::cos(theta);
+            s.theta = k;
+            s.formed = true;
+        }
+        st = s.st;
+        ct = s.ct;
+    }
+
+private:
+    struct slot {
+        uint64_t theta = 0;
+        double st = 0.0;
+        double ct = 0.0;
+        bool formed = false;
+    };
+    slot slots_[8];
+};
+
+elevation_trig g_elevation_trig;
+
 // cos(az - phi) of a direction azimuth az and a normal azimuth phi, kept by slot for the few normal
 // azimuths of the models' surfaces (the direction azimuths change from step to step, the Earth's
 // seldom).
@@ -384,7 +414,10 @@ double compute_pan_flux_sun_albedo(double theta, double phi)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
-    normal_incidences& n = g_incidences.get(std::sin(theta), std::cos(theta), phi);
+    double st;
+    double ct;
+    g_elevation_trig.get(theta, st, ct);
+    normal_incidences& n = g_incidences.get(st, ct, phi);
     double solar = 0.0;
     if (e.env_eclipse == 0) {
         const double i = n.sun_incidence();
@@ -419,7 +452,7 @@ double compute_pan_flux_absorbed_solar(double theta, double phi)
 {
     double solar = 0.0;
     double ir = 0.0;
-    compute_pan_fluxes_absorbed_ir(std::sin(theta), std::cos(theta), phi, solar, ir);
+    compute_pan_fluxes_absorbed_ir(theta, phi, solar, ir);
     return solar;
 }
 
@@ -430,8 +463,11 @@ double compute_pan_flux_ir(double theta, double phi)
     return g_env_state.env_ir_flux * compute_earth_view_factor(a);
 }
 
-void compute_pan_fluxes_absorbed_ir(double st, double ct, double phi, double& solar, double& ir)
+void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir)
 {
+    double st;
+    double ct;
+    g_elevation_trig.get(theta, st, ct);
     // Albedo and Earth infrared through one Earth view factor; direct Sun by the cosine law.
     normal_incidences& n = g_incidences.get(st, ct, phi);
     const double a = n.i_earth * 180.0 / pi;

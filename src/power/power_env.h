@@ -34,10 +34,10 @@ double compute_pan_flux_albedo(double theta, double phi);
 double compute_pan_flux_absorbed_solar(double theta, double phi);
 // Earth infrared flux on the surface through the Earth view factor (W/m2).
 double compute_pan_flux_ir(double theta, double phi);
-// Both fluxes a coating absorbs on the surface whose normal has the elevation sine st and cosine ct
-// and the azimuth phi (rad): solar = compute_pan_flux_absorbed_solar, ir = compute_pan_flux_ir (W/m2),
-// the Earth incidence and view factor evaluated once for both.
-void compute_pan_fluxes_absorbed_ir(double st, double ct, double phi, double& solar, double& ir);
+// Both fluxes a coating absorbs on the surface of normal (theta, phi) (rad):
+// solar = compute_pan_flux_absorbed_solar, ir = compute_pan_flux_ir (W/m2), the Earth incidence and
+// view factor evaluated once for both.
+void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir);
 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);

@@ -255,7 +255,7 @@ double th_absorptivity_memo::get(float t, float a0, float a_lim, int32_t t99)
 
 void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
 {
-    compute_pan_fluxes_absorbed_ir(std::sin(theta), std::cos(theta), phi, solar, ir);
+    compute_pan_fluxes_absorbed_ir(theta, phi, solar, ir);
 }
 
 void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt)
@@ -332,28 +332,14 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi)
     }
 
     constexpr double pi = 3.14159265358979;
-    // Surface normals (elevation, azimuth): panel front and back, then the faces of nodes 2..7. The
-    // sine and cosine of each elevation are kept while the elevation stays the same.
+    // Surface normals (elevation, azimuth): panel front and back, then the faces of nodes 2..7.
     const double angle = g_pow_state.pan_ext_angle;
     const double elev[8] = {angle, angle + pi, 0.0, 0.0, 0.0, 0.0, pi / 2.0, -pi / 2.0};
     const double azim[8] = {phi, phi, 0.0, pi / 2.0, pi, 3.0 * pi / 2.0, 0.0, 0.0};
-    static uint64_t elev_bits[8] = {};
-    static double elev_sin[8] = {};
-    static double elev_cos[8] = {};
-    static bool elev_formed = false;
     double solar[8];
     double ir[8];
     for (int k = 0; k < 8; ++k) {
-        const uint64_t bits = std::bit_cast<uint64_t>(elev[k]);
-        if (!elev_formed || bits != elev_bits[k]) {
-            elev_sin[k] = std::sin(elev[k]);
-            elev_cos[k] = std::cos(elev[k]);
-            elev_bits[k] = bits;
-        }
-    }
-    elev_formed = true;
-    for (int k = 0; k < 8; ++k) {
-        compute_pan_fluxes_absorbed_ir(elev_sin[k], elev_cos[k], azim[k], solar[k], ir[k]);
+        compute_pan_fluxes_absorbed_ir(elev[k], azim[k], solar[k], ir[k]);
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }
