@@ -29,17 +29,6 @@ double math_modulo(const double& x, const double& m)
     return 0.0;
 }
 
-double math_atan2(const double& y, const double& x)
-{
-    if (x > 0) {
-        return std::atan(y / x);
-    }
-    if (x < 0) {
-        return std::atan(y / x) + pi;
-    }
-    return (y > 0) ? half_pi : three_half_pi;
-}
-
 double orb_atan2_var(const double& y, const double& x)
 {
     if (std::fabs(x) > 1e-10) {
@@ -63,21 +52,6 @@ double math_arccos(const double& x)
     return half_pi + std::atan(-x / std::sqrt(1.0 - x * x));
 }
 
-double math_arccos_var(const double& x)
-{
-    if (x == 1.0) {
-        return 0.0;
-    }
-    if (x == -1.0) {
-        return pi;
-    }
-    const double s = 1.0000000001 - x * x;
-    if (!(s > 0.0)) {
-        return (x > 0) ? 0.0 : pi;
-    }
-    return half_pi + std::atan(-x / std::sqrt(s));
-}
-
 double math_arcsin(const double& x)
 {
     if (x == -1.0) {
@@ -95,13 +69,3 @@ double math_arcsin(const double& x)
     return std::atan(x / std::sqrt(1.0 - x * x));
 }
 
-double math_arcsin_var(const double& x)
-{
-    if (x >= 1.0) {
-        return half_pi;
-    }
-    if (x <= -1.0) {
-        return -half_pi;
-    }
-    return std::atan(x / std::sqrt(1.0 - x * x));
-}

@@ -4,6 +4,15 @@
 // here with their siblings). Angles in radians. The two families differ at the edges of their domains
 // and are not interchangeable: each caller uses its own member.
 
+#include <cmath>
+
+// Literals of the inline members below.
+namespace math_detail {
+inline constexpr double pi_ = 3.14159265358979;
+inline constexpr double half_pi_ = 3.14159265358979 / 2;
+inline constexpr double three_half_pi_ = 9.42477796076937 / 2;
+}  // namespace math_detail
+
 // x minus the largest whole number not above x, in [0, 1).
 double orb_frac(const double& x);
 
@@ -15,7 +24,17 @@ double math_modulo(const double& x, const double& m);
 
 // First family.
 // Angle of (x, y) in (-pi/2, 3pi/2]; an exact x = 0 gives pi/2 for y > 0, 3pi/2 for y <= 0.
-double math_atan2(const double& y, const double& x);
+inline double math_atan2(const double& y, const double& x)
+{
+    if (x > 0) {
+        return std::atan(y / x);
+    }
+    if (x < 0) {
+        return std::atan(y / x) + math_detail::pi_;
+    }
+    return (y > 0) ? math_detail::half_pi_ : math_detail::three_half_pi_;
+}
+
 // Arc cosine in (0, pi) for -1 < x < 1; +-1 and beyond give 0 or pi (never NaN).
 double math_arccos(const double& x);
 // Arc sine in [-pi/2, pi/2] for -1 <= x <= 1; beyond, +-pi/2 (never NaN).
@@ -26,6 +45,29 @@ double math_arcsin(const double& x);
 double orb_atan2_var(const double& y, const double& x);
 // Arc cosine in [0, pi]: exactly 1 gives 0, exactly -1 gives pi, up to about 1 + 5e-11 in magnitude
 // still defined; beyond, 0 or pi (never NaN).
-double math_arccos_var(const double& x);
+inline double math_arccos_var(const double& x)
+{
+    if (x == 1.0) {
+        return 0.0;
+    }
+    if (x == -1.0) {
+        return math_detail::pi_;
+    }
+    const double s = 1.0000000001 - x * x;
+    if (!(s > 0.0)) {
+        return (x > 0) ? 0.0 : math_detail::pi_;
+    }
+    return math_detail::half_pi_ + std::atan(-x / std::sqrt(s));
+}
+
 // Arc sine in (-pi/2, pi/2) for -1 < x < 1; +-1 and beyond give +-pi/2 (never NaN).
-double math_arcsin_var(const double& x);
+inline double math_arcsin_var(const double& x)
+{
+    if (x >= 1.0) {
+        return math_detail::half_pi_;
+    }
+    if (x <= -1.0) {
+        return -math_detail::half_pi_;
+    }
+    return std::atan(x / std::sqrt(1.0 - x * x));
+}

@@ -335,9 +335,19 @@ void update_pow_environment(double t)
         b[k] = b[k] / d;
 
     env.env_solar_flux = static_cast<float>(finite_or_zero(compute_solar_flux_at_distance(d)));
-    date_rec rec;
-    conv_jj_to_date(t, rec);
-    const int month = (rec.month >= 1 && rec.month <= 12) ? rec.month : 1;
+    // Calendar fields are truncated, so the month depends on the whole day of t only: the calendar
+    // conversion runs again when the day changes.
+    static uint64_t month_day = 0;
+    static bool month_formed = false;
+    static int month = 1;
+    const uint64_t day = std::bit_cast<uint64_t>(std::floor(t));
+    if (!month_formed || day != month_day) {
+        date_rec rec;
+        conv_jj_to_date(t, rec);
+        month = (rec.month >= 1 && rec.month <= 12) ? rec.month : 1;
+        month_day = day;
+        month_formed = true;
+    }
     env.env_albedo_current = g_env.env_albedo_month[month - 1];
     env.env_ir_current = g_env.env_ir_month[month - 1];
     env.env_albedo_flux =
