@@ -180,6 +180,21 @@ struct normal_incidences {
 // stay the same.
 class incidence_memo {
 public:
+    // The kept incidences of the normal against the present directions, or nullptr.
+    normal_incidences* find(double st, double ct, double phi)
+    {
+        const env_state_rec& e = g_env_state;
+        const uint64_t ks = std::bit_cast<uint64_t>(st);
+        const uint64_t kc = std::bit_cast<uint64_t>(ct);
+        const uint64_t kp = std::bit_cast<uint64_t>(phi);
+        for (int n = 0; n < 2; ++n) {
+            entry& m = entries_[n];
+            if (m.formed && m.st == ks && m.ct == kc && m.phi == kp && same_directions(m, e))
+                return &m.value;
+        }
+        return nullptr;
+    }
+
     normal_incidences& get(double st, double ct, double phi)
     {
         const env_state_rec& e = g_env_state;
@@ -498,12 +513,10 @@ float compute_solar_flux_at_distance(double d)
     return static_cast<float>(g_env.env_solar_luminosity / 4.0 / pi / d / d / 1000000.0);
 }
 
-double compute_earth_view_factor(double a)
+namespace {
+
+double view_factor_from(const view_factor_terms& v, double a)
 {
-    // Empirical fit of the view factor of a spherical Earth from a flat plate tilted by a from nadir,
-    // scaled by K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho, with a correction in ln(altitude).
-    const view_factor_terms& v = earth_view_factor_terms();
-    g_env_state.env_earth_ang_radius = v.rho;
     const double k = v.k;
     const double ln_h = v.ln_h;
     double f;
@@ -514,4 +527,72 @@ double compute_earth_view_factor(double a)
     if (!(f >= 0.001))
         return 0.0;
     return std::isfinite(f) ? f : 0.0;
+}
+
+}  // namespace
+
+double compute_earth_view_factor(double a)
+{
+    // Empirical fit of the view factor of a spherical Earth from a flat plate tilted by a from nadir,
+    // scaled by K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho, with a correction in ln(altitude).
+    const view_factor_terms& v = earth_view_factor_terms();
+    g_env_state.env_earth_ang_radius = v.rho;
+    return view_factor_from(v, a);
+}
+
+void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
+                                      double ir[])
+{
+    // The surfaces are taken eight at a time, each stage for all of them before the next, so that the
+    // independent arc cosines and cosines of different surfaces follow one another.
+    const env_state_rec& e = g_env_state;
+    const view_factor_terms& v = earth_view_factor_terms();
+    const bool sunlit = e.env_eclipse == 0;
+    for (int k0 = 0; k0 < n; k0 += 8) {
+        const int m = n - k0 < 8 ? n - k0 : 8;
+        const double* th = theta + k0;
+        const double* ph = phi + k0;
+        normal_incidences* kept[8];
+        double x_sun[8];
+        double x_earth[8];
+        double i_earth[8];
+        double cos_i_sun[8];
+        bool sun_used[8];
+        for (int j = 0; j < m; ++j) {
+            double st;
+            double ct;
+            g_elevation_trig.get(th[j], st, ct);
+            kept[j] = g_incidences.find(st, ct, ph[j]);
+            if (kept[j] != nullptr) {
+                x_sun[j] = kept[j]->cos_sun;
+            } else {
+                x_sun[j] = st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, ph[j]);
+                x_earth[j] = st * e.env_earth_z + e.env_earth_h * ct * g_earth_cosines.get(e.env_earth_az, ph[j]);
+            }
+            // Same test as compute_pan_fluxes_absorbed_ir: otherwise the cosine-law flux is 0.
+            sun_used[j] = sunlit && !(x_sun[j] <= -1e-12);
+        }
+        for (int j = 0; j < m; ++j) {
+            i_earth[j] = kept[j] != nullptr ? kept[j]->i_earth : math_arccos_var(x_earth[j]);
+        }
+        double i_sun[8];
+        for (int j = 0; j < m; ++j) {
+            if (sun_used[j] && kept[j] == nullptr)
+                i_sun[j] = math_arccos_var(x_sun[j]);
+        }
+        for (int j = 0; j < m; ++j) {
+            if (sun_used[j])
+                cos_i_sun[j] = kept[j] != nullptr ? kept[j]->cos_sun_incidence() : std::cos(i_sun[j]);
+        }
+        for (int j = 0; j < m; ++j) {
+            const double a = i_earth[j] * 180.0 / pi;
+            const double view = view_factor_from(v, a);
+            const double albedo = e.env_albedo_flux * view;
+            const double sun = sun_used[j] ? sun_cos_flux_from_cos(cos_i_sun[j]) : 0.0;
+            solar[k0 + j] = sun + albedo;
+            ir[k0 + j] = e.env_ir_flux * view;
+        }
+    }
+    if (n > 0)
+        g_env_state.env_earth_ang_radius = v.rho;
 }

@@ -38,6 +38,9 @@ double compute_pan_flux_ir(double theta, double phi);
 // solar = compute_pan_flux_absorbed_solar, ir = compute_pan_flux_ir (W/m2), the Earth incidence and
 // view factor evaluated once for both.
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir);
+// compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
+void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
+                                      double ir[]);
 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);

@@ -338,8 +338,6 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi)
     const double azim[8] = {phi, phi, 0.0, pi / 2.0, pi, 3.0 * pi / 2.0, 0.0, 0.0};
     double solar[8];
     double ir[8];
-    for (int k = 0; k < 8; ++k) {
-        compute_pan_fluxes_absorbed_ir(elev[k], azim[k], solar[k], ir[k]);
-    }
+    compute_pan_fluxes_absorbed_ir_n(8, elev, azim, solar, ir);
     step_th_ext_nodes(alpha, solar, ir, dt);
 }
