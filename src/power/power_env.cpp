@@ -197,20 +197,26 @@ public:
 
     normal_incidences& get(double st, double ct, double phi)
     {
+        normal_incidences* found = find(st, ct, phi);
+        if (found != nullptr)
+            return *found;
         const env_state_rec& e = g_env_state;
-        const uint64_t ks = std::bit_cast<uint64_t>(st);
-        const uint64_t kc = std::bit_cast<uint64_t>(ct);
-        const uint64_t kp = std::bit_cast<uint64_t>(phi);
-        for (int n = 0; n < 2; ++n) {
-            entry& m = entries_[n];
-            if (m.formed && m.st == ks && m.ct == kc && m.phi == kp && same_directions(m, e))
-                return m.value;
-        }
+        normal_incidences v{};
+        v.cos_sun = st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, phi);
+        v.i_earth =
+            math_arccos_var(st * e.env_earth_z + e.env_earth_h * ct * g_earth_cosines.get(e.env_earth_az, phi));
+        return keep(st, ct, phi, v);
+    }
+
+    // Keeps v as the incidences of the normal against the present directions.
+    normal_incidences& keep(double st, double ct, double phi, const normal_incidences& v)
+    {
+        const env_state_rec& e = g_env_state;
         entry& m = entries_[next_];
         next_ = 1 - next_;
-        m.st = ks;
-        m.ct = kc;
-        m.phi = kp;
+        m.st = std::bit_cast<uint64_t>(st);
+        m.ct = std::bit_cast<uint64_t>(ct);
+        m.phi = std::bit_cast<uint64_t>(phi);
         m.dir[0] = e.env_sun_z;
         m.dir[1] = e.env_sun_h;
         m.dir[2] = e.env_sun_az;
@@ -218,13 +224,8 @@ public:
         m.dir[4] = e.env_earth_h;
         m.dir[5] = e.env_earth_az;
         m.formed = true;
-        normal_incidences& v = m.value;
-        v.cos_sun = st * e.env_sun_z + e.env_sun_h * ct * g_sun_cosines.get(e.env_sun_az, phi);
-        v.i_earth =
-            math_arccos_var(st * e.env_earth_z + e.env_earth_h * ct * g_earth_cosines.get(e.env_earth_az, phi));
-        v.i_sun_formed = false;
-        v.cos_i_sun_formed = false;
-        return v;
+        m.value = v;
+        return m.value;
     }
 
 private:
@@ -540,8 +541,10 @@ double compute_earth_view_factor(double a)
     return view_factor_from(v, a);
 }
 
-void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
-                                      double ir[])
+namespace {
+
+void fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[], double ir[],
+                          bool keep)
 {
     // The surfaces are taken eight at a time, each stage for all of them before the next, so that the
     // independent arc cosines and cosines of different surfaces follow one another.
@@ -553,6 +556,8 @@ void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double 
         const double* th = theta + k0;
         const double* ph = phi + k0;
         normal_incidences* kept[8];
+        double sin_t[8];
+        double cos_t[8];
         double x_sun[8];
         double x_earth[8];
         double i_earth[8];
@@ -562,6 +567,8 @@ void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double 
             double st;
             double ct;
             g_elevation_trig.get(th[j], st, ct);
+            sin_t[j] = st;
+            cos_t[j] = ct;
             kept[j] = g_incidences.find(st, ct, ph[j]);
             if (kept[j] != nullptr) {
                 x_sun[j] = kept[j]->cos_sun;
@@ -592,7 +599,43 @@ void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double 
             solar[k0 + j] = sun + albedo;
             ir[k0 + j] = e.env_ir_flux * view;
         }
+        if (keep) {
+            for (int j = 0; j < m; ++j) {
+                if (kept[j] != nullptr)
+                    continue;
+                normal_incidences w{};
+                w.cos_sun = x_sun[j];
+                w.i_earth = i_earth[j];
+                if (sun_used[j]) {
+                    w.i_sun = i_sun[j];
+                    w.cos_i_sun = cos_i_sun[j];
+                    w.i_sun_formed = true;
+                    w.cos_i_sun_formed = true;
+                }
+                g_incidences.keep(sin_t[j], cos_t[j], ph[j], w);
+            }
+        }
     }
     if (n > 0)
         g_env_state.env_earth_ang_radius = v.rho;
+}
+
+}  // namespace
+
+void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
+                                      double ir[])
+{
+    fluxes_absorbed_ir_n(n, theta, phi, solar, ir, false);
+}
+
+void compute_pan_flux_absorbed_solar_2(const double theta[2], const double phi[2], double solar[2])
+{
+    double ir[2];
+    fluxes_absorbed_ir_n(2, theta, phi, solar, ir, true);
+}
+
+double compute_pan_azimuth_cosine(double phi, int16_t sun)
+{
+    const env_state_rec& e = g_env_state;
+    return sun != 0 ? g_sun_cosines.get(e.env_sun_az, phi) : g_earth_cosines.get(e.env_earth_az, phi);
 }

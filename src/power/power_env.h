@@ -41,6 +41,13 @@ void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, dou
 // compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
 void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
                                       double ir[]);
+// compute_pan_flux_absorbed_solar of two surfaces of normals (theta[k], phi[k]) into solar[k]; their
+// incidences are kept for the flux functions that ask for the same normals next.
+void compute_pan_flux_absorbed_solar_2(const double theta[2], const double phi[2], double solar[2]);
+
+// cos(az - phi) for the azimuth az of the Sun direction (sun != 0) or of the nadir direction (sun = 0)
+// in the current environment.
+double compute_pan_azimuth_cosine(double phi, int16_t sun);
 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);

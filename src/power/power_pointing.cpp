@@ -29,8 +29,11 @@ double atan_ratio(double num, double den)
 // The back of the panel at target + pi sees more than the cells: turn the panel over.
 double flip_if_back_sees_more(double target)
 {
-    if (compute_pan_flux_absorbed_solar(target + pi, panel_azimuth) >
-        compute_pan_flux_absorbed_solar(target, panel_azimuth))
+    const double theta[2] = {target + pi, target};
+    const double phi[2] = {panel_azimuth, panel_azimuth};
+    double solar[2];
+    compute_pan_flux_absorbed_solar_2(theta, phi, solar);
+    if (solar[0] > solar[1])
         target = target - sgn(target) * pi;
     return target;
 }
@@ -52,8 +55,8 @@ void compute_pan_optimal_angle()
     // q the ratio of the direct to the albedo flux.
     const env_state_rec& e = g_env_state;
     double& target = g_pow_state.pan_ext_angle_target;
-    const double cs = std::cos(e.env_sun_az - pi);
-    const double ce = std::cos(e.env_earth_az - pi);
+    const double cs = compute_pan_azimuth_cosine(pi, -1);  // cos(az_sun - pi)
+    const double ce = compute_pan_azimuth_cosine(pi, 0);   // cos(az_earth - pi)
 
     if (e.env_albedo_flux > 0.0) {
         double q = e.env_solar_flux / e.env_albedo_flux;
