@@ -76,3 +76,33 @@ void rotate_orb_inertial_to_body_vec(const double& x, const double& y, const dou
 // Body -> inertial components (the inverse chain).
 void rotate_orb_body_to_inertial_vec(const double& xb, const double& yb, const double& zb, double& x,
                                      double& y, double& z);
+
+// ---- Vector form, rotation prepared once for several vectors (the same operations as above) ----
+
+// Factors of rotate_orb_inertial_to_plane_vec for (raan, incl) [deg], the node referred to 1950.
+struct orb_inertial_to_plane_rot {
+    double co, so;  // [-] cosine and sine of the node
+    double ci, si;  // [-] cosine and sine of the inclination
+};
+orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, const double& incl);
+// rotate_orb_inertial_to_plane_vec with prepared factors.
+void apply_orb_inertial_to_plane(const orb_inertial_to_plane_rot& r, const double& x, const double& y,
+                                 const double& z, double& xo, double& yo, double& zo);
+
+// Factors of rotate_orb_plane_to_local_vec at the satellite position (x, y) in plane axes.
+struct orb_plane_to_local_rot {
+    double cu, su;  // [-] cosine and sine of the in-plane angle of the position
+};
+orb_plane_to_local_rot prepare_orb_plane_to_local(const double& x, const double& y);
+// rotate_orb_plane_to_local_vec with prepared factors.
+void apply_orb_plane_to_local(const orb_plane_to_local_rot& r, const double& a, const double& b, const double& c,
+                              double& o1, double& o2, double& o3);
+
+// Matrix of rotate_att_to_body for a0 yaw, a1 pitch, a2 roll [deg].
+struct att_to_body_rot {
+    double m[3][3];  // [-] local -> body, [row][column]
+};
+att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const double& a2);
+// rotate_att_to_body with a prepared matrix.
+void apply_att_to_body(const att_to_body_rot& r, const double& x, const double& y, const double& z, double& xb,
+                       double& yb, double& zb);

@@ -297,6 +297,51 @@ const view_factor_terms& earth_view_factor_terms()
 
 }  // namespace
 
+namespace {
+
+// Inertial -> orbit-plane rotation of the present elements (node, inclination and the epoch that refers
+// the node to 1950), formed again when one of them changes.
+const orb_inertial_to_plane_rot& plane_rotation()
+{
+    static uint64_t key[4] = {};
+    static bool formed = false;
+    static orb_inertial_to_plane_rot r{};
+    const uint64_t k0 = std::bit_cast<uint64_t>(g_orb.orb_raan);
+    const uint64_t k1 = std::bit_cast<uint64_t>(g_orb.orb_inclination);
+    const uint64_t k2 = std::bit_cast<uint64_t>(g_orb.orb_epoch_day);
+    const uint64_t k3 = static_cast<uint64_t>(g_orb.orb_epoch_year);
+    if (!formed || k0 != key[0] || k1 != key[1] || k2 != key[2] || k3 != key[3]) {
+        r = prepare_orb_inertial_to_plane(g_orb.orb_raan, g_orb.orb_inclination);
+        key[0] = k0;
+        key[1] = k1;
+        key[2] = k2;
+        key[3] = k3;
+        formed = true;
+    }
+    return r;
+}
+
+// Local -> body rotation of the pointing angles [deg], formed again when one of them changes.
+const att_to_body_rot& body_rotation(double yaw_deg, double pitch_deg, double roll_deg)
+{
+    static uint64_t key[3] = {};
+    static bool formed = false;
+    static att_to_body_rot r{};
+    const uint64_t k0 = std::bit_cast<uint64_t>(yaw_deg);
+    const uint64_t k1 = std::bit_cast<uint64_t>(pitch_deg);
+    const uint64_t k2 = std::bit_cast<uint64_t>(roll_deg);
+    if (!formed || k0 != key[0] || k1 != key[1] || k2 != key[2]) {
+        r = prepare_att_to_body(yaw_deg, pitch_deg, roll_deg);
+        key[0] = k0;
+        key[1] = k1;
+        key[2] = k2;
+        formed = true;
+    }
+    return r;
+}
+
+}  // namespace
+
 void update_pow_environment(double t)
 {
     // Satellite and Sun seen in body axes; eclipse by the Earth's disk of radius 6378.137 km; albedo
@@ -319,16 +364,19 @@ void update_pow_environment(double t)
     const double pitch_deg = g_att_point.att_pitch_cur_deg;
     const double roll_deg = g_att_point.att_roll_cur_deg;
 
+    const orb_inertial_to_plane_rot& to_plane = plane_rotation();
+    const att_to_body_rot& to_body = body_rotation(yaw_deg, pitch_deg, roll_deg);
     double px, py, pz;  // satellite in orbit-plane axes
-    rotate_orb_inertial_to_plane_vec(g_orb.orb_raan, g_orb.orb_inclination, pos[0], pos[1], pos[2], px, py, pz);
+    apply_orb_inertial_to_plane(to_plane, pos[0], pos[1], pos[2], px, py, pz);
+    const orb_plane_to_local_rot to_local = prepare_orb_plane_to_local(px, py);
     double l1, l2, l3;
     double a[3], b[3];  // satellite and Sun from the Earth's centre, body axes
-    rotate_orb_plane_to_local_vec(px, py, pz, px, py, pz, l1, l2, l3);
-    rotate_att_to_body(yaw_deg, pitch_deg, roll_deg, l1, l2, l3, a[0], a[1], a[2]);
+    apply_orb_plane_to_local(to_local, px, py, pz, l1, l2, l3);
+    apply_att_to_body(to_body, l1, l2, l3, a[0], a[1], a[2]);
     double sx, sy, sz;
-    rotate_orb_inertial_to_plane_vec(g_orb.orb_raan, g_orb.orb_inclination, sun[0], sun[1], sun[2], sx, sy, sz);
-    rotate_orb_plane_to_local_vec(px, py, pz, sx, sy, sz, l1, l2, l3);
-    rotate_att_to_body(yaw_deg, pitch_deg, roll_deg, l1, l2, l3, b[0], b[1], b[2]);
+    apply_orb_inertial_to_plane(to_plane, sun[0], sun[1], sun[2], sx, sy, sz);
+    apply_orb_plane_to_local(to_local, sx, sy, sz, l1, l2, l3);
+    apply_att_to_body(to_body, l1, l2, l3, b[0], b[1], b[2]);
 
     const double r = mat_norm(a);
     const double big_d = mat_norm(b);
