@@ -17,9 +17,9 @@ constexpr double sector_angle = 0.17453292519943278;  // [rad] 10 degrees
 void group_absorptivities(const double& t, double alpha[3])
 {
     const thbd_rec& p = g_thbd;
+    static th_absorptivity_memo aging[3];
     for (int g = 0; g < 3; ++g) {
-        alpha[g] = compute_th_absorptivity_aging(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g],
-                                                 p.thbd_t99[g]);
+        alpha[g] = aging[g].get(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g], p.thbd_t99[g]);
     }
 }
 
@@ -226,14 +226,19 @@ void update_th_cylinder(const double& t, int32_t dt)
     double alpha[3];
     group_absorptivities(t, alpha);
     // The environment does not change within a call, so the fluxes of each surface are taken once.
+    double elev[38];
+    double azim[38];
+    for (int i = 0; i < th_cyl_sectors; ++i) {
+        elev[i] = 0.0;
+        azim[i] = (10 * i + 5) * deg_to_rad;
+    }
+    elev[th_cyl_upper] = pi_lit / 2.0;
+    azim[th_cyl_upper] = 0.0;
+    elev[th_cyl_lower] = -pi_lit / 2.0;
+    azim[th_cyl_lower] = 0.0;
     double solar[38];
     double ir[38];
-    for (int i = 0; i < th_cyl_sectors; ++i) {
-        const double az = (10 * i + 5) * deg_to_rad;
-        compute_th_surface_fluxes(0.0, az, solar[i], ir[i]);
-    }
-    compute_th_surface_fluxes(pi_lit / 2.0, 0.0, solar[th_cyl_upper], ir[th_cyl_upper]);
-    compute_th_surface_fluxes(-pi_lit / 2.0, 0.0, solar[th_cyl_lower], ir[th_cyl_lower]);
+    compute_pan_fluxes_absorbed_ir_n(38, elev, azim, solar, ir);
     step_th_cylinder_nodes(alpha, solar, ir, dt);
 }
 
@@ -242,12 +247,29 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
     double alpha[3];
     group_absorptivities(t, alpha);
     const int n = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, th_prism_upper);
+    // Lateral faces, then the upper and lower ends.
+    double elev[10];
+    double azim[10];
+    for (int i = 0; i < n; ++i) {
+        elev[i] = elevations[i];
+        azim[i] = azimuths[i];
+    }
+    elev[n] = pi_lit / 2.0;
+    azim[n] = 0.0;
+    elev[n + 1] = -pi_lit / 2.0;
+    azim[n + 1] = 0.0;
+    double sol[10];
+    double inf[10];
+    compute_pan_fluxes_absorbed_ir_n(n + 2, elev, azim, sol, inf);
     double solar[10] = {};
     double ir[10] = {};
     for (int i = 0; i < n; ++i) {
-        compute_th_surface_fluxes(elevations[i], azimuths[i], solar[i], ir[i]);
+        solar[i] = sol[i];
+        ir[i] = inf[i];
     }
-    compute_th_surface_fluxes(pi_lit / 2.0, 0.0, solar[th_prism_upper], ir[th_prism_upper]);
-    compute_th_surface_fluxes(-pi_lit / 2.0, 0.0, solar[th_prism_lower], ir[th_prism_lower]);
+    solar[th_prism_upper] = sol[n];
+    ir[th_prism_upper] = inf[n];
+    solar[th_prism_lower] = sol[n + 1];
+    ir[th_prism_lower] = inf[n + 1];
     step_th_faces_nodes(alpha, solar, ir, n, dt);
 }
