@@ -1,6 +1,7 @@
 #include "attitude/att_couples.h"
 
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_projection.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-constexpr double two_pi = 6.28318530717958;
-constexpr double half_pi = 3.14159265358979 / 2;
 constexpr double geomag_ref_radius = 6371.0;  // [km]
 constexpr int geomag_degree = 6;
 constexpr int geomag_terms = 28;

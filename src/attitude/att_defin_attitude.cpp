@@ -1,12 +1,9 @@
 #include "attitude/att_defin_attitude.h"
 
 #include "attitude/att_records.h"
+#include "common/constants.h"
 
 #include <cmath>
-
-namespace {
-constexpr double deg_to_rad = 0.017453292519943278;
-}
 
 // Quaternion of the rotation sequence x (roll a0), z (yaw a1), y (pitch a2):
 // q = qx(a0) * qz(a1) * qy(a2), each qk(a) = (cos a/2, sin a/2 along axis k).

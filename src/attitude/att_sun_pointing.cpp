@@ -2,6 +2,7 @@
 
 #include "attitude/att_defin_attitude.h"
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_projection.h"
@@ -9,15 +10,6 @@
 #include "orbit/orb_trajecto.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr double pi = 3.14159265358979;
-constexpr double two_pi = 6.28318530717958;
-constexpr double half_pi = 3.14159265358979 / 2;
-constexpr double rad_to_deg = 57.29577951308238;
-
-} // namespace
 
 void compute_att_angle_about_x(const double v[3], double& angle)
 {

@@ -1,12 +1,8 @@
 #include "common/math_angles.h"
 
-#include <cmath>
+#include "common/constants.h"
 
-namespace {
-constexpr double pi = 3.14159265358979;
-constexpr double half_pi = 3.14159265358979 / 2;
-constexpr double three_half_pi = 9.42477796076937 / 2;
-}  // namespace
+#include <cmath>
 
 double orb_frac(const double& x)
 {

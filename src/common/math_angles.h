@@ -4,14 +4,9 @@
 // here with their siblings). Angles in radians. The two families differ at the edges of their domains
 // and are not interchangeable: each caller uses its own member.
 
-#include <cmath>
+#include "common/constants.h"
 
-// Literals of the inline members below.
-namespace math_detail {
-inline constexpr double pi_ = 3.14159265358979;
-inline constexpr double half_pi_ = 3.14159265358979 / 2;
-inline constexpr double three_half_pi_ = 9.42477796076937 / 2;
-}  // namespace math_detail
+#include <cmath>
 
 // x minus the largest whole number not above x, in [0, 1).
 double orb_frac(const double& x);
@@ -30,9 +25,9 @@ inline double math_atan2(const double& y, const double& x)
         return std::atan(y / x);
     }
     if (x < 0) {
-        return std::atan(y / x) + math_detail::pi_;
+        return std::atan(y / x) + pi;
     }
-    return (y > 0) ? math_detail::half_pi_ : math_detail::three_half_pi_;
+    return (y > 0) ? half_pi : three_half_pi;
 }
 
 // Arc cosine in (0, pi) for -1 < x < 1; +-1 and beyond give 0 or pi (never NaN).
@@ -51,23 +46,23 @@ inline double math_arccos_var(const double& x)
         return 0.0;
     }
     if (x == -1.0) {
-        return math_detail::pi_;
+        return pi;
     }
     const double s = 1.0000000001 - x * x;
     if (!(s > 0.0)) {
-        return (x > 0) ? 0.0 : math_detail::pi_;
+        return (x > 0) ? 0.0 : pi;
     }
-    return math_detail::half_pi_ + std::atan(-x / std::sqrt(s));
+    return half_pi + std::atan(-x / std::sqrt(s));
 }
 
 // Arc sine in (-pi/2, pi/2) for -1 < x < 1; +-1 and beyond give +-pi/2 (never NaN).
 inline double math_arcsin_var(const double& x)
 {
     if (x >= 1.0) {
-        return math_detail::half_pi_;
+        return half_pi;
     }
     if (x <= -1.0) {
-        return -math_detail::half_pi_;
+        return -half_pi;
     }
     return std::atan(x / std::sqrt(1.0 - x * x));
 }

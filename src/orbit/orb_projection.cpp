@@ -1,6 +1,7 @@
 #include "orbit/orb_projection.h"
 
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_records.h"
@@ -10,11 +11,9 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-constexpr double two_pi = 6.28318530717958;
-constexpr double half_pi = 3.14159265358979 / 2;
-constexpr double deg_to_rad = 0.017453292519943278;  // matrix form
-constexpr double deg_to_rad_vec = 3.14159265358979 / 180;  // vector form and body rotations
+// Degree factor of the vector form and the body rotations, written as pi / 180; the matrix form
+// uses deg_to_rad.
+constexpr double deg_to_rad_vec = pi / 180;  // [rad/deg]
 
 // WGS-84 ellipsoid.
 constexpr double wgs_a = 6378.137;                  // [km] equatorial radius

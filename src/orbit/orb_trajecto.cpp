@@ -1,5 +1,6 @@
 #include "orbit/orb_trajecto.h"
 
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_projection.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-constexpr double two_pi = 6.28318530717958;
-constexpr double deg_to_rad = 0.017453292519943278;
 constexpr double seconds_per_day = 86400.0;
 // Precession of the node in right ascension: 12.81161661111 degrees per 365250 days.
 constexpr double node_precession_deg = 12.81161661111;

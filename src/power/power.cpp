@@ -1,5 +1,6 @@
 #include "power/power.h"
 
+#include "common/constants.h"
 #include "common/sim_control.h"
 #include "power/power_bat.h"
 #include "power/power_cells.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr double pi_lit = 3.14159265358979;
-constexpr double deg_to_rad = 0.017453292519943278;
 // Smallest rate [1/h] at which the cell curves are evaluated: the start of a run, and the start of
 // the solvers when the previous current is zero (empty battery, zero trickle current).
 constexpr double min_rate = 1e-06;
@@ -100,9 +99,9 @@ void run_pow_step()
     if (geo.pan_external != 0) {
         compute_pan_optimal_angle();
         update_pan_rotation(dt);
-        update_pow_ext_panels(pi_lit);
+        update_pow_ext_panels(pi);
         update_pow_management(dt);
-        update_th_ext_panels(t, dt, pi_lit);
+        update_th_ext_panels(t, dt, pi);
     } else if (geo.pan_body_shape == 2) {
         update_pow_cylinder();
         update_pow_management(dt);

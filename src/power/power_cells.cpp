@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 // Solar constant the efficiency is referred to (W/m2).
 constexpr double solar_constant = 1368.0;
-constexpr double deg_to_rad = 0.017453292519943278;
 constexpr int cylinder_sectors = 36;
 constexpr int face_table_size = 10;
 

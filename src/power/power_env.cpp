@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "common/sim_control.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-constexpr double deg_to_rad = 0.017453292519943278;
 // Earth radius of the power models' eclipse, view factor and angular radius (km).
 constexpr double earth_radius_km = 6378.137;
 // Altitude (km) the view-factor fit takes at or below the surface, where its logarithm has no value.

@@ -1,5 +1,6 @@
 #include "power/power_file.h"
 
+#include "common/constants.h"
 #include "common/message.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
@@ -68,10 +69,9 @@ struct flag_ref {
 // 60 degrees apart (hexagon), none for the cylinder; faces beyond the count keep their values.
 void derive_face_tables(pan_geometry_rec& pan)
 {
-    const double deg = 0.017453292519943278;
     pan.pan_body_face_count = pan.pan_body_shape == 0 ? 4 : (pan.pan_body_shape == 1 ? 6 : 0);
     for (int i = 0; i < pan.pan_body_face_count; ++i) {
-        pan.pan_face_azimuth[i] = i * (361 / pan.pan_body_face_count) * deg;
+        pan.pan_face_azimuth[i] = i * (361 / pan.pan_body_face_count) * deg_to_rad;
         pan.pan_face_elevation[i] = 0.0;
     }
 }

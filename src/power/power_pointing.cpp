@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-constexpr double deg_to_rad = 0.017453292519943278;
 // Normal azimuth of the external panels: cells facing -X at angle 0.
 constexpr double panel_azimuth = pi;
 // Secant steps of the maximum-flux search before it gives up (convergence takes far fewer).

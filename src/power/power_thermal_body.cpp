@@ -1,5 +1,6 @@
 #include "power/power_thermal_body.h"
 
+#include "common/constants.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 #include "power/power_thermal_ext.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr double pi_lit = 3.14159265358979;
-constexpr double deg_to_rad = 0.017453292519943278;
 constexpr double sector_angle = 0.17453292519943278;  // [rad] 10 degrees
 
 // Absorptivities of the three outer groups at date t.
@@ -62,7 +61,7 @@ void compute_th_body_areas(double& lateral_area, double& end_area)
     switch (g.pan_body_shape) {
     case 2:
         lateral_area = width * sector_angle;
-        end_area = pi_lit * width * width / 4.0;
+        end_area = pi * width * width / 4.0;
         break;
     case 0:
         lateral_area = width * g.pan_body_height;
@@ -71,7 +70,7 @@ void compute_th_body_areas(double& lateral_area, double& end_area)
     case 1: {
         const double n = g.pan_body_face_count;
         lateral_area = width * g.pan_body_height;
-        end_area = n * width * width / 4.0 / std::tan(pi_lit / n);
+        end_area = n * width * width / 4.0 / std::tan(pi / n);
         break;
     }
     default:
@@ -94,7 +93,7 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
     const thbd_rec& p = g_thbd;
     const double width = g_pan_geometry.pan_body_width;
     const double a_l = width * sector_angle;
-    const double a_e = pi_lit * width * width / 4.0;
+    const double a_e = pi * width * width / 4.0;
     int32_t n = 1;
     int32_t count = 0;
     compute_th_cylinder_substeps(dt, n, count);
@@ -232,9 +231,9 @@ void update_th_cylinder(const double& t, int32_t dt)
         elev[i] = 0.0;
         azim[i] = (10 * i + 5) * deg_to_rad;
     }
-    elev[th_cyl_upper] = pi_lit / 2.0;
+    elev[th_cyl_upper] = pi / 2.0;
     azim[th_cyl_upper] = 0.0;
-    elev[th_cyl_lower] = -pi_lit / 2.0;
+    elev[th_cyl_lower] = -pi / 2.0;
     azim[th_cyl_lower] = 0.0;
     double solar[38];
     double ir[38];
@@ -254,9 +253,9 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
         elev[i] = elevations[i];
         azim[i] = azimuths[i];
     }
-    elev[n] = pi_lit / 2.0;
+    elev[n] = pi / 2.0;
     azim[n] = 0.0;
-    elev[n + 1] = -pi_lit / 2.0;
+    elev[n + 1] = -pi / 2.0;
     azim[n + 1] = 0.0;
     double sol[10];
     double inf[10];

@@ -1,5 +1,6 @@
 #include "power/power_thermal_ext.h"
 
+#include "common/constants.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 
@@ -331,7 +332,6 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi)
         alpha[k] = aging[k].get(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
     }
 
-    constexpr double pi = 3.14159265358979;
     // Surface normals (elevation, azimuth): panel front and back, then the faces of nodes 2..7.
     const double angle = g_pow_state.pan_ext_angle;
     const double elev[8] = {angle, angle + pi, 0.0, 0.0, 0.0, 0.0, pi / 2.0, -pi / 2.0};

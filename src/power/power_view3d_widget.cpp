@@ -1,5 +1,6 @@
 #include "power/power_view3d_widget.h"
 
+#include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/sim_control.h"
 #include "orbit/orb_projection.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr double pi_ = 3.14159265358979;
-constexpr double two_pi = 6.28318530717958;
-constexpr double rad_to_deg = 57.29577951308238;
 constexpr double earth_radius_km = 6378.137;  // [km] scene unit
 
 bool finite3(const double v[3])
@@ -82,7 +80,7 @@ view3d_scene compute_view3d_scene(double t)
     rotate_orb_body_to_inertial_vec(1.0, 0.0, 0.0, x1, x2, x3);
     rotate_orb_body_to_inertial_vec(0.0, 1.0, 0.0, y1, y2, y3);
     rotate_orb_body_to_inertial_vec(0.0, 0.0, 1.0, z1, z2, z3);
-    const double to_deg = 180.0 / pi_;
+    const double to_deg = 180.0 / pi;
     s.yaw_deg = math_atan2(x2, x1) * to_deg;
     s.pitch_deg = math_arcsin(-x3) * to_deg;
     s.roll_deg = math_atan2(y3, z3) * to_deg;
@@ -370,10 +368,10 @@ void power_view3d_widget::Pict_visu3d_MouseMove(Qt::MouseButtons buttons, float 
     const float dx = x - view3d_last_x;
     view3d_elev += dy / 50.0f;
     view3d_azim += dx / 50.0f;
-    if (view3d_elev > pi_ / 2.0)
-        view3d_elev = pi_ / 2.0;
-    if (view3d_elev < -pi_ / 2.0)
-        view3d_elev = -pi_ / 2.0;
+    if (view3d_elev > pi / 2.0)
+        view3d_elev = pi / 2.0;
+    if (view3d_elev < -pi / 2.0)
+        view3d_elev = -pi / 2.0;
     if (view3d_azim > two_pi)
         view3d_azim -= two_pi;
     if (view3d_azim < 0.0)

@@ -1,5 +1,7 @@
 #include "shell/shell_icons_gui.h"
 
+#include "common/constants.h"
+
 #include <QFont>
 #include <cmath>
 #include <cstdint>
@@ -95,7 +97,7 @@ void sun(QPainter& p, const QPointF& c, double r)
 {
     p.setPen(QPen(QColor(230, 140, 0), 1.3));
     for (int k = 0; k < 8; ++k) {
-        const double a = k * 3.14159265358979 / 4;
+        const double a = k * pi / 4;
         p.drawLine(QPointF(c.x() + 1.35 * r * std::cos(a), c.y() + 1.35 * r * std::sin(a)),
                    QPointF(c.x() + 1.9 * r * std::cos(a), c.y() + 1.9 * r * std::sin(a)));
     }
@@ -158,7 +160,7 @@ void gear(QPainter& p, const QPointF& c, double r, const QColor& col)
     QPainterPath path;
     const int teeth = 8;
     for (int k = 0; k < teeth * 2; ++k) {
-        const double a = k * 3.14159265358979 / teeth;
+        const double a = k * pi / teeth;
         const double rr = (k % 2 == 0) ? r : r * 0.75;
         const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
         if (k == 0) {
@@ -316,7 +318,7 @@ QList<QIcon> attitude_toolbar_icons()
         p.setBrush(QColor(120, 125, 140));
         p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
         for (int k = 0; k < 4; ++k) {
-            const double a = k * 3.14159265358979 / 2 + 0.4;
+            const double a = k * pi / 2 + 0.4;
             p.drawLine(QPointF(12 + 2.5 * std::cos(a), 12 + 2.5 * std::sin(a)),
                        QPointF(12 + 8.5 * std::cos(a), 12 + 8.5 * std::sin(a)));
         }

@@ -6,12 +6,17 @@
 
 #include <cmath>
 
-namespace {
-// The program's pi literal and its fractions, formed as the models form them.
-constexpr double pi = 3.14159265358979;
-constexpr double half_pi = 3.14159265358979 / 2;
-constexpr double three_half_pi = 9.42477796076937 / 2;
-}  // namespace
+// The shared angle constants are the program's literals, bit for bit: the expected values below
+// are formed from them as the models form them.
+TEST(Angles, SharedConstantsAreTheLiterals)
+{
+    EXPECT_EQ(pi, 3.14159265358979);
+    EXPECT_EQ(two_pi, 6.28318530717958);
+    EXPECT_EQ(half_pi, 3.14159265358979 / 2);
+    EXPECT_EQ(three_half_pi, 9.42477796076937 / 2);
+    EXPECT_EQ(deg_to_rad, 0.017453292519943278);
+    EXPECT_EQ(rad_to_deg, 57.29577951308238);
+}
 
 TEST(Angles, FracSquareModulo)
 {
