@@ -4,6 +4,8 @@
 #include "attitude/att_records.h"
 #include "common/message.h"
 #include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,19 +21,6 @@
 namespace {
 
 const QString fixture_dir = QStringLiteral(VESKAN_TEST_DATA);
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // The doubles of an attitude record, field by field.
 std::vector<std::pair<const double*, int>> doubles_of(const att_rec& a)
@@ -138,22 +127,18 @@ bool all_finite(const att_rec& a)
 
 struct att_file_test : ::testing::Test {
     QTemporaryDir dir;
-    std::vector<QString> messages;
-    std::vector<msg_icon> icons;
-    message_handler previous;
+    message_capture messages;
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         set_model_defaults();
-        previous = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons, const QString& title) {
-            messages.push_back(text);
-            icons.push_back(icon);
-            EXPECT_EQ(title, app_title);  // no title of its own
-            return msg_result::ok;
-        });
+        messages.on_message = [](const captured_message& m) {
+            EXPECT_EQ(m.title, app_title);  // no title of its own
+        };
+        messages.start();
     }
-    void TearDown() override { set_message_handler(previous); }
+    void TearDown() override { messages.stop(); }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
@@ -267,7 +252,7 @@ TEST_F(att_file_test, a_longer_file_keeps_its_tail)
     for (int i = 820; i < 1000; ++i) {
         old[i] = static_cast<char>(i & 0xFF);
     }
-    write_bytes(file, old);
+    ASSERT_TRUE(write_bytes(file, old));
     ASSERT_TRUE(write_att_file(file));
     const QByteArray now = read_bytes(file);
     ASSERT_EQ(now.size(), 1000);
@@ -278,7 +263,7 @@ TEST_F(att_file_test, a_longer_file_keeps_its_tail)
     ASSERT_TRUE(read_att_file(file));
     EXPECT_EQ(g_att.att_mass_body, 50.0);
     // A shorter old file is replaced by the record alone.
-    write_bytes(file, QByteArray(100, 'q'));
+    ASSERT_TRUE(write_bytes(file, QByteArray(100, 'q')));
     ASSERT_TRUE(write_att_file(file));
     EXPECT_EQ(read_bytes(file).size(), 820);
 }
@@ -324,15 +309,14 @@ TEST_F(att_file_test, bad_files_change_nothing_and_tell)
         const QString file = path(QStringLiteral("bad.att"));
         QFile::remove(file);
         if (r.create) {
-            write_bytes(file, r.data);
+            ASSERT_TRUE(write_bytes(file, r.data));
         }
         messages.clear();
-        icons.clear();
         const QByteArray before = att_bytes();
         EXPECT_FALSE(read_att_file(file)) << r.what;
-        ASSERT_EQ(messages.size(), 1u) << r.what;
-        EXPECT_EQ(messages[0], read_error);
-        EXPECT_EQ(icons[0], msg_icon::critical);
+        ASSERT_EQ(messages.size(), 1) << r.what;
+        EXPECT_EQ(messages[0].text, read_error);
+        EXPECT_EQ(messages[0].icon, msg_icon::critical);
         EXPECT_EQ(att_bytes(), before) << r.what;
     }
 }
@@ -343,11 +327,11 @@ TEST_F(att_file_test, every_truncation_changes_nothing)
     const QByteArray good = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
     const QString file = path(QStringLiteral("t.att"));
     for (int n = 0; n < 820; ++n) {
-        write_bytes(file, good.left(n));
+        ASSERT_TRUE(write_bytes(file, good.left(n)));
         messages.clear();
         const QByteArray before = att_bytes();
         ASSERT_FALSE(read_att_file(file)) << n;
-        ASSERT_EQ(messages.size(), 1u) << n;
+        ASSERT_EQ(messages.size(), 1) << n;
         ASSERT_EQ(att_bytes(), before) << n;
     }
 }
@@ -385,7 +369,7 @@ TEST_F(att_file_test, corruptions_never_bring_a_non_number)
     }
     int refused = 0;
     for (std::size_t k = 0; k < variants.size(); ++k) {
-        write_bytes(file, variants[k]);
+        ASSERT_TRUE(write_bytes(file, variants[k]));
         set_distinct_values();
         const QByteArray before = att_bytes();
         messages.clear();
@@ -394,7 +378,7 @@ TEST_F(att_file_test, corruptions_never_bring_a_non_number)
             ASSERT_TRUE(all_finite(g_att)) << k;
         } else {
             ++refused;
-            ASSERT_EQ(messages.size(), 1u) << k;
+            ASSERT_EQ(messages.size(), 1) << k;
             ASSERT_EQ(att_bytes(), before) << k;
         }
     }
@@ -424,7 +408,7 @@ TEST_F(att_file_test, values_beyond_the_configuration_bounds_are_read_as_stored)
         put_double(data, r.offset, r.value);
     }
     const QString file = path(QStringLiteral("grand.att"));
-    write_bytes(file, data);
+    ASSERT_TRUE(write_bytes(file, data));
     set_distinct_values();
     ASSERT_TRUE(read_att_file(file));
     EXPECT_TRUE(messages.empty());
@@ -441,9 +425,9 @@ TEST_F(att_file_test, values_beyond_the_configuration_bounds_are_read_as_stored)
 TEST_F(att_file_test, failed_save_reports_and_keeps_the_old_file)
 {
     EXPECT_FALSE(write_att_file(path(QStringLiteral("absent/p.att"))));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
-    EXPECT_EQ(icons[0], msg_icon::critical);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+    EXPECT_EQ(messages[0].icon, msg_icon::critical);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("absent/p.att"))));
 
     // A successful save leaves the record alone in the folder (no temporary file left behind).

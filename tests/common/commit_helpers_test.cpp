@@ -2,7 +2,8 @@
 #include "common/message.h"
 #include "common/utilitaires.h"
 
-#include "qstring_print.h"
+#include "support/message_capture.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ struct fake_field : field_ctrl {
     void set_focus() override { ++focus_calls; }
 };
 
-struct shown {
-    QString text;
-    msg_icon icon;
-    msg_buttons buttons;
-    QString title;
-};
-
 class CommitHelpers : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,22 +29,18 @@ protected:
         QLocale fr(QLocale::French);
         fr.setNumberOptions(QLocale::OmitGroupSeparator);
         QLocale::setDefault(fr);
-        previous_ = set_message_handler([this](const QString& t, msg_icon i, msg_buttons b, const QString& ti) {
-            messages.push_back({t, i, b, ti});
-            return msg_result::ok;
-        });
+        messages.start();
     }
     void TearDown() override
     {
-        set_message_handler(previous_);
+        messages.stop();
         QLocale::setDefault(saved_locale_);
     }
-    std::vector<shown> messages;
+    message_capture messages;
     fake_field field;
 
 private:
     QLocale saved_locale_;
-    message_handler previous_;
 };
 
 const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
@@ -99,7 +89,7 @@ TEST_F(CommitHelpers, ConversionFailures)
             got = conv_lng(field, t, 12);
         }
         EXPECT_EQ(got, r.which == 2 ? 12.0 : 2.5) << r.text;
-        ASSERT_EQ(messages.size(), 1u) << r.text;
+        ASSERT_EQ(messages.size(), 1) << r.text;
         EXPECT_EQ(messages[0].text, QStringLiteral("Type de donnée non valide"));
         EXPECT_EQ(messages[0].icon, msg_icon::critical);
         EXPECT_EQ(messages[0].buttons, msg_buttons::ok);
@@ -138,7 +128,7 @@ TEST_F(CommitHelpers, RangeCheck)
             EXPECT_EQ(field.focus_calls, 0);
         } else {
             EXPECT_EQ(got, 1.25) << r.v;
-            ASSERT_EQ(messages.size(), 1u);
+            ASSERT_EQ(messages.size(), 1);
             EXPECT_EQ(messages[0].text, range_head + QString::fromLatin1(r.tail)) << r.v;
             EXPECT_EQ(messages[0].icon, msg_icon::exclamation);
             EXPECT_EQ(messages[0].buttons, msg_buttons::ok);
@@ -156,7 +146,7 @@ TEST_F(CommitHelpers, BoundTextsInTheirOwnType)
     check_range(field, 1.0, 0.95, true, 0.05, true, 0.5);
     check_range(field, 1.0f, 0.95f, true, 0.05f, true, 0.5f);
     check_range(field, static_cast<int16_t>(20), static_cast<int16_t>(12), false, 0, false, static_cast<int16_t>(4));
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[0].text, range_head + QStringLiteral("0,05 <= Valeur <= 0,95"));
     EXPECT_EQ(messages[1].text, range_head + QStringLiteral("0,05 <= Valeur <= 0,95"));
     EXPECT_EQ(messages[2].text, range_head + QStringLiteral("0 < Valeur < 12"));
@@ -191,7 +181,7 @@ TEST_F(CommitHelpers, MaxAndMinChecks)
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(field.focus_calls, 0);
         } else {
-            ASSERT_EQ(messages.size(), 1u);
+            ASSERT_EQ(messages.size(), 1);
             EXPECT_EQ(messages[0].text, QString::fromUtf8(r.text));
             EXPECT_EQ(messages[0].icon, msg_icon::exclamation);
             ASSERT_EQ(field.texts.size(), 1u);

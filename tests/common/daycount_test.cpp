@@ -1,7 +1,7 @@
 // Day counts (days since 1950-01-01 00:00) and the calendar of every fourth year from 1900.
 #include "common/utilitaires.h"
 
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

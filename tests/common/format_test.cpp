@@ -1,7 +1,7 @@
 // Number texts: display patterns, general conversion, locale reading and half-to-even integers.
 #include "common/format.h"
 
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -8,19 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 #include "common/message.h"
 #include "power/power_bat.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
+#include "support/message_capture.h"
 
 namespace {
-
-struct captured_message {
-    QString text;
-    msg_icon icon;
-};
 
 class BatteryModel : public ::testing::Test {
 protected:
@@ -28,24 +23,19 @@ protected:
     {
         set_model_defaults();
         reset_charge_curve_error();
-        previous_handler_ = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons,
-                                                       const QString&) {
-            messages_.push_back({text, icon});
-            return msg_result::ok;
-        });
+        messages_.start();
         previous_hook_ = show_power_conf_battery_tab;
         show_power_conf_battery_tab = [this] { ++window_shown_; };
     }
     void TearDown() override
     {
-        set_message_handler(previous_handler_);
+        messages_.stop();
         show_power_conf_battery_tab = previous_hook_;
         reset_charge_curve_error();
     }
 
-    std::vector<captured_message> messages_;
+    message_capture messages_;
     int window_shown_ = 0;
-    message_handler previous_handler_;
     std::function<void()> previous_hook_;
 };
 
@@ -183,14 +173,14 @@ TEST_F(BatteryModel, InconsistentChargeCurveReadsZeroAndTellsTheUserOncePerRun)
     g_bat.bat_ch_pt2[1] = 0.1f;
     EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.4), 0.0);
     EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.9), 0.0);
-    ASSERT_EQ(messages_.size(), 1u);
+    ASSERT_EQ(messages_.size(), 1);
     EXPECT_EQ(messages_[0].text, QStringLiteral("Incompatibilité entre les paramètres de charge des batteries !!"));
     EXPECT_EQ(messages_[0].icon, msg_icon::critical);
     EXPECT_EQ(window_shown_, 1);
 
     reset_charge_curve_error();  // a new run
     EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.4), 0.0);
-    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_.size(), 2);
     EXPECT_EQ(window_shown_, 2);
 }
 
@@ -202,14 +192,14 @@ TEST_F(BatteryModel, ChargeCurveFaultsAreThoseOfTheBranchEvaluated)
     EXPECT_NEAR(compute_bat_voltage_charge(1.0, 25.0, 0.4), 1.405, 2e-6);
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(compute_bat_voltage_charge(1.0, 25.0, 0.8), 0.0);
-    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_.size(), 1);
 }
 
 TEST_F(BatteryModel, ChargeCurveAtANonPositiveRateReadsZero)
 {
     EXPECT_EQ(compute_bat_voltage_charge(0.0, 25.0, 0.4), 0.0);
     EXPECT_EQ(compute_bat_voltage_charge(-1.0, 25.0, 0.4), 0.0);
-    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_.size(), 1);
 }
 
 TEST_F(BatteryModel, ChargeRateAtVoltage)

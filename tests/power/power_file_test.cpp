@@ -5,10 +5,11 @@
 #include "power/power_file.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -16,24 +17,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 const QString fixture_dir = QStringLiteral(VESKAN_TEST_DATA);
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // The bytes of every field an energy project reads or writes (and of the clock fields it does not),
 // field by field so that padding between fields never enters a comparison.
@@ -178,28 +165,19 @@ void set_distinct_values()
     g_sim_control.sim_step = 45;
 }
 
-struct captured_message {
-    QString text;
-    msg_icon icon;
-};
-
 struct power_file_test : ::testing::Test {
     QTemporaryDir dir;
-    std::vector<captured_message> messages;
-    message_handler previous;
+    message_capture messages;
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         set_model_defaults();
-        previous = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons, const QString&) {
-            messages.push_back({text, icon});
-            return msg_result::ok;
-        });
+        messages.start();
     }
     void TearDown() override
     {
-        set_message_handler(previous);
+        messages.stop();
         QLocale::setDefault(QLocale::c());
         std::setlocale(LC_ALL, "C");
     }
@@ -224,14 +202,14 @@ TEST_F(power_file_test, defaults_are_written_line_for_line_as_the_fixture)
     for (int i = 0; i < g.size(); ++i) {
         EXPECT_EQ(g[i], w[i]) << "line " << i + 1;
     }
-    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(messages.size(), 0);
 }
 
 TEST_F(power_file_test, fixture_reads_back_as_the_defaults)
 {
     set_distinct_values();
     ASSERT_TRUE(read_pow_file(fixture_dir + QStringLiteral("/defaults.pwr")));
-    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(messages.size(), 0);
 
     // The fixture's dates are "18707.55" (21/03/2001 13:12:00) and "18707.6166550926" (14:47:59 =
     // 53279 s into the day): within a millisecond of the clock defaults.
@@ -281,7 +259,7 @@ TEST_F(power_file_test, every_field_survives_write_then_read_under_a_comma_local
 
     set_model_defaults();
     ASSERT_TRUE(read_pow_file(file));
-    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(messages.size(), 0);
     EXPECT_TRUE(state_bytes() == expected);
 }
 
@@ -305,11 +283,11 @@ TEST_F(power_file_test, value_forms_of_older_files_are_read)
     lines[268] = labelled("-1 ", "Liberté");        // line 269
     lines[29] = "!\r";                              // line 30
     const QString file = path(QStringLiteral("formes.pwr"));
-    write_bytes(file, lines.join('\n'));
+    ASSERT_TRUE(write_bytes(file, lines.join('\n')));
     g_thex.thex_body_face_area = 6.5f;
     g_pan_geometry.pan_external = 0;
     ASSERT_TRUE(read_pow_file(file));
-    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(messages.size(), 0);
     EXPECT_EQ(g_cel.cel_isc, 0.53f);
     EXPECT_EQ(g_cel.cel_disc_dt, 0.0003f);
     EXPECT_EQ(g_cel.cel_dvoc_dt, -0.002f);
@@ -358,14 +336,14 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
     for (const row& r : rows) {
         QList<QByteArray> lines = base.split('\n');
         lines[r.line - 1] = r.line >= 277 ? QByteArray(r.text) + "\r" : labelled(r.text, "label");
-        write_bytes(file, lines.join('\n'));
+        ASSERT_TRUE(write_bytes(file, lines.join('\n')));
         set_model_defaults();
         g_cel.cel_type = 1;
         g_sim_control.sim_step = 30;
         const QByteArray before = state_bytes();
         messages.clear();
         EXPECT_EQ(read_pow_file(file), r.ok) << "line " << r.line << " [" << r.text << "]";
-        EXPECT_EQ(messages.size(), r.ok ? 0u : 1u) << r.text;
+        EXPECT_EQ(messages.size(), r.ok ? 0 : 1) << r.text;
         if (!r.ok) {
             EXPECT_TRUE(state_bytes() == before) << r.text;
         }
@@ -374,7 +352,7 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
     QList<QByteArray> lines = base.split('\n');
     lines[6] = labelled(" 2.5 ", "Type cellules");
     lines[278] = " 45 \r";
-    write_bytes(file, lines.join('\n'));
+    ASSERT_TRUE(write_bytes(file, lines.join('\n')));
     ASSERT_TRUE(read_pow_file(file));
     EXPECT_EQ(g_cel.cel_type, 2);
     EXPECT_EQ(g_sim_control.sim_step, 45);
@@ -413,10 +391,10 @@ TEST_F(power_file_test, extra_lines_after_the_last_are_ignored)
 {
     QByteArray data = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     data += "texte ajouté\r\n 99 \r\n";
-    write_bytes(path(QStringLiteral("x.pwr")), data);
+    ASSERT_TRUE(write_bytes(path(QStringLiteral("x.pwr")), data));
     ASSERT_TRUE(read_pow_file(path(QStringLiteral("x.pwr"))));
     EXPECT_EQ(g_sim_control.sim_step, 120);
-    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(messages.size(), 0);
 }
 
 // Reads a bad file with a state unlike the file's, and checks: refused, one critical message, every
@@ -426,7 +404,7 @@ void expect_refused(power_file_test& t, const QString& file, const char* what)
     t.messages.clear();
     const QByteArray before = state_bytes();
     EXPECT_FALSE(read_pow_file(file)) << what;
-    ASSERT_EQ(t.messages.size(), 1u) << what;
+    ASSERT_EQ(t.messages.size(), 1) << what;
     EXPECT_EQ(t.messages[0].icon, msg_icon::critical);
     EXPECT_TRUE(state_bytes() == before) << what;
 }
@@ -435,16 +413,16 @@ TEST_F(power_file_test, missing_empty_and_foreign_files_change_nothing)
 {
     set_distinct_values();
     expect_refused(*this, path(QStringLiteral("absent.pwr")), "missing file");
-    write_bytes(path(QStringLiteral("vide.pwr")), QByteArray());
+    ASSERT_TRUE(write_bytes(path(QStringLiteral("vide.pwr")), QByteArray()));
     expect_refused(*this, path(QStringLiteral("vide.pwr")), "empty file");
     expect_refused(*this, fixture_dir + QStringLiteral("/defaults.att"), "attitude project");
-    write_bytes(path(QStringLiteral("texte.pwr")), "Bonjour\r\nceci n'est pas un projet\r\n");
+    ASSERT_TRUE(write_bytes(path(QStringLiteral("texte.pwr")), "Bonjour\r\nceci n'est pas un projet\r\n"));
     expect_refused(*this, path(QStringLiteral("texte.pwr")), "text file");
     expect_refused(*this, dir.path(), "a folder");
     // One line missing in the middle: every later line shifts, and the file ends too early.
     QList<QByteArray> lines = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")).split('\n');
     lines.removeAt(100);
-    write_bytes(path(QStringLiteral("trou.pwr")), lines.join('\n'));
+    ASSERT_TRUE(write_bytes(path(QStringLiteral("trou.pwr")), lines.join('\n')));
     expect_refused(*this, path(QStringLiteral("trou.pwr")), "line missing");
 }
 
@@ -454,11 +432,11 @@ TEST_F(power_file_test, every_truncation_changes_nothing)
     const QByteArray full = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     const QString file = path(QStringLiteral("t.pwr"));
     for (qsizetype n = 0; n < full.size() - 1; ++n) {  // the last LF alone may go: CR still ends the line
-        write_bytes(file, full.left(n));
+        ASSERT_TRUE(write_bytes(file, full.left(n)));
         messages.clear();
         const QByteArray before = state_bytes();
         ASSERT_FALSE(read_pow_file(file)) << "cut at " << n;
-        ASSERT_EQ(messages.size(), 1u) << "cut at " << n;
+        ASSERT_EQ(messages.size(), 1) << "cut at " << n;
         ASSERT_TRUE(state_bytes() == before) << "cut at " << n;
     }
 }
@@ -481,17 +459,17 @@ TEST_F(power_file_test, single_byte_corruptions_are_refused_or_read_whole)
             const qsizetype line_start = data.lastIndexOf('\n', i - 1) + 1;
             const bool in_value = data[i] >= '0' && data[i] <= '9' && i - line_start < 15 && data[line_start] != '!';
             data[i] = bad;
-            write_bytes(file, data);
+            ASSERT_TRUE(write_bytes(file, data));
             set_distinct_values();
             const QByteArray before = state_bytes();
             messages.clear();
             const bool ok = read_pow_file(file);
             if (ok) {
-                ASSERT_EQ(messages.size(), 0u) << i;
+                ASSERT_EQ(messages.size(), 0) << i;
                 ASSERT_FALSE(in_value && (bad == 'x' || bad == '\0')) << "digit replaced at " << i << " by " << int(bad);
             } else {
                 ++refused;
-                ASSERT_EQ(messages.size(), 1u) << i;
+                ASSERT_EQ(messages.size(), 1) << i;
                 ASSERT_TRUE(state_bytes() == before) << "corruption at " << i << " by " << int(bad);
             }
         }
@@ -503,13 +481,13 @@ TEST_F(power_file_test, failed_save_keeps_the_previous_file_and_reports)
 {
     // A folder that does not exist: nothing can be created.
     EXPECT_FALSE(write_pow_file(path(QStringLiteral("absent/projet.pwr"))));
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
     EXPECT_EQ(messages[0].icon, msg_icon::critical);
 
     // A successful save replaces a longer file whole and leaves no temporary file beside it.
     const QString file = path(QStringLiteral("p.pwr"));
-    write_bytes(file, QByteArray(20000, 'z'));
+    ASSERT_TRUE(write_bytes(file, QByteArray(20000, 'z')));
     ASSERT_TRUE(write_pow_file(file));
     EXPECT_EQ(read_bytes(file), read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
