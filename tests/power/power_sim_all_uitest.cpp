@@ -12,6 +12,8 @@
 #include "power/power_view3d_widget.h"
 #include "power/sim_clock.h"
 #include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
 
 #include <QDir>
 #include <QLabel>
@@ -27,26 +29,6 @@
 
 namespace {
 
-struct captured_message {
-    QString text;
-    msg_icon icon;
-    msg_buttons buttons;
-    QString title;
-};
-QList<captured_message> messages;
-
-msg_result capture(const QString& text, msg_icon icon, msg_buttons buttons, const QString& title)
-{
-    messages.append({text, icon, buttons, title});
-    return msg_result::ok;
-}
-
-QString shot_path(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(VESKAN_SHOT_DIR));
-    return QStringLiteral(VESKAN_SHOT_DIR "/") + name;
-}
-
 // 5 April 2002 10:30:00 as a day count: 52 years from 1950 with 13 leap days
 // (1952 .. 2000) = 18993 days, + 31 + 28 + 31 + 4 = 19087, + 10.5 h / 24 = 0.4375.
 constexpr double april_5_2002_1030 = 19087.4375;
@@ -57,6 +39,7 @@ class power_sim_all_uitest : public QObject {
     Q_OBJECT
 
     QPointer<power_sim_all> w;
+    message_capture messages;
 
     QLabel* label(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
     QWidget* widget(const char* name) const { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -71,7 +54,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         install_activation_tracker();
-        set_message_handler(capture);
+        messages.start();
     }
 
     void init()

@@ -8,6 +8,8 @@
 #include "power_conf/power_conf_window.h"
 #include "shell/frm_first_window.h"
 #include "shell/menu_window.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,28 +30,7 @@
 
 namespace {
 
-struct captured_message {
-    QString text;
-    msg_icon icon;
-    msg_buttons buttons;
-    QString title;
-};
-
-QList<captured_message> messages;
-QList<msg_result> answers;  // answers given in order; ok when empty
 int end_calls = 0;
-
-msg_result capture(const QString& text, msg_icon icon, msg_buttons buttons, const QString& title)
-{
-    messages.append({text, icon, buttons, title});
-    return answers.isEmpty() ? msg_result::ok : answers.takeFirst();
-}
-
-QString shot_path(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(VESKAN_SHOT_DIR));
-    return QStringLiteral(VESKAN_SHOT_DIR "/") + name;
-}
 
 // The non-separator actions of a toolbar, in the order in which they stand.
 QList<QAction*> buttons_of(QToolBar* bar)
@@ -70,13 +51,14 @@ class menu_uitest : public QObject {
 
 private:
     menu* main_ = nullptr;
+    message_capture messages;  // answers given in order; ok when none is left
 
     QAction* item(const char* name) { return main_->findChild<QAction*>(QString::fromLatin1(name)); }
 
 private slots:
     void initTestCase()
     {
-        set_message_handler(capture);
+        messages.start();
         menu::set_end_program([] { ++end_calls; });
         install_activation_tracker();
     }
@@ -84,7 +66,7 @@ private slots:
     void init()
     {
         messages.clear();
-        answers.clear();
+        messages.answers.clear();
         end_calls = 0;
     }
 
@@ -509,7 +491,7 @@ private slots:
 
     void quit_question_cancel_keeps_the_program()
     {
-        answers = {msg_result::cancel};
+        messages.answers = {msg_result::cancel};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("Voulez-vous enregistrer le projet ?"));
@@ -522,7 +504,7 @@ private slots:
 
     void unload_question_cancel_keeps_the_window()
     {
-        answers = {msg_result::cancel};
+        messages.answers = {msg_result::cancel};
         QVERIFY(!main_->close());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QStringLiteral("Configuration"));
@@ -532,7 +514,7 @@ private slots:
 
     void quit_question_no_ends_the_program()
     {
-        answers = {msg_result::no};
+        messages.answers = {msg_result::no};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(end_calls, 1);
@@ -540,7 +522,7 @@ private slots:
 
     void unload_question_no_ends_the_program()
     {
-        answers = {msg_result::no};
+        messages.answers = {msg_result::no};
         QVERIFY(main_->close());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(end_calls, 1);

@@ -12,6 +12,8 @@
 #include "power_conf/power_conf_window.h"
 #include "shell/menu_window.h"
 #include "shell/project_commands_gui.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,36 +31,14 @@
 
 namespace {
 
-struct captured_message {
-    QString text;
-    msg_icon icon;
-};
-
-QList<captured_message> messages;
 QList<file_dialog_request> requests;  // the dialogs the commands asked for
 QStringList choices;                   // the answers given in order; empty string = cancel
-QList<msg_result> answers;             // answers to Yes/No/Cancel questions, in order
 int end_calls = 0;                     // times the program was ended
-
-msg_result capture(const QString& text, msg_icon icon, msg_buttons buttons, const QString&)
-{
-    messages.append({text, icon});
-    if (buttons == msg_buttons::yes_no_cancel && !answers.isEmpty()) {
-        return answers.takeFirst();
-    }
-    return msg_result::ok;
-}
 
 QString answer(const file_dialog_request& r)
 {
     requests.append(r);
     return choices.isEmpty() ? QString() : choices.takeFirst();
-}
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The picker text of a day count: "dd/mm/yyyy hh:mm:ss" of its calendar record (seconds truncated).
@@ -80,6 +60,7 @@ class project_commands_uitest : public QObject {
 private:
     menu* main_ = nullptr;
     QTemporaryDir dir_;
+    message_capture messages;  // answers to Yes/No/Cancel questions given in order
 
     QAction* item(const char* name) { return main_->findChild<QAction*>(QString::fromLatin1(name)); }
     QAction* button(QToolBar* bar, const char* key) { return bar->findChild<QAction*>(QString::fromLatin1(key)); }
@@ -89,7 +70,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        set_message_handler(capture);
+        messages.answered_kind = msg_buttons::yes_no_cancel;
+        messages.start();
         set_file_chooser(answer);
         menu::set_end_program([] { ++end_calls; });
         main_ = window_instance<menu>();
@@ -103,7 +85,7 @@ private slots:
         messages.clear();
         requests.clear();
         choices.clear();
-        answers.clear();
+        messages.answers.clear();
         end_calls = 0;
     }
 
@@ -362,7 +344,7 @@ private slots:
         // the program goes on.
         pow_file_name.clear();
         const int files = QDir(dir_.path()).entryList(QDir::Files).size();
-        answers = {msg_result::yes};
+        messages.answers = {msg_result::yes};
         choices = {QString()};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 1);
@@ -382,7 +364,7 @@ private slots:
         // window stays and the attitude dialog is not shown.
         pow_file_name.clear();
         att_file_name.clear();
-        answers = {msg_result::yes};
+        messages.answers = {msg_result::yes};
         choices = {QString()};
         QVERIFY(!main_->close());
         QCOMPARE(requests.size(), 1);
@@ -392,7 +374,7 @@ private slots:
 
         // Energy saved, attitude dialog cancelled: the window stays as well.
         requests.clear();
-        answers = {msg_result::yes};
+        messages.answers = {msg_result::yes};
         choices = {path("fin.pwr"), QString()};
         QVERIFY(!main_->close());
         QCOMPARE(requests.size(), 2);
@@ -406,7 +388,7 @@ private slots:
     void quit_yes_with_a_failed_save_keeps_the_program()
     {
         pow_file_name = path("absent/p.pwr");
-        answers = {msg_result::yes};
+        messages.answers = {msg_result::yes};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
@@ -417,7 +399,7 @@ private slots:
     void quit_yes_saves_the_energy_project_and_ends()
     {
         g_cel.cel_isc = 0.57f;
-        answers = {msg_result::yes};
+        messages.answers = {msg_result::yes};
         item("mn_fichier_quit")->trigger();
         QVERIFY(requests.isEmpty());
         QVERIFY(read_bytes(path("fin.pwr")).contains(" 0.57          Isc\r\n"));
