@@ -27,6 +27,33 @@ struct ext_node_consts {
     double rad_sum;      // [W/(m2 K4)] sum of the face <-> inside radiative couplings
 };
 
+// Temperature changes of one 1 s explicit Euler sub-step of the nine nodes (rate[1] unused): each
+// node gains (absorbed - eps sigma T^4 + couplings to the inside node) / heat capacity.
+inline void ext_node_rates(const ext_node_consts& c, const double absorbed[8], const double emission[8],
+                           const double inv_cap[9], const double cond[8], const double rad[8], const double t[9],
+                           double rate[9])
+{
+    const double t8 = t[8];
+    const double t8_4 = th_pow4(t8);
+
+    // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
+    rate[0] = (c.absorbed0 - c.emission0 * th_pow4(t[0]) - c.panel_elec) * c.inv_cap0;
+
+    double face_cond = 0.0;  // sum cond_i Ti
+    double face_rad = 0.0;   // sum rad_i Ti^4
+#pragma GCC unroll 8
+    for (int i = 2; i <= 7; ++i) {
+        const double ti = t[i];
+        const double ti_4 = th_pow4(ti);
+        const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
+        rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
+        face_cond += cond[i] * ti;
+        face_rad += rad[i] * ti_4;
+    }
+    const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
+    rate[8] = links * c.inside_loss + c.inside_gain;
+}
+
 // Explicit Euler sub-steps of the nine nodes, each node held for a sub-step whose update gives no
 // finite temperature.
 void run_ext_nodes_checked(const ext_node_consts& c, const double absorbed[8], const double emission[8],
@@ -35,26 +62,7 @@ void run_ext_nodes_checked(const ext_node_consts& c, const double absorbed[8], c
 {
     for (int32_t s = 0; s < dt; ++s) {
         double rate[9];
-        const double t8 = t[8];
-        const double t8_4 = th_pow4(t8);
-
-        // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
-        rate[0] = (c.absorbed0 - c.emission0 * th_pow4(t[0]) - c.panel_elec) * c.inv_cap0;
-
-        double face_cond = 0.0;  // sum cond_i Ti
-        double face_rad = 0.0;   // sum rad_i Ti^4
-#pragma GCC unroll 8
-        for (int i = 2; i <= 7; ++i) {
-            const double ti = t[i];
-            const double ti_4 = th_pow4(ti);
-            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
-            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
-            face_cond += cond[i] * ti;
-            face_rad += rad[i] * ti_4;
-        }
-        const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
-        rate[8] = links * c.inside_loss + c.inside_gain;
-
+        ext_node_rates(c, absorbed, emission, inv_cap, cond, rad, t, rate);
         th_apply_rate(t[0], rate[0]);
 #pragma GCC unroll 8
         for (int i = 2; i <= 8; ++i) {
@@ -152,21 +160,7 @@ bool run_ext_nodes_unchecked(const ext_node_consts& c, const double absorbed[8],
 #else
     for (int32_t s = 0; s < dt; ++s) {
         double rate[9];
-        const double t8 = t[8];
-        const double t8_4 = th_pow4(t8);
-        rate[0] = (c.absorbed0 - c.emission0 * th_pow4(t[0]) - c.panel_elec) * c.inv_cap0;
-        double face_cond = 0.0;
-        double face_rad = 0.0;
-        for (int i = 2; i <= 7; ++i) {
-            const double ti = t[i];
-            const double ti_4 = th_pow4(ti);
-            const double link = (t8 - ti) * cond[i] + rad[i] * (t8_4 - ti_4);
-            rate[i] = (absorbed[i] - emission[i] * ti_4 + link) * inv_cap[i];
-            face_cond += cond[i] * ti;
-            face_rad += rad[i] * ti_4;
-        }
-        const double links = (c.cond_sum * t8 - face_cond) + (c.rad_sum * t8_4 - face_rad);
-        rate[8] = links * c.inside_loss + c.inside_gain;
+        ext_node_rates(c, absorbed, emission, inv_cap, cond, rad, t, rate);
         t[0] += rate[0];
         for (int i = 2; i <= 8; ++i) {
             t[i] += rate[i];
