@@ -114,6 +114,23 @@ QString trim_general(double v, int significant)
     return (v < 0 ? QStringLiteral("-") : QString()) + body;
 }
 
+// Nearest whole number of type T, halves to even; saturates at T's bounds, NaN gives 0.
+template <class T>
+T round_to_int(double v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double r = std::nearbyint(v);
+    if (r >= static_cast<double>(std::numeric_limits<T>::max())) {
+        return std::numeric_limits<T>::max();
+    }
+    if (r <= static_cast<double>(std::numeric_limits<T>::min())) {
+        return std::numeric_limits<T>::min();
+    }
+    return static_cast<T>(r);
+}
+
 }  // namespace
 
 QString general_text(double v)
@@ -281,30 +298,10 @@ bool parse_locale_number(const QString& text, double& out)
 
 int16_t round_to_int16(double v)
 {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    const double r = std::nearbyint(v);
-    if (r >= 32767.0) {
-        return std::numeric_limits<int16_t>::max();
-    }
-    if (r <= -32768.0) {
-        return std::numeric_limits<int16_t>::min();
-    }
-    return static_cast<int16_t>(r);
+    return round_to_int<int16_t>(v);
 }
 
 int32_t round_to_int32(double v)
 {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    const double r = std::nearbyint(v);
-    if (r >= 2147483647.0) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (r <= -2147483648.0) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(r);
+    return round_to_int<int32_t>(v);
 }

@@ -107,6 +107,18 @@ QString conv_jj_to_str(const double& jj)
            QLatin1Char(':') + two(rec.minute) + QLatin1Char(':') + two(rec.second);
 }
 
+date_rec date_of(const QDateTime& v)
+{
+    date_rec rec;
+    rec.year = static_cast<int16_t>(v.date().year());
+    rec.month = static_cast<int16_t>(v.date().month());
+    rec.day = static_cast<int16_t>(v.date().day());
+    rec.hour = static_cast<int16_t>(v.time().hour());
+    rec.minute = static_cast<int16_t>(v.time().minute());
+    rec.second = static_cast<int16_t>(v.time().second());
+    return rec;
+}
+
 bool file_exists(const QString& path)
 {
     if (path.isEmpty()) {

@@ -4,6 +4,7 @@
 // The calendar counts every year whose offset from 1900 is a multiple of 4 as a leap year
 // (civil calendar from 1900-03-01 to 2100-02-28); day counts are supported from 1900-01-01 (-18263).
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <type_traits>
@@ -26,6 +27,9 @@ double conv_date_to_jj(const date_rec& rec);
 void conv_jj_to_date(const double& jj, date_rec& rec);
 // "dd/mm/yyyy hh:mm:ss" of a day count (seconds truncated), whatever the locale.
 QString conv_jj_to_str(const double& jj);
+// Calendar record of a date and time to the second, as the date-time holds it (no zone change);
+// milliseconds and day of the week 0.
+date_rec date_of(const QDateTime& v);
 
 // True when path names an existing file (false for a folder, an empty or missing path, any error).
 bool file_exists(const QString& path);

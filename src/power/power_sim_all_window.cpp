@@ -353,17 +353,7 @@ void power_sim_all::SetupPixelFormat()
 
 double power_sim_all::utc_clock_jj() const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    date_rec rec;
-    rec.year = static_cast<int16_t>(now.date().year());
-    rec.month = static_cast<int16_t>(now.date().month());
-    rec.day = static_cast<int16_t>(now.date().day());
-    rec.hour = static_cast<int16_t>(now.time().hour());
-    rec.minute = static_cast<int16_t>(now.time().minute());
-    rec.second = static_cast<int16_t>(now.time().second());
-    rec.day_of_week = 0;
-    rec.millisecond = 0;
-    return conv_date_to_jj(rec);
+    return conv_date_to_jj(date_of(QDateTime::currentDateTimeUtc()));
 }
 
 void power_sim_all::Timer_sim_pwr_Timer()

@@ -137,15 +137,7 @@ QString button_key(const QAction* button)
 
 date_rec picker_date(const QDateTimeEdit* picker)
 {
-    const QDateTime v = picker->dateTime();
-    date_rec rec;
-    rec.year = static_cast<int16_t>(v.date().year());
-    rec.month = static_cast<int16_t>(v.date().month());
-    rec.day = static_cast<int16_t>(v.date().day());
-    rec.hour = static_cast<int16_t>(v.time().hour());
-    rec.minute = static_cast<int16_t>(v.time().minute());
-    rec.second = static_cast<int16_t>(v.time().second());
-    return rec;
+    return date_of(picker->dateTime());
 }
 
 QDateTime picker_value(const date_rec& rec)
