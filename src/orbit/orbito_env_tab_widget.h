@@ -1,0 +1,52 @@
+#pragma once
+// "Environnement" page of the orbit window: monthly Earth albedo and infrared, and the solar
+// luminosity typed as the solar flux at perihelion or aphelion. Fields commit into g_env when they
+// lose the focus (Enter does not commit here).
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class orbito_env_tab : public QWidget {
+    Q_OBJECT
+public:
+    explicit orbito_env_tab(QWidget* parent = nullptr);
+
+    // Shows the current values of g_env: January in both month lists, its albedo and infrared, the two
+    // flux boxes and the whole chart. The constructor does it once (the window's load).
+    void refresh();
+
+    // Earth-Sun distances [km] of the flux boxes and of the months of the chart.
+    static constexpr double env_dist_perihelion = 147090267.044645;  // [km]
+    static constexpr double env_dist_aphelion = 152101686.718472;    // [km]
+    static const double env_sun_dist_month[12];                      // [km] January = 0
+
+    // The chart's cells: 12 rows (January = 0) and 3 columns (0 solar flux, 1 infrared, 2 albedo).
+    QTableWidget* chart() const { return env_graph1_; }
+
+private:
+    void init_env_tab();
+    void update_env_chart();
+    void set_chart_cell(int row, int col, const QString& text);
+
+    void env_list_months_alb_Click();
+    void env_list_months_ir_Click();
+    void env_txt_albedo_LostFocus();
+    void env_txt_ir_LostFocus();
+    void env_txt_flux_LostFocus(int index);
+    void env_cmd_isoterre_Click();
+    void env_cmd_sin_Click();
+
+    QComboBox* env_list_months_ir_ = nullptr;
+    QComboBox* env_list_months_alb_ = nullptr;
+    QLineEdit* env_txt_ir_ = nullptr;
+    QLineEdit* env_txt_albedo_ = nullptr;
+    QLineEdit* env_txt_var_ = nullptr;
+    QLineEdit* env_txt_flux_[2] = {};
+    QPushButton* env_cmd_isoterre_ = nullptr;
+    QPushButton* env_cmd_sin_ = nullptr;
+    QTableWidget* env_graph1_ = nullptr;
+};

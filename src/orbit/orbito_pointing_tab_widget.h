@@ -1,0 +1,56 @@
+#pragma once
+// "Attitude" frame of the orbit window: roll, pitch, start yaw and spin rate relative to the local
+// orbital frame, or an attitude relative to the inertial frame turned into local angles, and the
+// Sun pointing of a chosen face. Fields commit into g_att_point on focus loss and on Enter.
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class orbito_pointing_tab : public QWidget {
+    Q_OBJECT
+public:
+    explicit orbito_pointing_tab(QWidget* parent = nullptr);
+
+    // Fills the frame from g_att_point, as each activation of the window does: local option chosen,
+    // local fields enabled and shown, inertial fields disabled (texts kept), face list refilled and
+    // showing att_sun_face ("+X" for any value outside 1..6).
+    void refresh();
+
+private:
+    void txt_attx_LostFocus();
+    void txt_atty_LostFocus();
+    void txt_attz_LostFocus();
+    void txt_vspin_LostFocus();
+    void txt_inerx_LostFocus();
+    void txt_inery_LostFocus();
+    void txt_inerz_LostFocus();
+    void opt_att_Click();
+    void opt_iner_Click();
+    void cmb_pointage_Click();
+    void cmd_sun_Click();
+
+    void commit_local(QLineEdit* field, double& target, double vmin, double vmax, const char* pattern);
+    void commit_inertial(int k);
+
+    QRadioButton* opt_att_ = nullptr;
+    QRadioButton* opt_iner_ = nullptr;
+    QLineEdit* txt_attx_ = nullptr;
+    QLineEdit* txt_atty_ = nullptr;
+    QLineEdit* txt_attz_ = nullptr;
+    QLineEdit* txt_inerx_ = nullptr;
+    QLineEdit* txt_inery_ = nullptr;
+    QLineEdit* txt_inerz_ = nullptr;
+    QLineEdit* txt_vspin_ = nullptr;
+    QComboBox* cmb_pointage_ = nullptr;
+    QPushButton* cmd_sun_ = nullptr;
+    QCheckBox* Chk_spin_ = nullptr;
+    QComboBox* Cmb_Spin_ = nullptr;
+
+    double sol1_[3] = {};  // [rad] roll, pitch, yaw: first local solution of the inertial attitude
+    double sol2_[3] = {};  // [rad] roll, pitch, yaw: second local solution
+};
