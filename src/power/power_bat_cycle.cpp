@@ -1,0 +1,148 @@
+#include "power/power_bat_cycle.h"
+
+#include "common/format.h"
+#include "power/power_bat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A state of charge that overflowed keeps its sign at the largest finite magnitude.
+double finite_or_limit(double x)
+{
+    if (std::isinf(x))
+        return x > 0.0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    return x;
+}
+
+// Whole number of x limited to [lo, hi] (x may be any double, NaN gives lo).
+int floor_within(double x, int lo, int hi)
+{
+    if (!(x >= lo))
+        return lo;
+    if (x > hi)
+        return hi;
+    return static_cast<int>(std::floor(x));
+}
+
+// Chart row y limited to [top, bottom]; beyond it one pixel outside the band.
+int limit_row(double y, int top, int bottom)
+{
+    if (std::isnan(y))
+        return bottom + 1;
+    if (y > bottom)
+        return bottom + 1;
+    if (y < top)
+        return top - 1;
+    return static_cast<int>(y);
+}
+
+}  // namespace
+
+void start_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st)
+{
+    // Full charge; at constant power the rate whose i V(i) gives the wanted power per Ah.
+    const double t = in.tchde;
+    st.t_cycle = 0;
+    st.const_current = in.const_current;
+    st.soc = 1.0;
+    if (st.const_current)
+        st.i_cell = in.decour;
+    else
+        st.i_cell = solve_bat_current_discharge_at_power(st.soc, in.depuis, 1.0, t);
+    st.v_cell = compute_bat_voltage_discharge(st.i_cell, t, st.soc);
+}
+
+bat_cycle_result run_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st, const bat_cycle_observer& obs)
+{
+    // Charge bookkeeping per second: the discharge removes i / (f_T f_I) / 3600 of the nominal capacity
+    // (usable-capacity factors of temperature and rate), the charge adds i / 3600 / k (recharge
+    // coefficient k); above the voltage limit the charge holds that voltage with a falling current.
+    reset_charge_curve_error();
+    bat_cycle_result res;
+    const double t = in.tchde;
+    const float eclipse_s = 60.0f * in.tecl;
+
+    int32_t steps = 0;
+    while (st.t_cycle <= static_cast<double>(eclipse_s)) {
+        if (steps >= bat_cycle_max_phase_s) {
+            res.discharge_complete = false;
+            break;
+        }
+        st.soc = st.soc - st.i_cell / compute_bat_cap_factor_temp(t) / compute_bat_cap_factor_current(st.i_cell) /
+                              3600.0;
+        st.soc = finite_or_limit(st.soc);
+        if (!st.const_current)
+            st.i_cell = solve_bat_current_discharge_at_power(st.soc, in.depuis, st.i_cell, t);
+        st.v_cell = compute_bat_voltage_discharge(st.i_cell, t, st.soc);
+        if (!(st.soc > 0.0)) {
+            // Empty: it stays so to the end of the eclipse.
+            st.soc = 0.0;
+            st.i_cell = 0.01;
+            st.v_cell = 0.0;
+        }
+        if (st.t_cycle % 10 == 0 && obs)
+            obs(st, floor_within(100.0 * (st.t_cycle / 60.0) / (in.tecl + 1.0), 0, 200));
+        ++st.t_cycle;
+        ++steps;
+    }
+    const double discharge_end_s = res.discharge_complete ? static_cast<double>(eclipse_s) : steps - 1.0;
+
+    res.dod_pct = finite_or_limit(std::floor(100.0 * (1.0 - st.soc)));
+
+    st.i_cell = in.chcour;
+    st.soc_dis_end = st.soc;
+    steps = 0;
+    while (st.soc < 1.0) {
+        if (steps >= bat_cycle_max_phase_s) {
+            res.charge_complete = false;
+            break;
+        }
+        st.soc = st.soc + (st.i_cell / 3600.0) / in.chk;
+        st.v_cell = compute_bat_voltage_charge(st.i_cell, t, st.soc);
+        if (static_cast<float>(st.v_cell) > in.chvmax) {
+            st.v_cell = in.chvmax;
+            st.i_cell = solve_bat_current_charge_at_voltage(st.soc, in.chvmax, st.i_cell, t);
+        }
+        if (st.t_cycle % 10 == 0 && obs)
+            obs(st, floor_within(100.0 + 100.0 * (st.soc - st.soc_dis_end) / (1.0 - st.soc_dis_end), 100, 200));
+        ++st.t_cycle;
+        ++steps;
+    }
+
+    const double d = (st.t_cycle - 1.0) - discharge_end_s;
+    res.recharge_s = std::max<int32_t>(0, round_to_int32(d));
+    return res;
+}
+
+int bat_trace_x(int32_t t_cycle)
+{
+    return 7 + t_cycle / 10;
+}
+
+int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl)
+{
+    switch (k) {
+    case bat_curve::soc:
+        return limit_row(397.0 - std::floor(100.0 * st.soc), 297, 397);
+    case bat_curve::voltage:
+        return limit_row(259.0 - std::floor(100.0 * (st.v_cell - 1.0)), 159, 259);
+    case bat_curve::current:
+    default: {
+        const bool discharging = st.t_cycle <= static_cast<double>(60.0f * tecl);
+        const double y = discharging ? 71.0 + 50.0 * st.i_cell : 71.0 - 50.0 * st.i_cell;
+        return limit_row(std::nearbyint(y), 21, 121);
+    }
+    }
+}
+
+QString bat_duration_text(int32_t seconds)
+{
+    const int32_t h = seconds / 3600;
+    const int32_t m = (seconds - 3600 * h) / 60;
+    const int32_t s = seconds - 3600 * h - 60 * m;
+    return format_number(h, QStringLiteral("00")) + QLatin1Char(':') + format_number(m, QStringLiteral("00")) +
+           QLatin1Char(':') + format_number(s, QStringLiteral("00"));
+}
