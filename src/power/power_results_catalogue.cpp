@@ -1,0 +1,232 @@
+#include "power/power_results_catalogue.h"
+
+#include "common/constants.h"
+#include "common/format.h"
+#include "common/sim_control.h"
+#include "power/power_env.h"
+#include "power/power_pointing.h"
+#include "power/power_records.h"
+
+namespace {
+
+const QStringList common_captions = {
+    QStringLiteral("Batterie Courant (A)"),
+    QStringLiteral("Batterie Taux de charge"),
+    QStringLiteral("Batterie Tension (V)"),
+    QStringLiteral("Batterie Temps de Décharge (mn)"),
+    QStringLiteral("Batterie Temps de Charge (mn)"),
+    QStringLiteral("Dissipation Bat/CU (W)"),
+    QStringLiteral("Dissipation GS/CU (W)"),
+    QStringLiteral("Dissipation CU (W)"),
+    QStringLiteral("Dissipation recharge batterie (W)"),
+    QStringLiteral("Dissipation totale (W)"),
+    QStringLiteral("Puissance batterie (W)"),
+    QStringLiteral("Puissance GS (W)"),
+    QStringLiteral("Puissance disponible (W)"),
+    QStringLiteral("Puissance excédente (W)"),
+    QStringLiteral("Puissance utile (W)"),
+};
+
+const QStringList external_captions = {
+    QStringLiteral("Angle d'incidence Solaire (°)"),
+    QStringLiteral("Angle d'incidence Albedo (°)"),
+    QStringLiteral("Rendement cellules"),
+    QStringLiteral("Flux Albedo Incident (W/m²)"),
+    QStringLiteral("Flux infrarouge Incident (W/m²)"),
+    QStringLiteral("Flux Solaire Incident (W/m²)"),
+    QStringLiteral("Flux Total (W/m²)"),
+    QStringLiteral("Flux Total Effectif (W/m²)"),
+    QStringLiteral("Flux Optimal (W/m²)"),
+    QStringLiteral("Flux Optimal Effectif. (W/m²)"),
+    QStringLiteral("Orientation de MAX Flux (°)"),
+    QStringLiteral("Orientation de MAX Flux Effectif (°)"),
+    QStringLiteral("Orientation Courante (°)"),
+    QStringLiteral("Température Face Y (°C)"),
+    QStringLiteral("Température Face Z (°C)"),
+    QStringLiteral("Température Face -Y (°C)"),
+    QStringLiteral("Température Face -Z (°C)"),
+    QStringLiteral("Température Face Supérieure (°C)"),
+    QStringLiteral("Température Face Inférieure (°C)"),
+    QStringLiteral("Température Noeud Intérieur (°C)"),
+    QStringLiteral("Température Panneaux (°C)"),
+};
+
+const QStringList cylinder_captions = {
+    QStringLiteral("Rendement max"),
+    QStringLiteral("Rendement min"),
+    QStringLiteral("Flux Albedo Incident max (W/m²)"),
+    QStringLiteral("Flux infrarouge Incident max (W/m²)"),
+    QStringLiteral("Flux Solaire Incident max (W/m²)"),
+    QStringLiteral("Température Face Supérieure (°C)"),
+    QStringLiteral("Température Face Inférieure (°C)"),
+    QStringLiteral("Température Noeud Intérieur (°C)"),
+    QStringLiteral("Température Panneaux max (°C)"),
+    QStringLiteral("Température Panneaux min (°C)"),
+};
+
+const QStringList prism_captions = {
+    QStringLiteral("Angle d'incidence solaire (°)"),
+    QStringLiteral("Angle d'incidence albedo (°)"),
+    QStringLiteral("Rendement cellules"),
+    QStringLiteral("Flux albedo (W/m²)"),
+    QStringLiteral("Flux infrarouge (W/m²)"),
+    QStringLiteral("Flux solaire (W/m²)"),
+    QStringLiteral("Flux total (W/m²)"),
+    QStringLiteral("Flux total effectif (W/m²)"),
+    QStringLiteral("Puissance (W)"),
+    QStringLiteral("Température panneaux (°C)"),
+    QStringLiteral("Température face supérieure (°C)"),
+    QStringLiteral("Température face inférieure (°C)"),
+    QStringLiteral("Température noeud Intérieur (°C)"),
+};
+
+const QString p3 = QStringLiteral("0.000");
+const QString p2 = QStringLiteral("0.00");
+const QString p1 = QStringLiteral("0.0");
+
+double celsius(int node)
+{
+    return g_pow_state.th_node_temp[node] - 273.15;
+}
+
+// Incidences, fluxes and efficiency of one surface of normal (theta, phi), items 16..23 of the external
+// panels and prism faces; `ir` says whether the infrared item is written (it sits between them).
+void write_surface(exp_value_table_t& t, int first, int p, double theta, double phi, float eff)
+{
+    t[first + 0][p] = format_number(compute_sun_incidence_angle(theta, phi) * rad_to_deg, p3);
+    t[first + 1][p] = format_number(compute_earth_incidence_angle(theta, phi) * rad_to_deg, p3);
+    t[first + 2][p] = format_number(eff, p3);
+    t[first + 3][p] = format_number(compute_pan_flux_albedo(theta, phi), p2);
+    t[first + 4][p] = format_number(compute_pan_flux_ir(theta, phi), p2);
+    t[first + 5][p] = format_number(compute_pan_flux_sun_cos(theta, phi), p2);
+    t[first + 6][p] = format_number(compute_pan_flux_absorbed_solar(theta, phi), p2);
+    t[first + 7][p] = format_number(compute_pan_flux_sun_albedo(theta, phi), p2);
+}
+
+}  // namespace
+
+int16_t pow_exp_mode()
+{
+    const pan_geometry_rec& g = g_pan_geometry;
+    if (g.pan_external == -1) {
+        return 1;
+    }
+    if (g.pan_external == 0 && g.pan_body_shape == 2) {
+        return 2;
+    }
+    return 3;
+}
+
+QStringList pow_exp_captions(int16_t mode)
+{
+    QStringList list{QStringLiteral("--")};
+    list += common_captions;
+    list += mode == 1 ? external_captions : (mode == 2 ? cylinder_captions : prism_captions);
+    return list;
+}
+
+bool pow_exp_item_per_face(int32_t k)
+{
+    return g_pan_geometry.pan_external == 0 && g_pan_geometry.pan_body_shape < 2 && k >= 16 && k <= 25;
+}
+
+bool pow_exp_face_text(int32_t value, int16_t face_count, QString& text)
+{
+    static const char* const square[4] = {"1 (+X)", "2 (+Y)", "3 (-X)", "4 (-Y)"};
+    if (face_count == 4) {
+        if (value < 1 || value > 4) {
+            return false;
+        }
+        text = QString::fromLatin1(square[value - 1]);
+        return true;
+    }
+    if (value < 1 || value > 6) {
+        return false;
+    }
+    text = QString::number(value);
+    return true;
+}
+
+void find_sector_extremes(const double (&temp)[39], int& imax, int& imin)
+{
+    imax = 0;
+    imin = 0;
+    for (int n = 0; n <= 35; ++n) {
+        if (temp[n] >= temp[imax]) {
+            imax = n;
+        } else if (temp[n] < temp[imin]) {
+            imin = n;
+        }
+    }
+}
+
+void fill_pow_exp_values(exp_value_table_t& t)
+{
+    const pow_state_rec& s = g_pow_state;
+    const bat_rec& b = g_bat;
+
+    // Battery current: positive while charging, negative while discharging.
+    t[0][0] = format_number(b.bat_cells_parallel * s.bat_cell_current, p3);
+    if (s.bat_power > 0) {
+        t[0][0] = format_number(b.bat_cells_parallel * -s.bat_cell_current, p3);
+    }
+    t[1][0] = format_number(s.bat_soc, p2);
+    t[2][0] = format_number(b.bat_cells_series * s.bat_cell_voltage, p3);
+    // Discharge time less one step, in minutes.
+    const int64_t discharge = static_cast<int64_t>(s.bat_discharge_time) - g_sim_control.sim_step;
+    t[3][0] = format_number(discharge > 0 ? static_cast<double>(discharge) / 60.0 : 0.0, p1);
+    t[4][0] = format_number(s.bat_charge_time / 60.0, p1);
+    t[5][0] = format_number(s.pow_diss_bat_cu, p2);
+    t[6][0] = format_number(s.pow_diss_gs_cu, p2);
+    t[7][0] = format_number(s.pow_diss_cu, p2);
+    t[8][0] = format_number(s.pow_diss_bat_charge, p2);
+    t[9][0] = format_number(s.pow_diss_total, p2);
+    t[10][0] = format_number(s.bat_power, p2);
+    t[11][0] = format_number(s.pow_array_power, p2);
+    t[12][0] = format_number(s.pow_useful_power + s.pow_excess_power, p2);
+    t[13][0] = format_number(s.pow_excess_power, p2);
+    t[14][0] = format_number(s.pow_useful_power, p2);
+
+    const int16_t mode = pow_exp_mode();
+    if (mode == 1) {
+        const double n = s.pan_ext_angle;
+        const double no = s.pan_ext_angle_target;
+        write_surface(t, 15, 0, n, pi, s.pow_cell_eff[0]);
+        t[23][0] = format_number(compute_pan_flux_absorbed_solar(no, pi), p2);
+        t[24][0] = format_number(compute_pan_flux_sun_albedo(no, pi), p2);
+        t[25][0] = format_number(s.pan_ext_angle_target * rad_to_deg, QString());
+        t[26][0] = format_number(search_pan_max_flux_angle() * rad_to_deg, QString());
+        t[27][0] = format_number(s.pan_ext_angle * rad_to_deg, p3);
+        for (int k = 0; k < 6; ++k) {
+            t[28 + k][0] = format_number(celsius(2 + k), p2);
+        }
+        t[34][0] = format_number(celsius(8), p2);
+        t[35][0] = format_number(celsius(0), p2);
+    } else if (mode == 2) {
+        int imax = 0;
+        int imin = 0;
+        find_sector_extremes(s.th_node_temp, imax, imin);
+        const env_state_rec& e = g_env_state;
+        t[15][0] = format_number(s.pow_cell_eff[imin], p3);
+        t[16][0] = format_number(s.pow_cell_eff[imax], p3);
+        t[17][0] = format_number(compute_pan_flux_albedo(0.0, e.env_earth_az), p2);
+        t[18][0] = format_number(compute_pan_flux_ir(0.0, e.env_earth_az), p2);
+        t[19][0] = format_number(compute_pan_flux_sun_cos(0.0, e.env_sun_az), p2);
+        t[20][0] = format_number(celsius(36), p2);
+        t[21][0] = format_number(celsius(37), p2);
+        t[22][0] = format_number(celsius(38), p2);
+        t[23][0] = format_number(celsius(imax), p2);
+        t[24][0] = format_number(celsius(imin), p2);
+    } else {
+        const pan_geometry_rec& g = g_pan_geometry;
+        const int faces = g.pan_body_face_count < 0 ? 0 : (g.pan_body_face_count > 6 ? 6 : g.pan_body_face_count);
+        for (int p = 0; p < faces; ++p) {
+            write_surface(t, 15, p, g.pan_face_elevation[p], g.pan_face_azimuth[p], s.pow_cell_eff[p]);
+            t[23][p] = format_number(s.pow_panel_power[p], p2);
+            t[24][p] = format_number(celsius(p), p2);
+        }
+        t[25][0] = format_number(celsius(8), p2);
+        t[26][0] = format_number(celsius(9), p2);
+        t[27][0] = format_number(celsius(10), p2);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Quantities the power results window can tabulate: the variable list by panel configuration and
+// the formatted values of one power step, table element (quantity index, panel).
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+// Formatted values of the last sampled step: [quantity index = list index - 1][panel 0..5].
+using exp_value_table_t = std::array<std::array<QString, 6>, 50>;
+
+// List mode of the current panel configuration: 1 external panels, 2 cylinder, 3 prism faces.
+int16_t pow_exp_mode();
+
+// The variable list of a mode: "--", the 15 common items, then the mode's items.
+QStringList pow_exp_captions(int16_t mode);
+
+// True when list index k of the current configuration is a per-face quantity (prism faces, 16..25).
+bool pow_exp_item_per_face(int32_t k);
+
+// Face text of the face selector value (1-based): "1 (+X)" .. "4 (-Y)" with four faces, "1" .. "6"
+// otherwise; false (text untouched) for any other value.
+bool pow_exp_face_text(int32_t value, int16_t face_count, QString& text);
+
+// Writes the values of the current power state into the table for the current configuration (the
+// common items, then those of the mode); other elements keep their texts. The power step is not run.
+void fill_pow_exp_values(exp_value_table_t& table);
+
+// Indices of the hottest (last of equal maxima) and coldest (first of equal minima) of the 36
+// cylinder sector nodes.
+void find_sector_extremes(const double (&temp)[39], int& imax, int& imin);

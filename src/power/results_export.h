@@ -1,0 +1,61 @@
+#pragma once
+// Batch results shared by the result windows: the loop over the date span, the date of a result row,
+// the rounding of the chart bounds and the tab-separated text export of a results grid.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QAbstractItemModel;
+
+// ---------------------------------------------------------------- batch loop
+
+// What one batch run does at each step. The loop itself only moves the shared clock.
+struct results_loop_hooks {
+    std::function<void()> sample;                // one power step at sim_date_current, values sampled
+    std::function<void(int32_t row)> write_row;  // writes result row `row` from the sampled values
+    std::function<void(double percent)> progress;  // run progress, 0 .. 100 (may be empty)
+    std::function<void()> yield;                 // one pass of the event loop (may be empty)
+    std::function<bool()> stop_requested;        // true once "Interrompre" was clicked (may be empty)
+};
+
+// Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
+// progress, advance sim_date_current by sim_step, yield once, and leave after the step during which
+// a stop was requested. The caller has set sim_date_current and owns the shared clock. Returns the
+// number of rows written; sim_date_current is left one step past the last row.
+int32_t run_results_loop(const results_loop_hooks& hooks);
+
+// Progress of the date `current` in [start, end], in percent, at most 100; a span of zero length
+// counts as done (100).
+double results_progress(double current, double start, double end);
+
+// Day count of result row `row` of a run that started at `start` with `step_s` seconds per step:
+// start + (row x step + 0.1 s) / 86400, the 0.1 s keeping a whole second from showing one early.
+double results_row_date(double start, int32_t row, int32_t step_s);
+
+// ---------------------------------------------------------------- chart bounds
+
+// Rounds the magnitude of a chart bound up to 2, 5 or 10 times a power of ten, judged on the
+// three-digit mantissa of the pattern "0.00e+00" (20.04 has the mantissa 2.00 and gives 20). 0 stays 0.
+double round_chart_magnitude(double magnitude);
+
+// End-of-run bounds: both of one sign keep 0 as the other bound; bounds of both signs become
+// symmetric on the larger magnitude; then each non-zero bound is rounded by its magnitude.
+void round_chart_bounds(double& vmax, double& vmin);
+
+// ---------------------------------------------------------------- text export
+
+// Bytes of the tab-separated results text: line 1 "Date", TAB, then each column caption (trimmed)
+// followed by TAB; line 2 "...", TAB, then each panel caption (trimmed) followed by TAB; then one line
+// per grid row, the row's cells joined by TAB. Lines end with CR LF, text in Latin-1; the cell texts are
+// written as displayed.
+QByteArray results_text_header(const QStringList& col_captions, const QStringList& pan_captions);
+QByteArray results_text_row(const QStringList& cells);
+
+// Writes the header and every row of `model` (all its columns, DisplayRole texts) to path, through a
+// temporary file renamed over it, row by row (the grid is not copied). False on any failure, which leaves the previous file as it was.
+bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
+                        const QAbstractItemModel& model);

@@ -1,0 +1,140 @@
+#include "power/results_mechanics_gui.h"
+
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "shell/project_commands_gui.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
+{
+    starts_.push_back(0);
+}
+
+int results_grid_model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_shown_;
+}
+
+int results_grid_model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : value_columns + 1;
+}
+
+QString results_grid_model::text(int row, int col) const
+{
+    if (row < 0 || row >= written_rows() || col < 0 || col > value_columns) {
+        return QString();
+    }
+    if (col == 0) {
+        return conv_jj_to_str(dates_[static_cast<size_t>(row)]);
+    }
+    const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
+    const uint32_t a = starts_[cell];
+    const uint32_t b = starts_[cell + 1];
+    return QString(reinterpret_cast<const QChar*>(pool_.data() + a), static_cast<qsizetype>(b - a));
+}
+
+bool results_grid_model::is_grey(int row, int col) const
+{
+    return row >= 0 && row < written_rows() && col >= 1 && col <= value_columns &&
+           eclipse_[static_cast<size_t>(row)] != 0;
+}
+
+QVariant results_grid_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) {
+        return QVariant();
+    }
+    const int row = index.row();
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, col);
+    case Qt::TextAlignmentRole:
+        if (row < written_rows()) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
+        return QVariant();
+    case Qt::BackgroundRole:
+        if (is_grey(row, col)) {
+            return eclipse_colour();
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+void results_grid_model::clear_grid()
+{
+    beginResetModel();
+    std::vector<double>().swap(dates_);
+    std::vector<uint8_t>().swap(eclipse_);
+    std::vector<uint32_t>(1, 0).swap(starts_);
+    std::vector<char16_t>().swap(pool_);
+    rows_shown_ = min_rows;
+    endResetModel();
+}
+
+void results_grid_model::append_row(double date_jj, bool eclipse, const QString* values)
+{
+    const int row = written_rows();
+    dates_.push_back(date_jj);
+    eclipse_.push_back(eclipse ? 1 : 0);
+    for (int c = 0; c < value_columns; ++c) {
+        if (values != nullptr) {
+            const QString& v = values[c];
+            const auto* p = reinterpret_cast<const char16_t*>(v.utf16());
+            pool_.insert(pool_.end(), p, p + v.size());
+        }
+        starts_.push_back(static_cast<uint32_t>(pool_.size()));
+    }
+    const int wanted = written_rows() + 1;
+    if (rows_shown_ < wanted) {
+        beginInsertRows(QModelIndex(), rows_shown_, wanted - 1);
+        rows_shown_ = wanted;
+        endInsertRows();
+    }
+    emit dataChanged(index(row, 0), index(row, value_columns));
+}
+
+QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(18);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setColumnWidth(0, date_width);
+    for (int c = 1; c <= results_grid_model::value_columns; ++c) {
+        view->setColumnWidth(c, value_width);
+    }
+    return view;
+}
+
+QString choose_results_file(QWidget* parent, const QString& filter)
+{
+    file_dialog_request r;
+    r.parent = parent;
+    r.save = true;
+    r.title = QStringLiteral("Enregistrement des résultats");
+    r.filter = filter;
+    r.flags = 4100;
+    r.initial_dir = app_base_path;
+    // The installed chooser, if any, answers in place of the dialog.
+    const file_chooser chooser = set_file_chooser(file_chooser());
+    set_file_chooser(chooser);
+    return chooser ? chooser(r) : show_file_dialog(r);
+}
+
+void yield_batch_step()
+{
+    QCoreApplication::processEvents();
+}
