@@ -1,0 +1,424 @@
+#include "power/power_exp_data_window.h"
+
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/message.h"
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
+#include "power/power.h"
+#include "power/power_records.h"
+#include "power/results_chart_widget.h"
+#include "power/results_export.h"
+#include "power/results_mechanics_gui.h"
+#include "power/sim_clock.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace {
+
+// Twips of the form at 15 twips a pixel.
+constexpr int date_col_px = 2000 / 15;   // grid column 0
+constexpr int value_col_px = 1560 / 15;  // grid columns 1..6
+constexpr int grid_px = 11680 / 15;      // grid width
+constexpr int grid_left = 8;
+constexpr int grid_top = 86;
+constexpr int grid_height = 353;
+
+const QColor column_colours[6] = {QColor(0, 0, 255),  QColor(255, 0, 0),   QColor(0, 0, 128),
+                                  QColor(192, 64, 0), QColor(128, 0, 128), QColor(0, 64, 0)};
+
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geom);
+    return l;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& text, const QRect& geom)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geom);
+    return b;
+}
+
+}  // namespace
+
+power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_exp_data"));
+    setWindowTitle(QStringLiteral("Exploitation de données"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(grid_px + 16, 520);
+
+    make_label(this, QStringLiteral("lab_var"), QStringLiteral("Variable :"), QRect(8, 10, 60, 20));
+    list_var = new QComboBox(this);
+    list_var->setObjectName(QStringLiteral("list_var"));
+    list_var->setGeometry(70, 8, 300, 24);
+    lab_pan = make_label(this, QStringLiteral("lab_pan"), QStringLiteral("Panneau :"), QRect(390, 10, 60, 20));
+    txt_pan = new QLineEdit(this);
+    txt_pan->setObjectName(QStringLiteral("txt_pan"));
+    txt_pan->setGeometry(452, 8, 70, 24);
+    txt_pan->setReadOnly(true);
+    scroll_pan = new QScrollBar(Qt::Vertical, this);
+    scroll_pan->setObjectName(QStringLiteral("scroll_pan"));
+    scroll_pan->setGeometry(524, 8, 16, 24);
+    scroll_pan->setRange(1, 6);
+    scroll_pan->setValue(1);
+
+    for (int i = 0; i < 6; ++i) {
+        const int x = grid_left + date_col_px + i * value_col_px;
+        for (int row = 0; row < 2; ++row) {
+            QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
+                                   row == 0 ? QStringLiteral("--") : QString(), QRect(x, 44 + row * 20, value_col_px, 20));
+            l->setAlignment(Qt::AlignCenter);
+            l->setAutoFillBackground(true);
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::Window, QColor(224, 224, 224));
+            pal.setColor(QPalette::WindowText, column_colours[i]);
+            l->setPalette(pal);
+            QFont f = l->font();
+            f.setPixelSize(10);
+            l->setFont(f);
+            (row == 0 ? lab_col : lab_colp)[i] = l;
+        }
+        lab_col[i]->installEventFilter(this);
+    }
+
+    model_ = new results_grid_model(this);
+    grid = make_results_grid(this, model_, date_col_px, value_col_px);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setGeometry(grid_left, grid_top, grid_px, grid_height);
+    pict_graph = new results_chart_widget(this);
+    pict_graph->move(grid_left, grid_top);
+    pict_graph->hide();
+
+    const int y = grid_top + grid_height + 10;
+    opt_view[0] = new QRadioButton(QStringLiteral("Tableau"), this);
+    opt_view[1] = new QRadioButton(QStringLiteral("Graphique"), this);
+    for (int i = 0; i < 2; ++i) {
+        opt_view[i]->setObjectName(QStringLiteral("opt_view_%1").arg(i));
+        opt_view[i]->setGeometry(8, y + i * 24, 100, 22);
+    }
+    make_label(this, QStringLiteral("lab_echelle"), QStringLiteral("Echelle :"), QRect(120, y, 60, 20));
+    make_label(this, QStringLiteral("lab_min"), QStringLiteral("Min"), QRect(182, y, 30, 20));
+    make_label(this, QStringLiteral("lab_max"), QStringLiteral("Max"), QRect(182, y + 24, 30, 20));
+    for (int i = 0; i < 2; ++i) {
+        txt_lim[i] = new QLineEdit(this);
+        txt_lim[i]->setObjectName(QStringLiteral("txt_lim_%1").arg(i));
+        txt_lim[i]->setGeometry(214, y + i * 24, 80, 22);
+    }
+    cmd_saisir = make_button(this, "cmd_saisir", QStringLiteral("Calculer"), QRect(330, y, 96, 26));
+    cmd_stopcalcul = make_button(this, "cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(432, y, 96, 26));
+    cmd_save = make_button(this, "cmd_save", QStringLiteral("Enregistrer"), QRect(534, y, 96, 26));
+    cmd_quit = make_button(this, "cmd_quit", QStringLiteral("Quitter"), QRect(grid_left + grid_px - 96, y, 96, 26));
+    statusbar = new QProgressBar(this);
+    statusbar->setObjectName(QStringLiteral("statusbar"));
+    statusbar->setRange(0, 100);
+    statusbar->setTextVisible(false);
+    statusbar->setGeometry(330, y + 34, 298, 18);
+    statusbar->hide();
+    lab_status = make_label(this, QStringLiteral("lab_status"), QString(), QRect(634, y + 34, 80, 18));
+    lab_status->hide();
+
+    connect(cmd_saisir, &QPushButton::clicked, this, &power_exp_data::cmd_saisir_Click);
+    connect(cmd_stopcalcul, &QPushButton::clicked, this, &power_exp_data::cmd_stopcalcul_Click);
+    connect(cmd_save, &QPushButton::clicked, this, &power_exp_data::cmd_save_Click);
+    connect(cmd_quit, &QPushButton::clicked, this, &power_exp_data::cmd_quit_Click);
+    for (int i = 0; i < 2; ++i) {
+        connect(opt_view[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                opt_view_Click(i);
+            }
+        });
+        commit_on_focus_out(txt_lim[i], [this, i] { txt_lim_LostFocus(i); }, false);
+    }
+    connect(scroll_pan, &QScrollBar::valueChanged, this, &power_exp_data::scroll_pan_Change);
+
+    // Form_Load.
+    exp_list_mode = 0;
+    fill_pow_list_var();
+    connect(list_var, &QComboBox::currentIndexChanged, this, &power_exp_data::list_var_Click);
+    list_var_Click();
+    opt_view[0]->setChecked(true);
+}
+
+power_exp_data::~power_exp_data()
+{
+    release_sim_owner(this);
+}
+
+bool power_exp_data::event(QEvent* e)
+{
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate && activation_from_program()) {
+        Form_Activate();
+    }
+    return done;
+}
+
+bool power_exp_data::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        for (int i = 0; i < 6; ++i) {
+            if (watched == lab_col[i]) {
+                lab_col_Click(i);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void power_exp_data::closeEvent(QCloseEvent* e)
+{
+    if (running_) {
+        // The window is unloaded once its run has stopped.
+        exp_stop = -1;
+        close_pending_ = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+// ---------------------------------------------------------------- list and columns
+
+void power_exp_data::Form_Activate()
+{
+    fill_pow_list_var();
+}
+
+void power_exp_data::fill_pow_list_var()
+{
+    const int16_t mode = pow_exp_mode();
+    if (mode == exp_list_mode) {
+        return;
+    }
+    exp_list_mode = mode;
+    list_var->clear();
+    list_var->addItems(pow_exp_captions(mode));
+    lab_pan->setEnabled(false);
+    txt_pan->setEnabled(false);
+    scroll_pan->setEnabled(false);
+    if (mode == 3) {
+        scroll_pan->setMaximum(g_pan_geometry.pan_body_face_count);
+    }
+    list_var->setCurrentIndex(0);
+    for (int i = 0; i < 6; ++i) {
+        lab_col[i]->setText(QStringLiteral("--"));
+        exp_col_var[i] = 0;
+        exp_col_pan[i] = 0;
+    }
+    model_->clear_grid();
+}
+
+void power_exp_data::list_var_Click()
+{
+    const bool per_face = pow_exp_item_per_face(list_var->currentIndex());
+    lab_pan->setEnabled(per_face);
+    txt_pan->setEnabled(per_face);
+    scroll_pan->setEnabled(per_face);
+    if (per_face) {
+        scroll_pan_Change();
+    }
+}
+
+void power_exp_data::scroll_pan_Change()
+{
+    QString text = txt_pan->text();
+    if (pow_exp_face_text(scroll_pan->value(), g_pan_geometry.pan_body_face_count, text)) {
+        txt_pan->setText(text);
+    }
+}
+
+void power_exp_data::lab_col_Click(int index)
+{
+    const int k = list_var->currentIndex() < 0 ? 0 : list_var->currentIndex();
+    lab_col[index]->setText(list_var->itemText(k));
+    lab_colp[index]->setText(QString());
+    exp_col_var[index] = static_cast<int16_t>(k);
+    exp_col_pan[index] = 0;
+    if (pow_exp_item_per_face(k)) {
+        exp_col_pan[index] = static_cast<int16_t>(scroll_pan->value() - 1);
+        lab_colp[index]->setText(QStringLiteral("Panneau ") + txt_pan->text());
+    }
+}
+
+// ---------------------------------------------------------------- run
+
+void power_exp_data::cmd_saisir_Click()
+{
+    if (running_) {
+        return;
+    }
+    sim_control_rec& clk = g_sim_control;
+    if (!(clk.sim_date_start > static_cast<double>(g_thex.th_date_init))) {
+        show_message(QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
+                                    "postérieure à la date courante"),
+                     msg_icon::none, msg_buttons::ok);
+        return;
+    }
+    exp_stop = 0;
+    bool any = false;
+    for (int16_t v : exp_col_var) {
+        any = any || v != 0;
+    }
+    if (!any) {
+        return;
+    }
+    {
+        // The shared clock and power state are ours for the whole run.
+        sim_owner_guard owner(this);
+        if (!owner.owned()) {
+            return;
+        }
+        running_ = true;
+        init_pow_state();
+        clk.sim_date_current = clk.sim_date_start;
+        cmd_saisir->setEnabled(false);
+        statusbar->show();
+        lab_status->show();
+        g_pow_state.bat_discharge_time = 0;
+        g_pow_state.bat_charge_time = 0;
+        exp_chart_max = 0;
+        exp_chart_min = 0;
+        compute_pow_exp_grid();
+        txt_lim[0]->setText(format_number(exp_chart_min, QStringLiteral("0")));
+        txt_lim[1]->setText(format_number(exp_chart_max, QStringLiteral("0")));
+        statusbar->hide();
+        lab_status->hide();
+        cmd_saisir->setEnabled(true);
+        running_ = false;
+    }
+    if (close_pending_) {
+        close_pending_ = false;
+        close();
+        return;
+    }
+    trace_graph();
+}
+
+void power_exp_data::sample_pow_exp_values()
+{
+    run_pow_step();
+    fill_pow_exp_values(exp_value_table);
+}
+
+void power_exp_data::compute_pow_exp_grid()
+{
+    model_->clear_grid();
+    exp_row_count = 0;
+    const double start = g_sim_control.sim_date_start;
+    QString values[6];
+    results_loop_hooks hooks;
+    hooks.sample = [this] { sample_pow_exp_values(); };
+    hooks.write_row = [this, start, &values](int32_t row) {
+        for (int c = 0; c < 6; ++c) {
+            values[c].clear();
+            const int var = exp_col_var[c];
+            const int pan = exp_col_pan[c];
+            if (var > 0 && var <= 50 && pan >= 0 && pan < 6) {
+                values[c] = exp_value_table[static_cast<size_t>(var - 1)][static_cast<size_t>(pan)];
+                double v = 0.0;
+                if (parse_locale_number(values[c], v)) {
+                    if (v > exp_chart_max) {
+                        exp_chart_max = v;
+                    }
+                    if (v < exp_chart_min) {
+                        exp_chart_min = v;
+                    }
+                }
+            }
+        }
+        model_->append_row(results_row_date(start, row, g_sim_control.sim_step), g_env_state.env_eclipse != 0,
+                           values);
+        exp_row_count = row + 1;
+    };
+    hooks.progress = [this](double p) {
+        statusbar->setValue(static_cast<int>(static_cast<float>(p)));
+        lab_status->setText(format_number(p, QStringLiteral("0.0")) + QStringLiteral(" %"));
+        lab_status->repaint();
+    };
+    hooks.yield = yield_batch_step;
+    hooks.stop_requested = [this] { return exp_stop != 0; };
+    exp_row_count = run_results_loop(hooks);
+    round_chart_bounds(exp_chart_max, exp_chart_min);
+}
+
+void power_exp_data::cmd_stopcalcul_Click()
+{
+    exp_stop = -1;
+}
+
+// ---------------------------------------------------------------- views, scale and exports
+
+void power_exp_data::trace_graph()
+{
+    results_chart_input in;
+    in.rows = exp_row_count;
+    parse_locale_number(txt_lim[1]->text(), in.vmax);
+    parse_locale_number(txt_lim[0]->text(), in.vmin);
+    in.date_start = g_sim_control.sim_date_start;
+    in.date_end = g_sim_control.sim_date_end;
+    for (int c = 0; c < 6; ++c) {
+        in.drawn[static_cast<size_t>(c)] = exp_col_var[c] > 0;
+    }
+    in.text = [this](int row, int col) { return model_->text(row, col); };
+    in.eclipse = [this](int row) { return model_->is_grey(row, 1); };
+    pict_graph->trace(in);
+}
+
+void power_exp_data::opt_view_Click(int)
+{
+    pict_graph->setVisible(opt_view[1]->isChecked());
+    grid->setVisible(opt_view[0]->isChecked());
+}
+
+void power_exp_data::txt_lim_LostFocus(int index)
+{
+    line_edit_ctrl ctrl(txt_lim[index]);
+    double& bound = index == 1 ? exp_chart_max : exp_chart_min;
+    bound = conv_dbl(ctrl, txt_lim[index]->text(), bound);
+    txt_lim[index]->setText(general_text(bound));
+    trace_graph();
+}
+
+void power_exp_data::cmd_save_Click()
+{
+    if (opt_view[0]->isChecked()) {
+        const QString path = choose_results_file(this, QStringLiteral("Fichier texte (*.txt)|*.txt"));
+        if (path.isEmpty()) {
+            return;
+        }
+        QStringList captions;
+        QStringList panels;
+        for (int i = 0; i < 6; ++i) {
+            captions << lab_col[i]->text();
+            panels << lab_colp[i]->text();
+        }
+        write_results_text(path, captions, panels, *model_);
+    } else {
+        const QString path = choose_results_file(this, QStringLiteral("Image bitmap|*.bmp"));
+        if (path.isEmpty()) {
+            return;
+        }
+        pict_graph->save_bitmap(path);
+    }
+}
+
+void power_exp_data::cmd_quit_Click()
+{
+    hide();
+}
