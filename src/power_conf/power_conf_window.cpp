@@ -1,5 +1,10 @@
 #include "power_conf/power_conf_window.h"
 
+#include "power_conf/power_conf_geometry_tab_widget.h"
+#include "power_conf/power_conf_management_tab_widget.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,15 +24,18 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("power_conf"));
     setWindowTitle(QStringLiteral("Définition système énergie"));
+    setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 560);
 
     Onglet_power = new QTabWidget(this);
     Onglet_power->setObjectName(QStringLiteral("Onglet_power"));
-    add_page(Onglet_power, "page_geometrie", QStringLiteral("Géométrie panneaux"));
+    page_geometrie = new power_conf_geometry_tab(Onglet_power);
+    Onglet_power->addTab(page_geometrie, QStringLiteral("Géométrie panneaux"));
     add_page(Onglet_power, "page_cellules", QStringLiteral("Cellules solaires"));
     add_page(Onglet_power, "page_thermique", QStringLiteral("Modèle thermique"));
     QWidget* battery = add_page(Onglet_power, "page_batterie", QStringLiteral("Batterie"));
-    add_page(Onglet_power, "page_gestion", QStringLiteral("Gestion  énergie"));
+    page_gestion = new power_conf_management_tab(Onglet_power);
+    Onglet_power->addTab(page_gestion, QStringLiteral("Gestion  énergie"));
 
     bat_onglet_batterie = new QTabWidget(battery);
     bat_onglet_batterie->setObjectName(QStringLiteral("bat_onglet_batterie"));
@@ -37,10 +45,18 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     add_page(bat_onglet_batterie, "page_cdispo", QStringLiteral("Capacité disponible"));
     bat_onglet_batterie->setGeometry(10, 150, 720, 330);
 
+    cmd_quit = new QPushButton(QStringLiteral("Quitter"), this);
+    cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Onglet_power);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(cmd_quit);
+    layout->addLayout(bottom);
 
     connect(Onglet_power, &QTabWidget::currentChanged, this, &power_conf::Onglet_power_Click);
+    connect(cmd_quit, &QPushButton::clicked, this, &power_conf::cmd_quit_Click);
     Form_Load();
 }
 
@@ -49,11 +65,22 @@ void power_conf::Form_Load()
     update_powerconf();
 }
 
-// The tabs' fields and charts are refreshed here from the power parameters.
-void power_conf::update_powerconf() {}
+// Page order of the refresh: battery, panel geometry, power management, solar cells, thermal model.
+void power_conf::update_powerconf()
+{
+    bat_onglet_batterie->setCurrentIndex(0);
+    page_geometrie->refresh();
+    page_gestion->refresh();
+}
 
 // Thermal tab: shows the frame of the current panel configuration.
 void power_conf::Onglet_power_Click() {}
+
+// Closing destroys the window; every committed value is already in its parameter.
+void power_conf::cmd_quit_Click()
+{
+    close();
+}
 
 void power_conf::show_battery_charge_tab()
 {

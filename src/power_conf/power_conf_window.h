@@ -1,17 +1,23 @@
 #pragma once
 // Power configuration window: the tabbed editor of the power parameters (panel geometry, solar
-// cells, thermal model, battery, power management). One instance, created on first use.
+// cells, thermal model, battery, power management). One instance, created on first use (its creation
+// refreshes every control from the parameters) and destroyed when it is closed.
 
 #include <QWidget>
 
+class QPushButton;
 class QTabWidget;
+class power_conf_geometry_tab;
+class power_conf_management_tab;
 
 class power_conf : public QWidget {
     Q_OBJECT
 public:
     explicit power_conf(QWidget* parent = nullptr);
 
-    // Refills every control of the window from the power parameters.
+    // Runs the full refresh; called at creation and by the type presets of the battery and cell pages.
+    void Form_Load();
+    // Refills every control of the window from the power parameters, page by page.
     void update_powerconf();
     // Shows the window on the charge curve of its battery tab.
     void show_battery_charge_tab();
@@ -20,10 +26,11 @@ public:
     QTabWidget* Onglet_power = nullptr;        // 0 geometry, 1 cells, 2 thermal, 3 battery, 4 management
     QTabWidget* bat_onglet_batterie = nullptr;  // battery sub-strip on tab 3: 0 charge, 1 discharge,
                                                 // 2 self-discharge, 3 available capacity
+    QPushButton* cmd_quit = nullptr;
+    power_conf_geometry_tab* page_geometrie = nullptr;
+    power_conf_management_tab* page_gestion = nullptr;
 
 public slots:
     void Onglet_power_Click();
-
-private:
-    void Form_Load();
+    void cmd_quit_Click();
 };

@@ -1,0 +1,333 @@
+#include "power_conf/power_conf_geometry_tab_widget.h"
+
+#include "common/constants.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "power/power_records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <cmath>
+
+namespace {
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, const char* name = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    if (name != nullptr) {
+        l->setObjectName(QString::fromLatin1(name));
+    }
+    l->setGeometry(geom);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(geom);
+    return e;
+}
+
+// Line sketch of the body seen slightly from above: a square prism, a hexagonal prism or a cylinder.
+QPixmap body_sketch(int shape)
+{
+    QPixmap pm(150, 150);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 40, 90), 1.5));
+    const double cx = 75.0, top = 30.0, bottom = 120.0;
+    if (shape == 2) {
+        const double rx = 40.0, ry = 12.0;
+        p.setBrush(QColor(190, 200, 230));
+        p.drawRect(QRectF(cx - rx, top, 2 * rx, bottom - top));
+        p.drawEllipse(QPointF(cx, bottom), rx, ry);
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(cx - rx + 1, top, 2 * rx - 2, bottom - top));
+        p.setPen(QPen(QColor(30, 40, 90), 1.5));
+        p.drawLine(QPointF(cx - rx, top), QPointF(cx - rx, bottom));
+        p.drawLine(QPointF(cx + rx, top), QPointF(cx + rx, bottom));
+        p.setBrush(QColor(225, 230, 245));
+        p.drawEllipse(QPointF(cx, top), rx, ry);
+        return pm;
+    }
+    const int n = (shape == 0) ? 4 : 6;
+    const double rx = (shape == 0) ? 42.0 : 45.0, ry = 14.0;
+    QVector<QPointF> up, down;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + 0.5) * 2.0 * pi / n;
+        up.append(QPointF(cx + rx * std::cos(a), top + ry * std::sin(a)));
+        down.append(QPointF(cx + rx * std::cos(a), bottom + ry * std::sin(a)));
+    }
+    // Lateral faces facing the viewer (lower half of the outline), then the top face.
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        if (up[i].y() + up[j].y() < 2 * top) {
+            continue;
+        }
+        QPolygonF face{up[i], up[j], down[j], down[i]};
+        p.setBrush(QColor(170 + 10 * i, 185, 225));
+        p.drawPolygon(face);
+    }
+    p.setBrush(QColor(225, 230, 245));
+    p.drawPolygon(QPolygonF(up));
+    return pm;
+}
+
+}  // namespace
+
+power_conf_geometry_tab::power_conf_geometry_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_conf_geometry_tab"));
+    build_ui();
+}
+
+void power_conf_geometry_tab::build_ui()
+{
+    pan_opt_pan[0] = new QRadioButton(QStringLiteral("Panneaux externes"), this);
+    pan_opt_pan[0]->setObjectName(QStringLiteral("pan_opt_pan_0"));
+    pan_opt_pan[0]->setGeometry(20, 14, 220, 22);
+    pan_opt_pan[1] = new QRadioButton(QStringLiteral("Panneaux sur les faces"), this);
+    pan_opt_pan[1]->setObjectName(QStringLiteral("pan_opt_pan_1"));
+    pan_opt_pan[1]->setGeometry(380, 14, 220, 22);
+
+    // External-panel frame.
+    auto* ext = new QGroupBox(this);
+    ext->setObjectName(QStringLiteral("z_frm_ext"));
+    ext->setGeometry(10, 42, 350, 400);
+    make_label(ext, QStringLiteral("Angle initial d'orientation"), QRect(14, 18, 200, 20));
+    pan_txt_ext_ang = make_box(ext, "pan_txt_ext_ang", QRect(14, 40, 70, 24));
+    pan_txt_ext_ang->setText(QStringLiteral("0"));
+    pan_sld_ang = new QSlider(Qt::Horizontal, ext);
+    pan_sld_ang->setObjectName(QStringLiteral("pan_sld_ang"));
+    pan_sld_ang->setRange(-180, 180);
+    pan_sld_ang->setValue(0);
+    pan_sld_ang->setTickPosition(QSlider::TicksBelow);
+    pan_sld_ang->setTickInterval(45);
+    pan_sld_ang->setGeometry(96, 38, 240, 30);
+    pan_chk_fix = new QCheckBox(QStringLiteral("Sans liberté de basculement"), ext);
+    pan_chk_fix->setObjectName(QStringLiteral("pan_chk_fix"));
+    pan_chk_fix->setGeometry(14, 80, 260, 22);
+    make_label(ext, QStringLiteral("Vitesse      angulaire (°/s)"), QRect(14, 112, 100, 36));
+    make_label(ext, QStringLiteral("Retard de   réponse (s)"), QRect(124, 112, 100, 36));
+    make_label(ext, QStringLiteral("Décalage admissible (°)"), QRect(234, 112, 100, 36));
+    pan_txt_ext_omega = make_box(ext, "pan_txt_ext_omega", QRect(14, 152, 90, 24));
+    pan_txt_ext_lag = make_box(ext, "pan_txt_ext_lag", QRect(124, 152, 90, 24));
+    pan_txt_ext_gap = make_box(ext, "pan_txt_ext_gap", QRect(234, 152, 90, 24));
+    // Decorative picture: a body with its two wings.
+    {
+        QPixmap pm(320, 190);
+        pm.fill(Qt::white);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(30, 40, 90), 1.5));
+        p.setBrush(QColor(200, 205, 220));
+        p.drawRect(QRectF(135, 65, 50, 60));
+        p.drawLine(QPointF(135, 95), QPointF(110, 95));
+        p.drawLine(QPointF(185, 95), QPointF(210, 95));
+        p.setBrush(QColor(40, 60, 150));
+        p.drawRect(QRectF(20, 75, 90, 40));
+        p.drawRect(QRectF(210, 75, 90, 40));
+        p.setPen(QPen(QColor(200, 210, 255), 1));
+        for (int k = 1; k < 4; ++k) {
+            p.drawLine(QPointF(20 + 22.5 * k, 75), QPointF(20 + 22.5 * k, 115));
+            p.drawLine(QPointF(210 + 22.5 * k, 75), QPointF(210 + 22.5 * k, 115));
+        }
+        auto* z_pict = new QLabel(ext);
+        z_pict->setObjectName(QStringLiteral("z_pict"));
+        z_pict->setPixmap(pm);
+        z_pict->setGeometry(14, 195, 320, 190);
+    }
+
+    // Body frame.
+    auto* body = new QGroupBox(this);
+    body->setObjectName(QStringLiteral("z_frm_body"));
+    body->setGeometry(370, 42, 350, 400);
+    pan_list_conf = new QComboBox(body);
+    pan_list_conf->setObjectName(QStringLiteral("pan_list_conf"));
+    pan_list_conf->addItems({QStringLiteral("Prisme carré"), QStringLiteral("Prisme hexagonal"),
+                             QStringLiteral("Cylindre")});
+    pan_list_conf->setCurrentIndex(-1);
+    pan_list_conf->setGeometry(14, 18, 200, 26);
+    pan_lab_s = make_label(body, QStringLiteral("Côté (m)"), QRect(14, 60, 110, 20), "pan_lab_s");
+    pan_txt_s = make_box(body, "pan_txt_s", QRect(14, 82, 90, 24));
+    make_label(body, QStringLiteral("Hauteur (m)"), QRect(134, 60, 110, 20));
+    pan_txt_h = make_box(body, "pan_txt_h", QRect(134, 82, 90, 24));
+    for (int i = 0; i < 3; ++i) {
+        pan_img_body[i] = new QLabel(body);
+        pan_img_body[i]->setObjectName(QStringLiteral("pan_img_body_%1").arg(i));
+        pan_img_body[i]->setPixmap(body_sketch(i));
+        pan_img_body[i]->setGeometry(100, 150, 150, 150);
+        pan_img_body[i]->hide();
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        connect(pan_opt_pan[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                pan_opt_pan_Click(i);
+            }
+        });
+    }
+    connect(pan_chk_fix, &QCheckBox::toggled, this, [this] { pan_chk_fix_Click(); });
+    connect(pan_list_conf, &QComboBox::currentIndexChanged, this, [this] { pan_list_conf_Click(); });
+    connect(pan_sld_ang, &QSlider::valueChanged, this, [this] { pan_sld_ang_Change(); });
+
+    commit_on_focus_out(pan_txt_ext_ang, [this] { pan_txt_ext_ang_LostFocus(); }, false);
+    commit_on_focus_out(pan_txt_ext_omega, [this] { pan_txt_ext_omega_LostFocus(); }, false);
+    commit_on_focus_out(pan_txt_ext_lag, [this] { pan_txt_ext_lag_LostFocus(); }, false);
+    commit_on_focus_out(pan_txt_ext_gap, [this] { pan_txt_ext_gap_LostFocus(); }, false);
+    commit_on_focus_out(pan_txt_h, [this] { pan_txt_h_LostFocus(); }, false);
+    commit_on_focus_out(pan_txt_s, [this] { pan_txt_s_LostFocus(); }, false);
+}
+
+void power_conf_geometry_tab::refresh()
+{
+    pan_geometry_rec& g = g_pan_geometry;
+    pan_txt_ext_omega->setText(general_text(g.pan_ext_omega));
+    pan_txt_ext_lag->setText(general_text(static_cast<double>(g.pan_ext_lag)));
+    pan_txt_ext_gap->setText(general_text(g.pan_ext_gap));
+    // The orientation box gets its text only through the slider's handler.
+    pan_sld_ang->setValue(round_to_int16(g.pan_ext_angle_init));
+    pan_chk_fix->setChecked(g.pan_ext_fixed != 0);
+    const bool free_drive = g.pan_ext_fixed == 0;
+    pan_txt_ext_omega->setEnabled(free_drive);
+    pan_txt_ext_lag->setEnabled(free_drive);
+    pan_txt_ext_gap->setEnabled(free_drive);
+    // An option of an exclusive pair is deselected by selecting the other one.
+    if (g.pan_external != 0) {
+        pan_opt_pan[0]->setChecked(true);
+    } else {
+        pan_opt_pan[1]->setChecked(true);
+    }
+    pan_list_conf->setCurrentIndex(g.pan_body_shape);
+    pan_txt_h->setText(general_text(g.pan_body_height));
+    pan_txt_s->setText(general_text(g.pan_body_width));
+}
+
+void power_conf_geometry_tab::pan_opt_pan_Click(int /*index*/)
+{
+    g_pan_geometry.pan_external = pan_opt_pan[0]->isChecked() ? int16_t(-1) : int16_t(0);
+}
+
+void power_conf_geometry_tab::pan_chk_fix_Click()
+{
+    g_pan_geometry.pan_ext_fixed = pan_chk_fix->isChecked() ? int16_t(-1) : int16_t(0);
+    const bool free_drive = g_pan_geometry.pan_ext_fixed == 0;
+    pan_txt_ext_omega->setEnabled(free_drive);
+    pan_txt_ext_lag->setEnabled(free_drive);
+    pan_txt_ext_gap->setEnabled(free_drive);
+}
+
+// Body configuration: the face count and the azimuth of each lateral face normal of a prism (faces
+// spaced by a whole number of degrees, 361 / n truncated, elevation 0); a cylinder keeps the last table.
+void power_conf_geometry_tab::pan_list_conf_Click()
+{
+    pan_geometry_rec& g = g_pan_geometry;
+    const int k = pan_list_conf->currentIndex();
+    if (k == g.pan_body_shape || g.pan_external != 0) {
+        pan_list_conf->setCurrentIndex(g.pan_body_shape);
+    } else {
+        g.pan_body_shape = static_cast<int16_t>(k);
+    }
+    const int shape = pan_list_conf->currentIndex();
+    QWidget* condcyl = window()->findChild<QWidget*>(QStringLiteral("thbd_txt_condcyl"));
+    for (int i = 0; i < 3; ++i) {
+        pan_img_body[i]->setVisible(i == shape);
+    }
+    if (shape == 0 || shape == 1) {
+        pan_lab_s->setText(QStringLiteral("Côté (m)"));
+        if (condcyl != nullptr) {
+            condcyl->setEnabled(false);
+        }
+        g.pan_body_face_count = (shape == 0) ? 4 : 6;
+        const int16_t step_deg = static_cast<int16_t>(361 / g.pan_body_face_count);
+        for (int16_t i = 0; i < g.pan_body_face_count; ++i) {
+            const int16_t face_deg = static_cast<int16_t>(i * step_deg);
+            g.pan_face_azimuth[i] = face_deg * deg_to_rad;
+            g.pan_face_elevation[i] = 0.0;
+        }
+    } else if (shape == 2) {
+        pan_lab_s->setText(QStringLiteral("Diamètre (m)"));
+        if (condcyl != nullptr) {
+            condcyl->setEnabled(true);
+        }
+    }
+    if (shape >= 0) {
+        g.pan_body_shape = static_cast<int16_t>(shape);
+    }
+}
+
+void power_conf_geometry_tab::pan_sld_ang_Change()
+{
+    const int v = pan_sld_ang->value();
+    pan_txt_ext_ang->setText(general_text(static_cast<double>(v)));
+    g_pan_geometry.pan_ext_angle_init = static_cast<float>(v);
+}
+
+void power_conf_geometry_tab::pan_txt_ext_ang_LostFocus()
+{
+    float& var = g_pan_geometry.pan_ext_angle_init;
+    line_edit_ctrl ctrl(pan_txt_ext_ang);
+    float v = conv_sng(ctrl, pan_txt_ext_ang->text(), var);
+    v = static_cast<float>(check_range(ctrl, v, 180, true, -180, true, var));
+    var = v;
+    pan_txt_ext_ang->setText(general_text(var));
+    pan_sld_ang->setValue(round_to_int16(var));
+}
+
+void power_conf_geometry_tab::pan_txt_ext_omega_LostFocus()
+{
+    float& var = g_pan_geometry.pan_ext_omega;
+    line_edit_ctrl ctrl(pan_txt_ext_omega);
+    float v = conv_sng(ctrl, pan_txt_ext_omega->text(), var);
+    var = static_cast<float>(check_min(ctrl, v, 0, true, var));
+    pan_txt_ext_omega->setText(general_text(var));
+}
+
+void power_conf_geometry_tab::pan_txt_ext_lag_LostFocus()
+{
+    int32_t& var = g_pan_geometry.pan_ext_lag;
+    line_edit_ctrl ctrl(pan_txt_ext_lag);
+    const int32_t v = conv_lng(ctrl, pan_txt_ext_lag->text(), var);
+    var = static_cast<int32_t>(check_min(ctrl, v, 0, true, var));
+    pan_txt_ext_lag->setText(general_text(static_cast<double>(var)));
+}
+
+void power_conf_geometry_tab::pan_txt_ext_gap_LostFocus()
+{
+    float& var = g_pan_geometry.pan_ext_gap;
+    line_edit_ctrl ctrl(pan_txt_ext_gap);
+    float v = conv_sng(ctrl, pan_txt_ext_gap->text(), var);
+    var = static_cast<float>(check_min(ctrl, v, 0, true, var));
+    pan_txt_ext_gap->setText(general_text(var));
+}
+
+void power_conf_geometry_tab::pan_txt_h_LostFocus()
+{
+    float& var = g_pan_geometry.pan_body_height;
+    line_edit_ctrl ctrl(pan_txt_h);
+    float v = conv_sng(ctrl, pan_txt_h->text(), var);
+    var = static_cast<float>(check_min(ctrl, v, 0, false, var));
+    pan_txt_h->setText(general_text(var));
+}
+
+void power_conf_geometry_tab::pan_txt_s_LostFocus()
+{
+    float& var = g_pan_geometry.pan_body_width;
+    line_edit_ctrl ctrl(pan_txt_s);
+    float v = conv_sng(ctrl, pan_txt_s->text(), var);
+    var = static_cast<float>(check_min(ctrl, v, 0, false, var));
+    pan_txt_s->setText(general_text(var));
+}

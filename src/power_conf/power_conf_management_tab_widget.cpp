@@ -1,0 +1,192 @@
+#include "power_conf/power_conf_management_tab_widget.h"
+
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "power/power_records.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geom);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(geom);
+    return e;
+}
+
+// Commit of a single-precision field: conversion, bound check with the stored value as fallback, then
+// the stored value shown again. check returns the checked value (or the fallback after its message).
+void commit_sng(QLineEdit* box, float& var,
+                const std::function<double(field_ctrl&, float value, float current)>& check)
+{
+    line_edit_ctrl ctrl(box);
+    const float v = conv_sng(ctrl, box->text(), var);
+    var = static_cast<float>(check(ctrl, v, var));
+    box->setText(general_text(var));
+}
+
+void commit_range(QLineEdit* box, float& var, double vmin, double vmax)
+{
+    commit_sng(box, var, [vmin, vmax](field_ctrl& c, float v, float cur) {
+        return check_range(c, v, vmax, true, vmin, true, cur);
+    });
+}
+
+void commit_min(QLineEdit* box, float& var, double vmin, bool incl)
+{
+    commit_sng(box, var, [vmin, incl](field_ctrl& c, float v, float cur) {
+        return check_min(c, v, vmin, incl, cur);
+    });
+}
+
+}  // namespace
+
+power_conf_management_tab::power_conf_management_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_conf_management_tab"));
+    build_ui();
+}
+
+void power_conf_management_tab::build_ui()
+{
+    const QString tip_gs =
+        QStringLiteral("Rendement du transfert de puissance entre le Generateur Solaire et la Charge Utile");
+
+    // Bus architecture.
+    auto* arch = new QGroupBox(QStringLiteral("Architecture/Distribution "), this);
+    arch->setObjectName(QStringLiteral("z_frm_arch"));
+    arch->setGeometry(10, 10, 350, 200);
+    gst_opt_regul[0] = new QRadioButton(QStringLiteral("Régulée"), arch);
+    gst_opt_regul[0]->setObjectName(QStringLiteral("gst_opt_regul_0"));
+    gst_opt_regul[0]->setGeometry(14, 26, 120, 22);
+    gst_opt_regul[1] = new QRadioButton(QStringLiteral("Non régulée"), arch);
+    gst_opt_regul[1]->setObjectName(QStringLiteral("gst_opt_regul_1"));
+    gst_opt_regul[1]->setGeometry(14, 54, 120, 22);
+    make_label(arch, QStringLiteral("Tension"), QRect(150, 28, 80, 20));
+    gst_txt_Vregul = make_box(arch, QStringLiteral("gst_txt_Vregul"), QRect(240, 26, 90, 24));
+    QLabel* l_gs = make_label(arch, QStringLiteral("Rendement GS/CU (%)"), QRect(14, 100, 210, 20));
+    l_gs->setToolTip(tip_gs);
+    gst_txt_rendgs = make_box(arch, QStringLiteral("gst_txt_rendgs"), QRect(240, 98, 90, 24));
+    gst_txt_rendgs->setToolTip(tip_gs);
+    QLabel* l_bat = make_label(arch, QStringLiteral("Rendement BAT/CU (%)"), QRect(14, 140, 210, 20));
+    l_bat->setToolTip(
+        QStringLiteral("Rendement du transfert de puissance entre la Batterie et la Charge Utile"));
+    gst_txt_rendbat = make_box(arch, QStringLiteral("gst_txt_rendbat"), QRect(240, 138, 90, 24));
+    gst_txt_rendbat->setToolTip(
+        QStringLiteral("Rendement du transfert de puissance entre les batteries et la Charge Utile"));
+
+    // Power demanded and dissipated, sunlight and eclipse.
+    auto* power = new QGroupBox(QStringLiteral("Puissance"), this);
+    power->setObjectName(QStringLiteral("z_frm_puissance"));
+    power->setGeometry(10, 220, 350, 180);
+    make_label(power, QStringLiteral("Demandée (W)"), QRect(14, 70, 110, 20));
+    make_label(power, QStringLiteral("Dissipée (%)"), QRect(14, 120, 110, 20));
+    const QString period[2] = {QStringLiteral("Jour"), QStringLiteral("Eclipse ")};
+    for (int i = 0; i < 2; ++i) {
+        auto* f = new QGroupBox(period[i], power);
+        f->setObjectName(QStringLiteral("z_frm_periode_%1").arg(i));
+        f->setGeometry(130 + 108 * i, 24, 100, 140);
+        gst_txt_pdem[i] = make_box(f, QStringLiteral("gst_txt_pdem_%1").arg(i), QRect(8, 42, 84, 24));
+        gst_txt_diss[i] = make_box(f, QStringLiteral("gst_txt_diss_%1").arg(i), QRect(8, 92, 84, 24));
+    }
+
+    // Battery management.
+    auto* bat = new QGroupBox(QStringLiteral("Gestion batteries"), this);
+    bat->setObjectName(QStringLiteral("z_frm_batteries"));
+    bat->setGeometry(370, 10, 350, 250);
+    make_label(bat, QStringLiteral("Charge initiale (%)"), QRect(14, 30, 220, 20));
+    gst_txt_chini = make_box(bat, QStringLiteral("gst_txt_chini"), QRect(244, 28, 90, 24));
+    QLabel* l_vmax = make_label(bat, QStringLiteral("Tension de charge maximum (V/accu)"), QRect(14, 70, 220, 20));
+    l_vmax->setToolTip(QStringLiteral("Voltage fixé par le régulateur shunt"));
+    gst_txt_chvmax = make_box(bat, QStringLiteral("gst_txt_chvmax"), QRect(244, 68, 90, 24));
+    gst_txt_chvmax->setToolTip(QStringLiteral("Tension fixée par le régulateur shunt"));
+    make_label(bat, QStringLiteral("Courant de charge maximum (A/accu)"), QRect(14, 110, 220, 20));
+    gst_txt_ichmax = make_box(bat, QStringLiteral("gst_txt_ichmax"), QRect(244, 108, 90, 24));
+    make_label(bat, QStringLiteral("Courant d'entretien (A/accu)"), QRect(14, 150, 220, 20));
+    gst_txt_cour_ent = make_box(bat, QStringLiteral("gst_txt_cour_ent"), QRect(244, 148, 90, 24));
+    QLabel* l_k = make_label(bat, QStringLiteral("Coefficient de recharge"), QRect(14, 190, 220, 20));
+    l_k->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
+    gst_txt_kcharge = make_box(bat, QStringLiteral("gst_txt_kcharge"), QRect(244, 188, 90, 24));
+    gst_txt_kcharge->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
+
+    for (int i = 0; i < 2; ++i) {
+        connect(gst_opt_regul[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                gst_opt_regul_Click(i);
+            }
+        });
+        commit_on_focus_out(gst_txt_pdem[i], [this, i] { gst_txt_pdem_LostFocus(i); }, false);
+        commit_on_focus_out(gst_txt_diss[i], [this, i] { gst_txt_diss_LostFocus(i); }, false);
+    }
+    gst_rec& g = g_gst;
+    commit_on_focus_out(gst_txt_Vregul, [this, &g] { commit_range(gst_txt_Vregul, g.gst_bus_voltage, 0.1, 100); },
+                        false);
+    commit_on_focus_out(gst_txt_rendgs, [this, &g] { commit_range(gst_txt_rendgs, g.gst_eff_gs_cu, 0, 100); },
+                        false);
+    commit_on_focus_out(gst_txt_rendbat, [this, &g] { commit_range(gst_txt_rendbat, g.gst_eff_bat_cu, 0, 100); },
+                        false);
+    commit_on_focus_out(gst_txt_chini, [this, &g] { commit_range(gst_txt_chini, g.bat_charge_init, 0, 100); },
+                        false);
+    commit_on_focus_out(gst_txt_chvmax, [this, &g] { commit_min(gst_txt_chvmax, g.bat_charge_vmax, 1, true); },
+                        false);
+    commit_on_focus_out(gst_txt_ichmax, [this, &g] { commit_min(gst_txt_ichmax, g.bat_charge_imax, 0, false); },
+                        false);
+    commit_on_focus_out(gst_txt_cour_ent,
+                        [this, &g] { commit_range(gst_txt_cour_ent, g.bat_trickle_current, 0, 100); }, false);
+    commit_on_focus_out(gst_txt_kcharge,
+                        [this, &g] { commit_min(gst_txt_kcharge, g.bat_recharge_coef, 1, true); }, false);
+}
+
+void power_conf_management_tab::refresh()
+{
+    const gst_rec& g = g_gst;
+    gst_txt_chvmax->setText(general_text(g.bat_charge_vmax));
+    gst_txt_kcharge->setText(general_text(g.bat_recharge_coef));
+    gst_txt_ichmax->setText(general_text(g.bat_charge_imax));
+    gst_txt_chini->setText(general_text(g.bat_charge_init));
+    gst_txt_cour_ent->setText(general_text(g.bat_trickle_current));
+    for (int i = 0; i < 2; ++i) {
+        gst_txt_pdem[i]->setText(general_text(g.gst_power_demand[i]));
+        gst_txt_diss[i]->setText(general_text(g.gst_power_dissip_pct[i]));
+    }
+    gst_txt_rendgs->setText(general_text(g.gst_eff_gs_cu));
+    gst_txt_Vregul->setText(general_text(g.gst_bus_voltage));
+    gst_txt_rendbat->setText(general_text(g.gst_eff_bat_cu));
+    // An option of an exclusive pair is deselected by selecting the other one.
+    const bool regulated = g.gst_regulated == 1;
+    gst_opt_regul[regulated ? 0 : 1]->setChecked(true);
+    gst_txt_Vregul->setEnabled(regulated);
+}
+
+void power_conf_management_tab::gst_opt_regul_Click(int /*index*/)
+{
+    const bool regulated = gst_opt_regul[0]->isChecked();
+    g_gst.gst_regulated = regulated ? int16_t(1) : int16_t(0);
+    gst_txt_Vregul->setEnabled(regulated);
+}
+
+void power_conf_management_tab::gst_txt_pdem_LostFocus(int index)
+{
+    commit_min(gst_txt_pdem[index], g_gst.gst_power_demand[index], 0, true);
+}
+
+void power_conf_management_tab::gst_txt_diss_LostFocus(int index)
+{
+    commit_range(gst_txt_diss[index], g_gst.gst_power_dissip_pct[index], 0, 100);
+}
