@@ -8,7 +8,8 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QChartView;
+class QLineSeries;
 
 class orbito_env_tab : public QWidget {
     Q_OBJECT
@@ -24,13 +25,13 @@ public:
     static constexpr double env_dist_aphelion = 152101686.718472;    // [km]
     static const double env_sun_dist_month[12];                      // [km] January = 0
 
-    // The chart's cells: 12 rows (January = 0) and 3 columns (0 solar flux, 1 infrared, 2 albedo).
-    QTableWidget* chart() const { return env_graph1_; }
+    // Text of a chart cell: row 1..12 (January = 1), column 1 solar flux, 2 infrared, 3 albedo.
+    QString chart_cell(int row, int col) const;
 
 private:
     void init_env_tab();
     void update_env_chart();
-    void set_chart_cell(int row, int col, const QString& text);
+    void set_chart_cell(int row, int col, const QString& text);  // row 1..12, column 1..3
 
     void env_list_months_alb_Click();
     void env_list_months_ir_Click();
@@ -48,5 +49,7 @@ private:
     QLineEdit* env_txt_flux_[2] = {};
     QPushButton* env_cmd_isoterre_ = nullptr;
     QPushButton* env_cmd_sin_ = nullptr;
-    QTableWidget* env_graph1_ = nullptr;
+    QChartView* env_graph1_ = nullptr;
+    QLineSeries* series_[3] = {};  // plotted columns 1..3
+    QString cells_[12][3];         // cell texts, rows January..December, columns 1..3
 };

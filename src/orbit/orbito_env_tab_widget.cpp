@@ -1,0 +1,302 @@
+#include "orbit/orbito_env_tab_widget.h"
+
+#include "common/constants.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "power/power_env.h"
+#include "power/power_records.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+const double orbito_env_tab::env_sun_dist_month[12] = {
+    147136383.585747, 147734283.137167, 148774603.47896,  150094009.236035,
+    151234136.704803, 151964678.668876, 152063368.430357, 151511718.826698,
+    150436237.556895, 149163195.894725, 147961188.654898, 147231119.143355,
+};
+
+namespace {
+
+const char* const month_names[12] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
+                                     "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+
+QComboBox* make_month_list(QWidget* parent, const char* name)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    for (const char* m : month_names) {
+        list->addItem(QString::fromUtf8(m));
+    }
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+QLineEdit* make_box(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFixedWidth(90);
+    return box;
+}
+
+// A display text read back as a single, as a value rounded to the digits shown.
+float read_back_single(const QString& text)
+{
+    double v = 0;
+    parse_locale_number(text, v);
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("orbito_env_tab"));
+
+    // Infrared frame.
+    auto* ir_frame = new QGroupBox(QStringLiteral("Radiation IR (W/m²)            "), this);
+    env_list_months_ir_ = make_month_list(ir_frame, "env_list_months_ir");
+    env_txt_ir_ = make_box(ir_frame, QStringLiteral("env_txt_ir"));
+    env_cmd_isoterre_ = new QPushButton(QStringLiteral("Modèle ISO"), ir_frame);
+    env_cmd_isoterre_->setObjectName(QStringLiteral("env_cmd_isoterre"));
+    env_cmd_isoterre_->setToolTip(QStringLiteral("Utilise le modèle simplifié de Terre isotherme"));
+    auto* ir_lay = new QHBoxLayout(ir_frame);
+    ir_lay->addWidget(env_list_months_ir_);
+    ir_lay->addWidget(env_txt_ir_);
+    ir_lay->addWidget(env_cmd_isoterre_);
+
+    // Albedo frame.
+    auto* alb_frame = new QGroupBox(QStringLiteral("Albedo           "), this);
+    env_list_months_alb_ = make_month_list(alb_frame, "env_list_months_alb");
+    env_txt_albedo_ = make_box(alb_frame, QStringLiteral("env_txt_albedo"));
+    env_txt_var_ = make_box(alb_frame, QStringLiteral("env_txt_var"));
+    env_txt_var_->setText(QStringLiteral("0.0"));
+    env_cmd_sin_ = new QPushButton(QStringLiteral("Sin(x)"), alb_frame);
+    env_cmd_sin_->setObjectName(QStringLiteral("env_cmd_sin"));
+    env_cmd_sin_->setToolTip(QStringLiteral("Fonction sinusoïdal avec une variation autour le mois choisi"));
+    auto* alb_lay = new QHBoxLayout(alb_frame);
+    alb_lay->addWidget(env_list_months_alb_);
+    alb_lay->addWidget(env_txt_albedo_);
+    alb_lay->addWidget(new QLabel(QStringLiteral("±"), alb_frame));
+    alb_lay->addWidget(env_txt_var_);
+    alb_lay->addWidget(env_cmd_sin_);
+
+    // Solar flux frame.
+    auto* flux_frame = new QGroupBox(QStringLiteral("Constante solaire (W/m²)            "), this);
+    auto* flux_lay = new QGridLayout(flux_frame);
+    const QString flux_labels[2] = {QStringLiteral("Maximum"), QStringLiteral("Minimum")};
+    for (int i = 0; i < 2; ++i) {
+        env_txt_flux_[i] = make_box(flux_frame, QStringLiteral("env_txt_flux_%1").arg(i));
+        flux_lay->addWidget(new QLabel(flux_labels[i], flux_frame), i, 0);
+        flux_lay->addWidget(env_txt_flux_[i], i, 1);
+    }
+
+    // Chart of the twelve months: flux and infrared on the left axis, albedo on the right one.
+    auto* chart = new QChart();
+    const QString series_names[3] = {QStringLiteral("Constante solaire (W/m²)"), QStringLiteral("IR (W/m²)"),
+                                     QStringLiteral("Albedo")};
+    auto* axis_x = new QValueAxis();
+    axis_x->setRange(1, 12);
+    axis_x->setTickCount(12);
+    axis_x->setLabelFormat(QStringLiteral("%d"));
+    auto* axis_w = new QValueAxis();
+    axis_w->setRange(0, 1500);
+    auto* axis_alb = new QValueAxis();
+    axis_alb->setRange(0, 1);
+    chart->addAxis(axis_x, Qt::AlignBottom);
+    chart->addAxis(axis_w, Qt::AlignLeft);
+    chart->addAxis(axis_alb, Qt::AlignRight);
+    for (int c = 0; c < 3; ++c) {
+        series_[c] = new QLineSeries();
+        series_[c]->setName(series_names[c]);
+        for (int r = 1; r <= 12; ++r) {
+            series_[c]->append(r, 0);
+        }
+        chart->addSeries(series_[c]);
+        series_[c]->attachAxis(axis_x);
+        series_[c]->attachAxis(c == 2 ? axis_alb : axis_w);
+    }
+    env_graph1_ = new QChartView(chart, this);
+    env_graph1_->setObjectName(QStringLiteral("env_graph1"));
+    env_graph1_->setMinimumSize(520, 260);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(ir_frame);
+    top->addWidget(alb_frame);
+    top->addWidget(flux_frame);
+    top->addWidget(new QLabel(QStringLiteral("Valeurs au cours d'une année"), this));
+    top->addWidget(env_graph1_, 1);
+
+    connect(env_list_months_alb_, &QComboBox::currentIndexChanged, this, [this] { env_list_months_alb_Click(); });
+    connect(env_list_months_ir_, &QComboBox::currentIndexChanged, this, [this] { env_list_months_ir_Click(); });
+    connect(env_cmd_isoterre_, &QPushButton::clicked, this, [this] { env_cmd_isoterre_Click(); });
+    connect(env_cmd_sin_, &QPushButton::clicked, this, [this] { env_cmd_sin_Click(); });
+    commit_on_focus_out(env_txt_albedo_, [this] { env_txt_albedo_LostFocus(); }, false);
+    commit_on_focus_out(env_txt_ir_, [this] { env_txt_ir_LostFocus(); }, false);
+    for (int i = 0; i < 2; ++i) {
+        commit_on_focus_out(env_txt_flux_[i], [this, i] { env_txt_flux_LostFocus(i); }, false);
+    }
+
+    refresh();
+}
+
+void orbito_env_tab::refresh()
+{
+    init_env_tab();
+    update_env_chart();
+}
+
+QString orbito_env_tab::chart_cell(int row, int col) const
+{
+    if (row < 1 || row > 12 || col < 1 || col > 3) {
+        return QString();
+    }
+    return cells_[row - 1][col - 1];
+}
+
+void orbito_env_tab::set_chart_cell(int row, int col, const QString& text)
+{
+    if (row < 1 || row > 12 || col < 1 || col > 3) {
+        return;
+    }
+    cells_[row - 1][col - 1] = text;
+    double v = 0;
+    parse_locale_number(text, v);
+    series_[col - 1]->replace(row - 1, QPointF(row, v));
+}
+
+void orbito_env_tab::init_env_tab()
+{
+    env_list_months_alb_->setCurrentIndex(0);
+    env_list_months_ir_->setCurrentIndex(0);
+    env_txt_flux_[0]->setText(format_number(compute_solar_flux_at_distance(env_dist_perihelion), QStringLiteral("0.00")));
+    env_txt_flux_[1]->setText(format_number(compute_solar_flux_at_distance(env_dist_aphelion), QStringLiteral("0.00")));
+    env_txt_albedo_->setText(general_text(g_env.env_albedo_month[0]));
+    env_txt_ir_->setText(general_text(g_env.env_ir_month[0]));
+}
+
+void orbito_env_tab::update_env_chart()
+{
+    for (int r = 1; r <= 12; ++r) {
+        const int m = r - 1;
+        set_chart_cell(r, 1, general_text(compute_solar_flux_at_distance(env_sun_dist_month[m])));
+        set_chart_cell(r, 2, general_text(g_env.env_ir_month[m]));
+        set_chart_cell(r, 3, general_text(g_env.env_albedo_month[m]));
+    }
+}
+
+void orbito_env_tab::env_list_months_alb_Click()
+{
+    const int m = env_list_months_alb_->currentIndex();
+    if (m >= 0 && m < 12) {
+        env_txt_albedo_->setText(general_text(g_env.env_albedo_month[m]));
+    }
+}
+
+void orbito_env_tab::env_list_months_ir_Click()
+{
+    const int m = env_list_months_ir_->currentIndex();
+    if (m >= 0 && m < 12) {
+        env_txt_ir_->setText(general_text(g_env.env_ir_month[m]));
+    }
+}
+
+void orbito_env_tab::env_txt_albedo_LostFocus()
+{
+    const int m = env_list_months_alb_->currentIndex();
+    if (m < 0 || m >= 12) {
+        return;
+    }
+    line_edit_ctrl ctrl(env_txt_albedo_);
+    float& target = g_env.env_albedo_month[m];
+    float v = conv_sng(ctrl, env_txt_albedo_->text(), target);
+    v = static_cast<float>(check_range(ctrl, v, 1, true, 0, true, target));
+    target = v;
+    env_txt_albedo_->setText(general_text(target));
+    set_chart_cell(m + 1, 3, general_text(target));
+}
+
+void orbito_env_tab::env_txt_ir_LostFocus()
+{
+    const int m = env_list_months_ir_->currentIndex();
+    if (m < 0 || m >= 12) {
+        return;
+    }
+    line_edit_ctrl ctrl(env_txt_ir_);
+    float& target = g_env.env_ir_month[m];
+    float v = conv_sng(ctrl, env_txt_ir_->text(), target);
+    v = static_cast<float>(check_min(ctrl, v, 0, true, target));
+    target = v;
+    env_txt_ir_->setText(general_text(target));
+    set_chart_cell(m + 1, 2, general_text(target));
+}
+
+void orbito_env_tab::env_txt_flux_LostFocus(int index)
+{
+    if (index < 0 || index > 1) {
+        return;
+    }
+    const double dist[2] = {env_dist_perihelion, env_dist_aphelion};
+    const double d = dist[index];
+    line_edit_ctrl ctrl(env_txt_flux_[index]);
+    const float fallback =
+        read_back_single(format_number(compute_solar_flux_at_distance(d), QStringLiteral("0.00")));
+    float v = conv_sng(ctrl, env_txt_flux_[index]->text(), fallback);
+    v = static_cast<float>(check_min(ctrl, v, 0, false, fallback));
+    // L = 4 pi d^2 F, d converted from km to m.
+    g_env.env_solar_luminosity = static_cast<double>(v) * 4 * pi * d * d * 1000000;
+    const int j = 1 - index;
+    env_txt_flux_[j]->setText(format_number(compute_solar_flux_at_distance(dist[j]), QStringLiteral("0.00")));
+    env_txt_flux_[index]->setText(format_number(v, QStringLiteral("0.00")));
+    update_env_chart();
+}
+
+void orbito_env_tab::env_cmd_isoterre_Click()
+{
+    // Isothermal Earth in radiative balance: emitted IR = absorbed sunlight averaged over the sphere,
+    // (1 - albedo) F / 4.
+    for (int m = 0; m < 12; ++m) {
+        const float x = static_cast<float>((1.0 - static_cast<double>(g_env.env_albedo_month[m])) *
+                                           static_cast<double>(compute_solar_flux_at_distance(env_sun_dist_month[m])) /
+                                           4.0);
+        g_env.env_ir_month[m] = read_back_single(format_number(x, QStringLiteral("0.00")));
+    }
+    const int mi = env_list_months_ir_->currentIndex();
+    if (mi >= 0 && mi < 12) {
+        env_txt_ir_->setText(general_text(g_env.env_ir_month[mi]));
+    }
+    update_env_chart();
+}
+
+void orbito_env_tab::env_cmd_sin_Click()
+{
+    const int m0 = env_list_months_alb_->currentIndex();
+    if (m0 < 0 || m0 >= 12) {
+        return;
+    }
+    const float mean = read_back_single(env_txt_albedo_->text());
+    line_edit_ctrl ctrl(env_txt_var_);
+    float a = conv_sng(ctrl, env_txt_var_->text(), 0.0f);
+    const float limit = (mean > 0.5f) ? 1.0f - mean : mean;
+    a = static_cast<float>(check_max(ctrl, std::fabs(a), limit, true, 0));
+    env_txt_var_->setText(general_text(a));
+    // Albedo of the year as a sine of period twelve months, zero at the chosen month.
+    for (int m = 0; m < 12; ++m) {
+        const double v = static_cast<double>(a) * std::sin((m - m0) * 0.5235987755982984) + static_cast<double>(mean);
+        g_env.env_albedo_month[m] = read_back_single(format_number(v, QStringLiteral("0.00")));
+    }
+    update_env_chart();
+}

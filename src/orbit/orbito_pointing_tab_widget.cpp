@@ -1,0 +1,288 @@
+#include "orbit/orbito_pointing_tab_widget.h"
+
+#include "attitude/att_defin_attitude.h"
+#include "attitude/att_records.h"
+#include "attitude/att_sun_pointing.h"
+#include "common/constants.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "orbit/orb_projection.h"
+#include "orbit/orb_records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char* const face_names[6] = {"+X", "+Y", "+Z", "-X", "-Y", "-Z"};
+
+QLineEdit* make_angle_field(QWidget* parent, const char* name)
+{
+    auto* f = new QLineEdit(QStringLiteral("0"), parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFixedWidth(80);
+    return f;
+}
+
+// Day count of the orbit epoch: 1 January 00:00 of the epoch year plus the epoch day less one.
+double epoch_day_count()
+{
+    date_rec jan1;
+    jan1.year = g_orb.orb_epoch_year;
+    jan1.month = 1;
+    jan1.day = 1;
+    return conv_date_to_jj(jan1) + g_orb.orb_epoch_day - 1;
+}
+
+}  // namespace
+
+orbito_pointing_tab::orbito_pointing_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("orbito_pointing_tab"));
+
+    auto* frame = new QGroupBox(QStringLiteral("Attitude"), this);
+    opt_att_ = new QRadioButton(QStringLiteral("Pointage repère orbital local"), frame);
+    opt_att_->setObjectName(QStringLiteral("opt_att"));
+    opt_iner_ = new QRadioButton(QStringLiteral("Pointage repère inertiel"), frame);
+    opt_iner_->setObjectName(QStringLiteral("opt_iner"));
+
+    txt_attx_ = make_angle_field(frame, "txt_attx");
+    txt_atty_ = make_angle_field(frame, "txt_atty");
+    txt_attz_ = make_angle_field(frame, "txt_attz");
+    txt_inerx_ = make_angle_field(frame, "txt_inerx");
+    txt_inery_ = make_angle_field(frame, "txt_inery");
+    txt_inerz_ = make_angle_field(frame, "txt_inerz");
+    txt_vspin_ = make_angle_field(frame, "txt_vspin");
+
+    auto* grid = new QGridLayout();
+    const QString phi = QStringLiteral("φ"), theta = QStringLiteral("θ"), psi = QStringLiteral("ψ");
+    QLineEdit* const local[3] = {txt_attx_, txt_atty_, txt_attz_};
+    QLineEdit* const iner[3] = {txt_inerx_, txt_inery_, txt_inerz_};
+    const QString local_lbl[3] = {phi, theta, psi};
+    const QString iner_lbl[3] = {theta, phi, psi};
+    grid->addWidget(opt_att_, 0, 0, 1, 3);
+    grid->addWidget(opt_iner_, 0, 3, 1, 3);
+    for (int k = 0; k < 3; ++k) {
+        grid->addWidget(new QLabel(local_lbl[k], frame), k + 1, 0);
+        grid->addWidget(local[k], k + 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("deg"), frame), k + 1, 2);
+        grid->addWidget(new QLabel(iner_lbl[k], frame), k + 1, 3);
+        grid->addWidget(iner[k], k + 1, 4);
+        grid->addWidget(new QLabel(QStringLiteral("deg"), frame), k + 1, 5);
+    }
+
+    Chk_spin_ = new QCheckBox(QStringLiteral("Spin"), frame);
+    Chk_spin_->setObjectName(QStringLiteral("Chk_spin"));
+    Cmb_Spin_ = new QComboBox(frame);
+    Cmb_Spin_->setObjectName(QStringLiteral("Cmb_Spin"));
+    Cmb_Spin_->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
+    auto* spin_row = new QHBoxLayout();
+    spin_row->addWidget(Chk_spin_);
+    spin_row->addWidget(new QLabel(QStringLiteral("Autour de"), frame));
+    spin_row->addWidget(Cmb_Spin_);
+    spin_row->addWidget(txt_vspin_);
+    spin_row->addWidget(new QLabel(QStringLiteral("tr/mn"), frame));
+    spin_row->addStretch(1);
+
+    cmb_pointage_ = new QComboBox(frame);
+    cmb_pointage_->setObjectName(QStringLiteral("cmb_pointage"));
+    cmd_sun_ = new QPushButton(QStringLiteral("Pointage soleil"), frame);
+    cmd_sun_->setObjectName(QStringLiteral("cmd_sun"));
+    auto* sun_row = new QHBoxLayout();
+    sun_row->addWidget(new QLabel(QStringLiteral("Face"), frame));
+    sun_row->addWidget(cmb_pointage_);
+    sun_row->addWidget(cmd_sun_);
+    sun_row->addStretch(1);
+
+    auto* frame_lay = new QVBoxLayout(frame);
+    frame_lay->addLayout(grid);
+    frame_lay->addLayout(spin_row);
+    frame_lay->addLayout(sun_row);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(frame);
+
+    connect(opt_att_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            opt_att_Click();
+    });
+    connect(opt_iner_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            opt_iner_Click();
+    });
+    // A face chosen in the list, including the one it already shows.
+    connect(cmb_pointage_, &QComboBox::currentIndexChanged, this, [this] { cmb_pointage_Click(); });
+    connect(cmb_pointage_, &QComboBox::activated, this, [this] { cmb_pointage_Click(); });
+    connect(cmd_sun_, &QPushButton::clicked, this, [this] { cmd_sun_Click(); });
+
+    commit_on_focus_out(txt_attx_, [this] { txt_attx_LostFocus(); }, true);
+    commit_on_focus_out(txt_atty_, [this] { txt_atty_LostFocus(); }, true);
+    commit_on_focus_out(txt_attz_, [this] { txt_attz_LostFocus(); }, true);
+    commit_on_focus_out(txt_vspin_, [this] { txt_vspin_LostFocus(); }, true);
+    commit_on_focus_out(txt_inerx_, [this] { txt_inerx_LostFocus(); }, true);
+    commit_on_focus_out(txt_inery_, [this] { txt_inery_LostFocus(); }, true);
+    commit_on_focus_out(txt_inerz_, [this] { txt_inerz_LostFocus(); }, true);
+}
+
+void orbito_pointing_tab::refresh()
+{
+    opt_att_->setChecked(true);
+    opt_iner_->setChecked(false);
+    txt_attx_->setEnabled(true);
+    txt_atty_->setEnabled(true);
+    txt_attz_->setEnabled(true);
+    txt_inerx_->setEnabled(false);
+    txt_inery_->setEnabled(false);
+    txt_inerz_->setEnabled(false);
+    txt_attx_->setText(format_number(g_att_point.att_roll_deg, QStringLiteral("#0.00")));
+    txt_atty_->setText(format_number(g_att_point.att_pitch_deg, QStringLiteral("#0.00")));
+    txt_attz_->setText(format_number(g_att_point.att_yaw0_deg, QStringLiteral("#0.00")));
+    txt_vspin_->setText(format_number(g_att_point.att_spin_rate, QStringLiteral("#0.000")));
+    // Showing the stored face in the list does not choose it: a face not yet chosen stays 0.
+    const QSignalBlocker block(cmb_pointage_);
+    cmb_pointage_->clear();
+    for (const char* f : face_names) {
+        cmb_pointage_->addItem(QString::fromLatin1(f));
+    }
+    const int face = g_att_point.att_sun_face;
+    cmb_pointage_->setCurrentIndex(face >= 1 && face <= 6 ? face - 1 : 0);
+}
+
+void orbito_pointing_tab::commit_local(QLineEdit* field, double& target, double vmin, double vmax,
+                                       const char* pattern)
+{
+    double v = 0;
+    if (parse_locale_number(field->text(), v)) {
+        clamp(v, vmin, vmax);
+        target = v;
+    }
+    field->setText(format_number(target, QString::fromLatin1(pattern)));
+}
+
+void orbito_pointing_tab::txt_attx_LostFocus()
+{
+    commit_local(txt_attx_, g_att_point.att_roll_deg, -180, 180, "#0.00");
+}
+
+void orbito_pointing_tab::txt_atty_LostFocus()
+{
+    commit_local(txt_atty_, g_att_point.att_pitch_deg, -90, 90, "#0.00");
+}
+
+void orbito_pointing_tab::txt_attz_LostFocus()
+{
+    commit_local(txt_attz_, g_att_point.att_yaw0_deg, 0, 360, "#0.00");
+}
+
+void orbito_pointing_tab::txt_vspin_LostFocus()
+{
+    commit_local(txt_vspin_, g_att_point.att_spin_rate, -100, 100, "#0.000");
+}
+
+void orbito_pointing_tab::txt_inerx_LostFocus()
+{
+    commit_inertial(0);
+}
+
+void orbito_pointing_tab::txt_inery_LostFocus()
+{
+    commit_inertial(1);
+}
+
+void orbito_pointing_tab::txt_inerz_LostFocus()
+{
+    commit_inertial(2);
+}
+
+void orbito_pointing_tab::commit_inertial(int k)
+{
+    QLineEdit* const fields[3] = {txt_inerx_, txt_inery_, txt_inerz_};
+    QLineEdit* field = fields[k];
+    double v = 0;
+    if (!parse_locale_number(field->text(), v)) {
+        // Not a number: the stored angle is kept and shown again.
+        field->setText(format_number(g_att_point.att_iner_angles[k] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+        return;
+    }
+    clamp(v, -360, 360);
+    g_att_point.att_iner_angles[k] = v * (3.14159265358979 / 180);
+    field->setText(format_number(v, QStringLiteral("#0.00")));
+
+    conv_att_iner_to_local_angles(g_att_point.att_iner_angles, sol1_, sol2_);
+    // Keep the solution nearer to the local angles now held (roll 0, yaw 1, pitch 2).
+    const double* held = g_att_point.att_orb_angles;
+    auto closeness = [held](const double s[3]) {
+        return int(std::fabs(s[0] - held[0]) < 0.1) + int(std::fabs(s[1] - held[2]) < 0.1) +
+               int(std::fabs(s[2] - held[1]) < 0.1);
+    };
+    const double* s = closeness(sol1_) > closeness(sol2_) ? sol1_ : sol2_;
+    g_att_point.att_orb_angles[0] = s[0];
+    g_att_point.att_orb_angles[2] = s[1];
+    g_att_point.att_orb_angles[1] = s[2];
+    txt_attx_->setText(format_number(g_att_point.att_orb_angles[0] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+    txt_atty_->setText(format_number(g_att_point.att_orb_angles[2] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+    txt_attz_->setText(format_number(g_att_point.att_orb_angles[1] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+}
+
+void orbito_pointing_tab::opt_att_Click()
+{
+    opt_att_->setChecked(true);
+    txt_inerx_->setEnabled(false);
+    txt_inery_->setEnabled(false);
+    txt_inerz_->setEnabled(false);
+    txt_attx_->setEnabled(true);
+    txt_atty_->setEnabled(true);
+    txt_attz_->setEnabled(true);
+    g_att_point.att_ref_local = -1;
+}
+
+void orbito_pointing_tab::opt_iner_Click()
+{
+    opt_iner_->setChecked(true);
+    txt_inerx_->setEnabled(true);
+    txt_inery_->setEnabled(true);
+    txt_inerz_->setEnabled(true);
+    txt_attx_->setEnabled(false);
+    txt_atty_->setEnabled(false);
+    txt_attz_->setEnabled(false);
+    g_att_point.att_ref_local = 0;
+}
+
+void orbito_pointing_tab::cmb_pointage_Click()
+{
+    const QString text = cmb_pointage_->currentText();
+    for (int i = 0; i < 6; ++i) {
+        if (text == QString::fromLatin1(face_names[i])) {
+            g_att_point.att_sun_face = static_cast<int16_t>(i + 1);
+            return;
+        }
+    }
+}
+
+void orbito_pointing_tab::cmd_sun_Click()
+{
+    compute_att_sun_pointing(epoch_day_count());
+    double* yd = g_att_state.yd;
+    txt_attx_->setText(general_text(yd[0]));
+    txt_atty_->setText(general_text(yd[2]));
+    txt_attz_->setText(general_text(yd[1]));
+    txt_attx_LostFocus();
+    txt_atty_LostFocus();
+    txt_attz_LostFocus();
+    yd[0] = 0;
+    yd[1] = 0;
+    yd[2] = 0;
+    conv_att_euler_to_quaternion();
+}

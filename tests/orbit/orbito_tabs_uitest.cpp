@@ -1,0 +1,497 @@
+// Environment and attitude pointing pages of the orbit window, each on its own: fields typed and
+// committed by leaving them (and by Enter on the pointing page), the records and messages checked.
+#include "attitude/att_records.h"
+#include "attitude/att_sun_pointing.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "orbit/orb_projection.h"
+#include "orbit/orb_records.h"
+#include "orbit/orb_trajecto.h"
+#include "orbit/orbito_env_tab_widget.h"
+#include "orbit/orbito_pointing_tab_widget.h"
+#include "power/power_records.h"
+#include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/qstring_print.h"
+#include "support/shot_path.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double pi15 = 3.14159265358979;
+
+// Day count of the start-up orbit epoch (2001, day 80.55001).
+double startup_epoch()
+{
+    date_rec d;
+    d.year = 2001;
+    d.month = 1;
+    d.day = 1;
+    return conv_date_to_jj(d) + 80.55001 - 1;
+}
+
+}  // namespace
+
+class OrbitoTabsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> host_;
+    QLineEdit* sink_ = nullptr;  // a field of the host that takes the focus away
+    message_capture messages_;
+
+    template <class Page>
+    Page* make_page()
+    {
+        host_ = std::make_unique<QWidget>();
+        auto* lay = new QVBoxLayout(host_.get());
+        auto* page = new Page(host_.get());
+        lay->addWidget(page);
+        sink_ = new QLineEdit(host_.get());
+        lay->addWidget(sink_);
+        host_->show();
+        host_->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(host_.get())); }();
+        return page;
+    }
+
+    template <class T = QLineEdit>
+    T* ctl(const char* name)
+    {
+        return host_->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Types text into the field and leaves it; a refused value takes the focus back to the field.
+    void type_and_leave(QLineEdit* f, const QString& text, bool refused = false)
+    {
+        f->setFocus();
+        QTRY_VERIFY(f->hasFocus());
+        f->selectAll();
+        QTest::keyClicks(f, text);
+        sink_->setFocus();
+        if (refused) {
+            QTRY_VERIFY(f->hasFocus());
+        } else {
+            QTRY_VERIFY(sink_->hasFocus());
+        }
+    }
+
+    // Types text into the field and presses Enter; the focus stays.
+    void type_and_enter(QLineEdit* f, const QString& text)
+    {
+        f->setFocus();
+        QTRY_VERIFY(f->hasFocus());
+        f->selectAll();
+        QTest::keyClicks(f, text);
+        QTest::keyClick(f, Qt::Key_Return);
+        QVERIFY(f->hasFocus());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale fr(QLocale::French);
+        fr.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(fr);
+        messages_.start();
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        messages_.clear();
+    }
+
+    void cleanup() { host_.reset(); }
+
+    // ---- Environment page ----
+
+    void env_load_shows_defaults()
+    {
+        make_page<orbito_env_tab>();
+        // F = L / (4 pi d^2), L = 3.8e26 W: perihelion 147090267.044645 km -> 1397.6739 W/m2,
+        // aphelion 152101686.718472 km -> 1307.0905 W/m2.
+        QCOMPARE(ctl("env_txt_flux_0")->text(), QStringLiteral("1397,67"));
+        QCOMPARE(ctl("env_txt_flux_1")->text(), QStringLiteral("1307,09"));
+        QCOMPARE(ctl("env_txt_albedo")->text(), QStringLiteral("0,38"));
+        QCOMPARE(ctl("env_txt_ir")->text(), QStringLiteral("237"));
+        QCOMPARE(ctl<QComboBox>("env_list_months_alb")->currentText(), QStringLiteral("Janvier"));
+        QCOMPARE(ctl<QComboBox>("env_list_months_ir")->count(), 12);
+        QCOMPARE(ctl<QComboBox>("env_list_months_ir")->itemText(7), QStringLiteral("Août"));
+        auto* page = host_->findChild<orbito_env_tab*>();
+        double jan_flux = 0;
+        QVERIFY(parse_locale_number(page->chart_cell(1, 1), jan_flux));
+        QVERIFY(std::fabs(jan_flux - 1396.7979) < 0.001);  // January distance 147136383.585747 km
+        QCOMPARE(page->chart_cell(12, 2), QStringLiteral("237"));
+        QCOMPARE(page->chart_cell(12, 3), QStringLiteral("0,38"));
+        QVERIFY(messages_.isEmpty());
+
+        // Choosing a month shows its value.
+        g_env.env_albedo_month[4] = 0.25f;
+        ctl<QComboBox>("env_list_months_alb")->setCurrentIndex(4);
+        QCOMPARE(ctl("env_txt_albedo")->text(), QStringLiteral("0,25"));
+    }
+
+    void env_iso_model()
+    {
+        make_page<orbito_env_tab>();
+        ctl<QPushButton>("env_cmd_isoterre")->click();
+        // (1 - 0.38) F / 4: January 0.62 x 1396.7979 / 4 = 216.5037; July (152063368.430357 km)
+        // 0.62 x 1307.8139 / 4 = 202.7012; kept to two decimals.
+        QCOMPARE(g_env.env_ir_month[0], 216.50f);
+        QCOMPARE(g_env.env_ir_month[6], 202.70f);
+        QCOMPARE(ctl("env_txt_ir")->text(), QStringLiteral("216,5"));
+        auto* page = host_->findChild<orbito_env_tab*>();
+        QCOMPARE(page->chart_cell(7, 2), QStringLiteral("202,7"));
+    }
+
+    void env_flux_commit_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("luminosity");  // W
+        QTest::addColumn<QString>("max_text");
+        QTest::addColumn<QString>("min_text");
+        QTest::addColumn<QString>("message");  // start of the message, empty for none
+        // 1400 W/m2 at perihelion: L = 1400 x 4 pi (147090267.044645e3 m)^2 = 3.8063242e26 W;
+        // aphelion flux 1400 x (147090267.044645 / 152101686.718472)^2 = 1309.2659.
+        QTest::newRow("max 1400") << 0 << "1400" << 3.806324168704176e26 << "1400,00" << "1309,27" << "";
+        // 1300 W/m2 at aphelion: L = 1300 x 4 pi (152101686.718472e3 m)^2 = 3.7793862e26 W;
+        // perihelion flux 1300 x (152101686.718472 / 147090267.044645)^2 = 1390.0920.
+        QTest::newRow("min 1300") << 1 << "1300" << 3.7793862e26 << "1390,09" << "1300,00" << "";
+        // Refused: the box's own flux to two decimals is taken back: 1397.67 x 4 pi dp^2 = 3.7999895e26.
+        QTest::newRow("zero") << 0 << "0" << 3.7999895e26 << "1397,67" << "1307,09"
+                              << "Valeur insuffisante! Saisissez une valeur > 0";
+        QTest::newRow("letters") << 0 << "abc" << 3.7999895e26 << "1397,67" << "1307,09"
+                                 << "Type de donnée non valide";
+    }
+
+    void env_flux_commit()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(double, luminosity);
+        QFETCH(QString, max_text);
+        QFETCH(QString, min_text);
+        QFETCH(QString, message);
+        make_page<orbito_env_tab>();
+        type_and_leave(ctl(box == 0 ? "env_txt_flux_0" : "env_txt_flux_1"), typed, !message.isEmpty());
+        QVERIFY(std::fabs(g_env.env_solar_luminosity / luminosity - 1) < 2e-7);
+        QCOMPARE(ctl("env_txt_flux_0")->text(), max_text);
+        QCOMPARE(ctl("env_txt_flux_1")->text(), min_text);
+        if (message.isEmpty()) {
+            QVERIFY(messages_.isEmpty());
+        } else {
+            QCOMPARE(messages_.size(), 1);
+            QCOMPARE(messages_[0].text, message);
+        }
+    }
+
+    void env_albedo_ir_commit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<QString>("message");  // start of the message, empty for none
+        QTest::newRow("albedo 1") << "env_txt_albedo" << 2 << "1" << 1.0f << "";
+        QTest::newRow("albedo 0") << "env_txt_albedo" << 2 << "0" << 0.0f << "";
+        QTest::newRow("albedo 0,5") << "env_txt_albedo" << 11 << "0,5" << 0.5f << "";
+        QTest::newRow("albedo 1,01") << "env_txt_albedo" << 2 << "1,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : ";
+        QTest::newRow("albedo -0,01") << "env_txt_albedo" << 2 << "-0,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : ";
+        QTest::newRow("ir 0") << "env_txt_ir" << 5 << "0" << 0.0f << "";
+        QTest::newRow("ir 250,5") << "env_txt_ir" << 5 << "250,5" << 250.5f << "";
+        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur insuffisante! Saisissez une valeur >= 0";
+    }
+
+    void env_albedo_ir_commit()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, month);
+        QFETCH(QString, typed);
+        QFETCH(float, stored);
+        QFETCH(QString, message);
+        make_page<orbito_env_tab>();
+        auto* page = host_->findChild<orbito_env_tab*>();
+        const bool albedo = field == QStringLiteral("env_txt_albedo");
+        ctl<QComboBox>(albedo ? "env_list_months_alb" : "env_list_months_ir")->setCurrentIndex(month);
+        type_and_leave(ctl(field.toLatin1().constData()), typed, !message.isEmpty());
+        const float* arr = albedo ? g_env.env_albedo_month : g_env.env_ir_month;
+        QCOMPARE(arr[month], stored);
+        QCOMPARE(ctl(field.toLatin1().constData())->text(), general_text(stored));
+        QCOMPARE(page->chart_cell(month + 1, albedo ? 3 : 2), general_text(stored));
+        // Only that month's cell moves.
+        QCOMPARE(page->chart_cell(month == 0 ? 2 : 1, albedo ? 3 : 2), albedo ? QStringLiteral("0,38") : QStringLiteral("237"));
+        if (message.isEmpty()) {
+            QVERIFY(messages_.isEmpty());
+        } else {
+            QCOMPARE(messages_.size(), 1);
+            QVERIFY2(messages_[0].text.startsWith(message), qPrintable(messages_[0].text));
+        }
+        // Enter does not commit here.
+        QLineEdit* f = ctl(field.toLatin1().constData());
+        f->setFocus();
+        QTRY_VERIFY(f->hasFocus());
+        f->selectAll();
+        QTest::keyClicks(f, QStringLiteral("0,125"));
+        QTest::keyClick(f, Qt::Key_Return);
+        QCOMPARE(arr[month], stored);
+    }
+
+    void env_sine_rule_data()
+    {
+        QTest::addColumn<float>("mean");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("var_text");
+        QTest::addColumn<QList<float>>("months");  // Jan, Apr, Jul, Oct
+        QTest::addColumn<QString>("message");
+        // 0.38 + 0.05 sin((m - 0) pi / 6): April sin(pi/2) = 1 -> 0.43, October sin(3 pi / 2) -> 0.33.
+        QTest::newRow("0.05 around 0.38") << 0.38f << "0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << "";
+        QTest::newRow("negative") << 0.38f << "-0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << "";
+        // Limit 1 - 0.7 = 0.3 when the mean is above 0.5.
+        QTest::newRow("0.3 around 0.7") << 0.7f << "0,3" << "0,3" << QList<float>{0.7f, 1.0f, 0.7f, 0.4f} << "";
+        QTest::newRow("0.31 around 0.7") << 0.7f << "0,31" << "0" << QList<float>{0.7f, 0.7f, 0.7f, 0.7f}
+                                         << "Valeur excessive !! Saisissez une valeur <= 0,3";
+        QTest::newRow("0.38 around 0.38") << 0.38f << "0,38" << "0,38" << QList<float>{0.38f, 0.76f, 0.38f, 0.0f} << "";
+    }
+
+    void env_sine_rule()
+    {
+        QFETCH(float, mean);
+        QFETCH(QString, typed);
+        QFETCH(QString, var_text);
+        QFETCH(QList<float>, months);
+        QFETCH(QString, message);
+        make_page<orbito_env_tab>();
+        type_and_leave(ctl("env_txt_albedo"), general_text(mean));
+        QCOMPARE(g_env.env_albedo_month[0], mean);
+        type_and_leave(ctl("env_txt_var"), typed);
+        ctl<QPushButton>("env_cmd_sin")->click();
+        QCOMPARE(ctl("env_txt_var")->text(), var_text);
+        const int idx[4] = {0, 3, 6, 9};
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY2(std::fabs(g_env.env_albedo_month[idx[k]] - months[k]) < 1e-6, qPrintable(QString::number(idx[k])));
+        }
+        auto* page = host_->findChild<orbito_env_tab*>();
+        QCOMPARE(page->chart_cell(4, 3), general_text(g_env.env_albedo_month[3]));
+        if (message.isEmpty()) {
+            QVERIFY(messages_.isEmpty());
+        } else {
+            QCOMPARE(messages_.size(), 1);
+            QCOMPARE(messages_[0].text, message);
+        }
+    }
+
+    // ---- Pointing page ----
+
+    void pointing_local_fields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("by_enter");
+        QTest::newRow("roll 200") << "txt_attx" << "200" << 180.0 << "180,00" << true;
+        QTest::newRow("roll -12,345") << "txt_attx" << "-12,345" << -12.345 << "-12,35" << false;
+        QTest::newRow("pitch -95") << "txt_atty" << "-95" << -90.0 << "-90,00" << true;
+        QTest::newRow("pitch 45") << "txt_atty" << "45" << 45.0 << "45,00" << false;
+        QTest::newRow("yaw -10") << "txt_attz" << "-10" << 0.0 << "0,00" << true;
+        QTest::newRow("yaw 400") << "txt_attz" << "400" << 360.0 << "360,00" << false;
+        QTest::newRow("spin 150") << "txt_vspin" << "150" << 100.0 << "100,000" << true;
+        QTest::newRow("spin -2,5") << "txt_vspin" << "-2,5" << -2.5 << "-2,500" << false;
+        QTest::newRow("letters keep") << "txt_attx" << "abc" << 0.0 << "0,00" << false;
+        QTest::newRow("empty keeps") << "txt_vspin" << "" << 0.0 << "0,000" << true;
+    }
+
+    void pointing_local_fields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, by_enter);
+        auto* page = make_page<orbito_pointing_tab>();
+        page->refresh();
+        QLineEdit* f = ctl(field.toLatin1().constData());
+        if (by_enter) {
+            type_and_enter(f, typed);
+        } else {
+            type_and_leave(f, typed);
+        }
+        const double values[4] = {g_att_point.att_roll_deg, g_att_point.att_pitch_deg, g_att_point.att_yaw0_deg,
+                                  g_att_point.att_spin_rate};
+        const QStringList names = {"txt_attx", "txt_atty", "txt_attz", "txt_vspin"};
+        const int k = names.indexOf(field);
+        QCOMPARE(values[k], stored);
+        QCOMPARE(f->text(), shown);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void pointing_refresh_and_options()
+    {
+        g_att_point.att_roll_deg = 12.5;
+        g_att_point.att_pitch_deg = -3;
+        g_att_point.att_yaw0_deg = 270.25;
+        g_att_point.att_spin_rate = 1.5;
+        auto* page = make_page<orbito_pointing_tab>();
+        QCOMPARE(ctl("txt_attx")->text(), QStringLiteral("0"));
+        page->refresh();
+        QCOMPARE(ctl("txt_attx")->text(), QStringLiteral("12,50"));
+        QCOMPARE(ctl("txt_atty")->text(), QStringLiteral("-3,00"));
+        QCOMPARE(ctl("txt_attz")->text(), QStringLiteral("270,25"));
+        QCOMPARE(ctl("txt_vspin")->text(), QStringLiteral("1,500"));
+        QCOMPARE(ctl("txt_inerx")->text(), QStringLiteral("0"));
+        QVERIFY(ctl<QRadioButton>("opt_att")->isChecked());
+        QVERIFY(ctl("txt_attx")->isEnabled());
+        QVERIFY(!ctl("txt_inerx")->isEnabled());
+        QCOMPARE(g_att_point.att_ref_local, int16_t(-1));
+        // The list shows "+X" for face 0 without choosing it.
+        auto* faces = ctl<QComboBox>("cmb_pointage");
+        QCOMPARE(faces->count(), 6);
+        QCOMPARE(faces->currentText(), QStringLiteral("+X"));
+        QCOMPARE(g_att_point.att_sun_face, int16_t(0));
+
+        ctl<QRadioButton>("opt_iner")->click();
+        QCOMPARE(g_att_point.att_ref_local, int16_t(0));
+        QVERIFY(!ctl("txt_attx")->isEnabled());
+        QVERIFY(ctl("txt_inery")->isEnabled());
+        QCOMPARE(g_att_point.att_roll_deg, 12.5);
+        ctl<QRadioButton>("opt_att")->click();
+        QCOMPARE(g_att_point.att_ref_local, int16_t(-1));
+        QVERIFY(ctl("txt_attz")->isEnabled());
+        QVERIFY(!ctl("txt_inerz")->isEnabled());
+
+        // Faces by their texts; a stored face is shown again by the next refresh.
+        faces->setCurrentIndex(4);
+        QCOMPARE(g_att_point.att_sun_face, int16_t(5));  // "-Y"
+        faces->setCurrentIndex(5);
+        QCOMPARE(g_att_point.att_sun_face, int16_t(6));  // "-Z"
+        page->refresh();
+        QCOMPARE(faces->currentText(), QStringLiteral("-Z"));
+    }
+
+    void pointing_inertial_angles()
+    {
+        update_orb_sat_sun_eclipse(startup_epoch());
+        auto* page = make_page<orbito_pointing_tab>();
+        page->refresh();
+        ctl<QRadioButton>("opt_iner")->click();
+        // 400 degrees is limited to 360 and stored in radians: 2 pi.
+        type_and_enter(ctl("txt_inerx"), QStringLiteral("400"));
+        QCOMPARE(ctl("txt_inerx")->text(), QStringLiteral("360,00"));
+        QVERIFY(std::fabs(g_att_point.att_iner_angles[0] - 2 * pi15) < 1e-12);
+        type_and_leave(ctl("txt_inery"), QStringLiteral("20"));
+        type_and_leave(ctl("txt_inerz"), QStringLiteral("-30"));
+        QVERIFY(std::fabs(g_att_point.att_iner_angles[1] - 20 * pi15 / 180) < 1e-12);
+        QVERIFY(std::fabs(g_att_point.att_iner_angles[2] + 30 * pi15 / 180) < 1e-12);
+
+        // The local fields show one of the two local solutions, in degrees; the stored local angles
+        // are those of the shown set (roll 0, yaw 1, pitch 2) and the committed ones are untouched.
+        double s1[3], s2[3];
+        conv_att_iner_to_local_angles(g_att_point.att_iner_angles, s1, s2);
+        const double* shown_set = nullptr;
+        for (const double* s : {s1, s2}) {
+            if (std::fabs(g_att_point.att_orb_angles[0] - s[0]) < 1e-12 &&
+                std::fabs(g_att_point.att_orb_angles[2] - s[1]) < 1e-12 &&
+                std::fabs(g_att_point.att_orb_angles[1] - s[2]) < 1e-12) {
+                shown_set = s;
+            }
+        }
+        QVERIFY(shown_set != nullptr);
+        QCOMPARE(ctl("txt_attx")->text(), format_number(shown_set[0] * 180 / pi15, QStringLiteral("#0.00")));
+        QCOMPARE(ctl("txt_atty")->text(), format_number(shown_set[1] * 180 / pi15, QStringLiteral("#0.00")));
+        QCOMPARE(ctl("txt_attz")->text(), format_number(shown_set[2] * 180 / pi15, QStringLiteral("#0.00")));
+        QCOMPARE(g_att_point.att_roll_deg, 0.0);
+        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
+        QCOMPARE(g_att_point.att_yaw0_deg, 0.0);
+        // Committing the same inertial angle again keeps the same set: it now matches the held angles.
+        const double held[3] = {g_att_point.att_orb_angles[0], g_att_point.att_orb_angles[1], g_att_point.att_orb_angles[2]};
+        type_and_leave(ctl("txt_inerz"), QStringLiteral("-30"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(g_att_point.att_orb_angles[i], held[i]);
+        }
+        // A text that is not a number keeps the stored angle.
+        type_and_leave(ctl("txt_inery"), QStringLiteral("x"));
+        QCOMPARE(ctl("txt_inery")->text(), QStringLiteral("20,00"));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void pointing_sun()
+    {
+        update_orb_sat_sun_eclipse(startup_epoch());
+        auto* page = make_page<orbito_pointing_tab>();
+        page->refresh();
+
+        // No face chosen yet: zero angles.
+        g_att_point.att_roll_deg = 5;
+        ctl<QPushButton>("cmd_sun")->click();
+        QCOMPARE(g_att_point.att_roll_deg, 0.0);
+        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
+        QCOMPARE(g_att_point.att_yaw0_deg, 0.0);
+        QCOMPARE(ctl("txt_attx")->text(), QStringLiteral("0,00"));
+
+        // The angles of the Sun-pointing model for +X (roll A, yaw B, pitch 0), limited by the fields.
+        auto* faces = ctl<QComboBox>("cmb_pointage");
+        faces->setCurrentIndex(1);
+        faces->setCurrentIndex(0);
+        QCOMPARE(g_att_point.att_sun_face, int16_t(1));
+        compute_att_sun_pointing(startup_epoch());
+        const double a_deg = g_att_state.yd[0];
+        const double b_deg = g_att_state.yd[1];
+        g_att_state.yd[0] = g_att_state.yd[1] = 0;
+        ctl<QPushButton>("cmd_sun")->click();
+        QCOMPARE(g_att_point.att_roll_deg, std::min(a_deg, 180.0));
+        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
+        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
+        QCOMPARE(ctl("txt_attz")->text(), format_number(b_deg, QStringLiteral("#0.00")));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(g_att_state.yd[i], 0.0);
+        }
+
+        // -X: the same roll, the yaw half a turn further; -Y: a quarter turn further.
+        faces->setCurrentIndex(3);
+        ctl<QPushButton>("cmd_sun")->click();
+        QCOMPARE(g_att_point.att_roll_deg, std::min(a_deg, 180.0));
+        QVERIFY(std::fabs(g_att_point.att_yaw0_deg - (b_deg + 180)) < 1e-12);
+        faces->setCurrentIndex(4);
+        ctl<QPushButton>("cmd_sun")->click();
+        QVERIFY(std::fabs(g_att_point.att_yaw0_deg - (b_deg + 90)) < 1e-12);
+        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
+
+        // Written and committed even while the local fields are disabled.
+        ctl<QRadioButton>("opt_iner")->click();
+        faces->setCurrentIndex(0);
+        ctl<QPushButton>("cmd_sun")->click();
+        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void screenshot()
+    {
+        update_orb_sat_sun_eclipse(startup_epoch());
+        host_ = std::make_unique<QWidget>();
+        auto* lay = new QHBoxLayout(host_.get());
+        auto* pointing = new orbito_pointing_tab(host_.get());
+        lay->addWidget(pointing, 0, Qt::AlignTop);
+        lay->addWidget(new orbito_env_tab(host_.get()));
+        pointing->refresh();
+        host_->resize(1100, 560);
+        host_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        QTest::qWait(100);
+        QVERIFY(host_->grab().save(shot_path(QStringLiteral("orbito_tabs.png"))));
+    }
+};
+
+QTEST_MAIN(OrbitoTabsTest)
+#include "orbito_tabs_uitest.moc"
