@@ -16,9 +16,8 @@ class conf_chart_widget;
 using cel_chart_grid = QVector<QVector<double>>;
 
 // Angular response of a cell, 91 rows (incidence 0..90 whole degrees, response in % of normal
-// incidence): cosine up to div_deg, then the parabola tangent to it there and zero at max_deg.
-// Leaves grid untouched and returns false when the parabola is undefined (div_deg >= max_deg) or a
-// value is not finite.
+// incidence): cosine up to div_deg, then the parabola tangent to it there and zero at max_deg, then 0.
+// Leaves grid untouched and returns false when a value is not finite.
 bool compute_cel_cosaprox_grid(float div_deg, float max_deg, cel_chart_grid& grid);
 
 // I-V (power == false) or P-V characteristic of the array at the reference temperature, 50 and 75 degC,

@@ -1,0 +1,526 @@
+#include "power_conf/power_conf_cells_tab_widget.h"
+
+#include "common/constants.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/window_registry_gui.h"
+#include "power/power_records.h"
+#include "power_conf/conf_chart_widget.h"
+#include "power_conf/power_conf_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double deg = 0.017453292519943278;  // [rad/deg]
+
+bool finite_grid(const cel_chart_grid& grid)
+{
+    for (const auto& row : grid) {
+        for (double v : row) {
+            if (!std::isfinite(v)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void show_grid(conf_chart_widget* chart, const cel_chart_grid& grid, const QStringList& labels)
+{
+    chart->clear_data();
+    chart->set_row_count(grid.size());
+    chart->set_column_count(grid.isEmpty() ? 0 : grid[0].size());
+    for (int s = 0; s < labels.size(); ++s) {
+        chart->set_series_label(2 * s + 1, labels[s]);
+    }
+    for (int r = 0; r < grid.size(); ++r) {
+        for (int c = 0; c < grid[r].size(); ++c) {
+            chart->set_cell(r + 1, c + 1, grid[r][c]);
+        }
+    }
+    chart->update_chart();
+}
+
+QLineEdit* add_box(QGridLayout* grid, int row, int col, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption);
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaximumWidth(90);
+    grid->addWidget(label, row, col);
+    grid->addWidget(box, row, col + 1);
+    return box;
+}
+
+}  // namespace
+
+// Angular response: the cosine law up to the divergence angle, then a parabola matching the cosine
+// and its slope there and falling to zero at the maximum incidence.
+bool compute_cel_cosaprox_grid(float div_deg, float max_deg, cel_chart_grid& grid)
+{
+    const double td = div_deg * deg;
+    const double tm = max_deg * deg;
+    const double a = (std::sin(td) * (tm - td) - std::cos(td)) / ((tm - td) * (tm - td));
+    const double b = -std::sin(td) - 2.0 * a * td;
+    const double c = -a * tm * tm - b * tm;
+
+    cel_chart_grid out(91, QVector<double>(2, 0.0));
+    int16_t i = 0;
+    for (; i <= 90 && static_cast<float>(i) <= div_deg; ++i) {
+        out[i][0] = i;
+        out[i][1] = 100.0 * std::cos(i * deg);
+    }
+    for (; i <= 90 && static_cast<float>(i) <= max_deg; ++i) {
+        const double x = i * deg;
+        const double p = 100.0 * (a * x * x + b * x + c);
+        out[i][0] = i;
+        out[i][1] = p < 0.0 ? 0.0 : p;
+    }
+    for (; i <= 90; ++i) {
+        out[i][0] = i;
+        out[i][1] = 0.0;
+    }
+    if (!finite_grid(out)) {
+        return false;
+    }
+    grid = out;
+    return true;
+}
+
+// Array characteristic from the one-diode model fitted on the cell's Isc, Imp, Voc and Vmp:
+// I = Isc - I0 (exp(V/a) - 1), a = (Voc - Vmp) / ln(Isc / (Isc - Imp)), I0 = Isc / (exp(Voc/a) - 1),
+// scaled by the cells in series (voltage) and the strings in parallel (current).
+bool compute_cel_charac_grid(bool eol, bool power, cel_chart_grid& grid)
+{
+    const cel_rec& cel = g_cel;
+    if (!(cel.cel_nb_series != 0.0f)) {
+        return false;
+    }
+    cel_chart_grid out(101, QVector<double>(6, 0.0));
+    const float temps[3] = {cel.cel_temp_ref, 50.0f, 75.0f};
+    for (int curve = 0; curve < 3; ++curve) {
+        float voc = cel.cel_voc;
+        float vmp = cel.cel_vmp;
+        float imp = cel.cel_imp;
+        float isc = cel.cel_isc;
+        if (curve > 0) {
+            const float dt = temps[curve] - cel.cel_temp_ref;
+            voc = cel.cel_voc + dt * cel.cel_dvoc_dt;
+            vmp = cel.cel_vmp + dt * cel.cel_dvmp_dt;
+            imp = cel.cel_imp + dt * cel.cel_dimp_dt;
+            isc = cel.cel_isc + dt * cel.cel_disc_dt;
+        }
+        if (eol) {
+            voc *= cel.cel_voc_ratio;
+            vmp *= cel.cel_vmp_ratio;
+            imp *= cel.cel_imp_ratio;
+            isc *= cel.cel_isc_ratio;
+        }
+        if (!(isc > imp) || !(voc > vmp)) {
+            return false;
+        }
+        const double a = static_cast<double>(voc - vmp) / std::log(static_cast<double>(isc) / (isc - imp));
+        const double i0 = isc / (std::exp(voc / a) - 1.0);
+        for (int k = 1; k <= 101; ++k) {
+            const float v = static_cast<float>(k - 1) * voc / 100.0f * cel.cel_nb_series;
+            float cur = static_cast<float>(cel.cel_nb_parallel *
+                                           (isc - i0 * (std::exp(v / a / cel.cel_nb_series) - 1.0)));
+            if (cur < 0.0f) {
+                cur = 0.0f;
+            }
+            out[k - 1][2 * curve] = v;
+            out[k - 1][2 * curve + 1] = power ? static_cast<double>(v * cur) : static_cast<double>(cur);
+        }
+    }
+    if (!finite_grid(out)) {
+        return false;
+    }
+    grid = out;
+    return true;
+}
+
+power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_conf_cells_tab"));
+
+    auto* frm_carac = new QGroupBox(QStringLiteral("Caractéristiques"));
+    auto* g_carac = new QGridLayout(frm_carac);
+    cel_cmb_type = new QComboBox;
+    cel_cmb_type->setObjectName(QStringLiteral("cel_cmb_type"));
+    cel_cmb_type->addItems({QStringLiteral("AsGa"), QStringLiteral("Silicium"), QStringLiteral("Autre")});
+    cel_cmb_type->setCurrentIndex(-1);
+    g_carac->addWidget(cel_cmb_type, 0, 0, 1, 2);
+    cel_txt_tref = add_box(g_carac, 0, 2, "cel_txt_tref", QStringLiteral("Tref (°C)"));
+    cel_txt_isc = add_box(g_carac, 1, 0, "cel_txt_isc", QStringLiteral("Isc"));
+    cel_txt_disc = add_box(g_carac, 1, 2, "cel_txt_disc", QStringLiteral("dIsc/dT"));
+    cel_txt_imp = add_box(g_carac, 2, 0, "cel_txt_imp", QStringLiteral("Imp"));
+    cel_txt_dimp = add_box(g_carac, 2, 2, "cel_txt_dimp", QStringLiteral("dImp/dT"));
+    cel_txt_voc = add_box(g_carac, 3, 0, "cel_txt_voc", QStringLiteral("Voc"));
+    cel_txt_dvoc = add_box(g_carac, 3, 2, "cel_txt_dvoc", QStringLiteral("dVoc/dT"));
+    cel_txt_vmp = add_box(g_carac, 4, 0, "cel_txt_vmp", QStringLiteral("Vmp"));
+    cel_txt_dvmp = add_box(g_carac, 4, 2, "cel_txt_dvmp", QStringLiteral("dVmp/dT"));
+
+    auto* frm_rad = new QGroupBox(QStringLiteral("Influence radiations"));
+    auto* g_rad = new QGridLayout(frm_rad);
+    cel_opt_beol[0] = new QRadioButton(QStringLiteral("BOL"));
+    cel_opt_beol[0]->setObjectName(QStringLiteral("cel_opt_beol_0"));
+    cel_opt_beol[1] = new QRadioButton(QStringLiteral("EOL"));
+    cel_opt_beol[1]->setObjectName(QStringLiteral("cel_opt_beol_1"));
+    g_rad->addWidget(cel_opt_beol[0], 0, 0);
+    g_rad->addWidget(cel_opt_beol[1], 0, 1);
+    cel_txt_radisc = add_box(g_rad, 1, 0, "cel_txt_radisc", QStringLiteral("Isc/Isco"));
+    cel_txt_radimp = add_box(g_rad, 2, 0, "cel_txt_radimp", QStringLiteral("Imp/Impo"));
+    cel_txt_radvoc = add_box(g_rad, 3, 0, "cel_txt_radvoc", QStringLiteral("Voc/Voco"));
+    cel_txt_radvmp = add_box(g_rad, 4, 0, "cel_txt_radvmp", QStringLiteral("Vmp/Vmpo"));
+
+    auto* frm_eff = new QGroupBox(QStringLiteral("Rendement"));
+    auto* l_eff = new QHBoxLayout(frm_eff);
+    lbl_eff = new QLabel;
+    lbl_eff->setObjectName(QStringLiteral("lbl_eff"));
+    l_eff->addWidget(lbl_eff);
+
+    auto* frm_impl = new QGroupBox(QStringLiteral("Implantation"));
+    auto* g_impl = new QGridLayout(frm_impl);
+    cel_txt_ns = add_box(g_impl, 0, 0, "cel_txt_ns", QStringLiteral("Nb Série"));
+    cel_txt_np = add_box(g_impl, 1, 0, "cel_txt_np", QStringLiteral("Nb Parallèle"));
+    cel_txt_surf = add_box(g_impl, 2, 0, "cel_txt_surf", QStringLiteral("Surf cellule (cm²)"));
+
+    auto* frm_inc = new QGroupBox(QStringLiteral("Influence de l'incidence "));
+    auto* g_inc = new QGridLayout(frm_inc);
+    cel_txt_tetad = add_box(g_inc, 0, 0, "cel_txt_tetad", QStringLiteral("Inc. divergence (°)"));
+    cel_txt_tetam = add_box(g_inc, 1, 0, "cel_txt_tetam", QStringLiteral("Incidence max (°)"));
+
+    auto* chart_opts = new QWidget;
+    auto* l_opts = new QHBoxLayout(chart_opts);
+    l_opts->setContentsMargins(0, 0, 0, 0);
+    cel_opt_cour = new QRadioButton(QStringLiteral("Courant"));
+    cel_opt_cour->setObjectName(QStringLiteral("cel_opt_cour"));
+    cel_opt_puiss = new QRadioButton(QStringLiteral("Puissance"));
+    cel_opt_puiss->setObjectName(QStringLiteral("cel_opt_puiss"));
+    l_opts->addWidget(cel_opt_cour);
+    l_opts->addWidget(cel_opt_puiss);
+    l_opts->addStretch();
+
+    cel_charac_graph = new conf_chart_widget;
+    cel_charac_graph->setObjectName(QStringLiteral("cel_charac_graph"));
+    cel_charac_graph->set_axis_titles(QStringLiteral("V"), QString());
+    cel_cosaprox_graph = new conf_chart_widget;
+    cel_cosaprox_graph->setObjectName(QStringLiteral("cel_cosaprox_graph"));
+    cel_cosaprox_graph->set_title(QStringLiteral("Influence de l'incidence"));
+    cel_cosaprox_graph->set_axis_titles(QStringLiteral("°"), QStringLiteral("%"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(frm_carac);
+    auto* mid = new QHBoxLayout;
+    mid->addWidget(frm_rad);
+    auto* mid_right = new QVBoxLayout;
+    mid_right->addWidget(frm_eff);
+    mid_right->addWidget(frm_impl);
+    mid->addLayout(mid_right);
+    left->addLayout(mid);
+    left->addWidget(frm_inc);
+    left->addStretch();
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(chart_opts);
+    right->addWidget(cel_charac_graph, 1);
+    right->addWidget(cel_cosaprox_graph, 1);
+
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left);
+    top->addLayout(right, 1);
+
+    // The window is created with "BOL": the cells are at the beginning of their life.
+    cel_opt_beol[0]->setChecked(true);
+    cel_eol = 0;
+
+    connect(cel_cmb_type, &QComboBox::currentIndexChanged, this, [this] { cel_cmb_type_Click(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(cel_opt_beol[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                cel_opt_beol_Click(i);
+            }
+        });
+    }
+    connect(cel_opt_cour, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            trace_charac_graph();
+        }
+    });
+    connect(cel_opt_puiss, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            trace_charac_graph();
+        }
+    });
+
+    // Field commits: convert, check the bounds, store, correct the coupled value, show, redraw.
+    cel_rec& c = g_cel;
+    using check_fn = std::function<float(field_ctrl&, float value, float current)>;
+    const auto general = [](QLineEdit* box, float v) { box->setText(general_text(v)); };
+    const auto bind = [this, general](QLineEdit* box, float& var, check_fn check, std::function<void()> correct,
+                                      std::function<void()> after, const QString& pattern) {
+        commit_on_focus_out(
+            box,
+            [box, &var, check, correct, after, pattern, general] {
+                line_edit_ctrl ctrl(box);
+                float value = conv_sng(ctrl, box->text(), var);
+                if (check) {
+                    value = check(ctrl, value, var);
+                }
+                var = value;
+                if (correct) {
+                    correct();
+                }
+                if (pattern.isEmpty()) {
+                    general(box, var);
+                } else {
+                    box->setText(format_number(var, pattern));
+                }
+                if (after) {
+                    after();
+                }
+            },
+            false);
+    };
+    const auto range = [](loose_num vmax, bool incl_max, loose_num vmin, bool incl_min) -> check_fn {
+        return [=](field_ctrl& ctrl, float value, float current) {
+            return static_cast<float>(check_range(ctrl, value, vmax, incl_max, vmin, incl_min, current));
+        };
+    };
+    const auto charac = [this] { trace_charac_graph(); };
+    const auto cosaprox = [this] { trace_cosaprox_graph(); };
+
+    bind(cel_txt_isc, c.cel_isc, range(10, false, 0, true),
+         [&c] {
+             if (c.cel_isc <= c.cel_imp) {
+                 c.cel_isc = static_cast<float>(c.cel_imp + 0.02);
+             }
+         },
+         charac, QString());
+    bind(cel_txt_imp, c.cel_imp, range(10, false, 0, true),
+         [&c] {
+             if (c.cel_imp >= c.cel_isc) {
+                 c.cel_imp = static_cast<float>(c.cel_isc - 0.02);
+             }
+         },
+         charac, QString());
+    bind(cel_txt_voc, c.cel_voc, range(10, false, 0, true),
+         [&c] {
+             if (c.cel_voc <= c.cel_vmp) {
+                 c.cel_voc = static_cast<float>(c.cel_vmp + 0.02);
+             }
+         },
+         charac, QString());
+    bind(cel_txt_vmp, c.cel_vmp, range(10, false, 0, true),
+         [&c] {
+             if (c.cel_vmp >= c.cel_voc) {
+                 c.cel_vmp = static_cast<float>(c.cel_voc - 0.02);
+             }
+         },
+         charac, QString());
+    bind(cel_txt_disc, c.cel_disc_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
+    bind(cel_txt_dimp, c.cel_dimp_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
+    bind(cel_txt_dvoc, c.cel_dvoc_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
+    bind(cel_txt_dvmp, c.cel_dvmp_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
+
+    // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
+    // open-circuit value; the other factor of the pair moves.
+    const auto show_current_pair = [this, &c, general] {
+        general(cel_txt_radisc, c.cel_isc_ratio);
+        general(cel_txt_radimp, c.cel_imp_ratio);
+    };
+    const auto show_voltage_pair = [this, &c, general] {
+        general(cel_txt_radvoc, c.cel_voc_ratio);
+        general(cel_txt_radvmp, c.cel_vmp_ratio);
+    };
+    bind(cel_txt_radisc, c.cel_isc_ratio, range(1.02f, false, 0, true),
+         [&c, show_current_pair] {
+             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
+                 c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
+             }
+             show_current_pair();
+         },
+         charac, QString());
+    bind(cel_txt_radimp, c.cel_imp_ratio, range(1.02f, false, 0, true),
+         [&c, show_current_pair] {
+             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
+                 c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
+             }
+             show_current_pair();
+         },
+         charac, QString());
+    bind(cel_txt_radvoc, c.cel_voc_ratio, range(1.02f, false, 0, true),
+         [&c, show_voltage_pair] {
+             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
+                 c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
+             }
+             show_voltage_pair();
+         },
+         charac, QString());
+    bind(cel_txt_radvmp, c.cel_vmp_ratio, range(1.02f, false, 0, true),
+         [&c, show_voltage_pair] {
+             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
+                 c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
+             }
+             show_voltage_pair();
+         },
+         charac, QString());
+
+    bind(cel_txt_ns, c.cel_nb_series, range(100, false, 0, true), nullptr, charac, QString());
+    bind(cel_txt_np, c.cel_nb_parallel, range(100, false, 0, true), nullptr, charac, QString());
+    bind(cel_txt_surf, c.cel_surface, range(100, true, 0, false), nullptr,
+         [this, &c] {
+             // Beginning-of-life efficiency whatever the option.
+             c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
+             lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+         },
+         QStringLiteral("0.00"));
+    bind(cel_txt_tref, c.cel_temp_ref, nullptr, nullptr, charac, QString());
+    bind(cel_txt_tetad, c.cel_incidence_div,
+         [&c](field_ctrl& ctrl, float value, float current) {
+             value = static_cast<float>(check_range(ctrl, value, 90, true, 0, true, current));
+             return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
+         },
+         nullptr, cosaprox, QString());
+    bind(cel_txt_tetam, c.cel_incidence_max,
+         [&c](field_ctrl& ctrl, float value, float current) {
+             value = static_cast<float>(check_range(ctrl, value, 90, true, 0, true, current));
+             return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
+         },
+         nullptr, cosaprox, QString());
+}
+
+void power_conf_cells_tab::refresh()
+{
+    const cel_rec& c = g_cel;
+    cel_cmb_type->setCurrentIndex(c.cel_type);
+    cel_txt_surf->setText(format_number(c.cel_surface, QStringLiteral("#0.00")));
+    lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+
+    cel_txt_tref->setText(general_text(c.cel_temp_ref));
+    cel_txt_isc->setText(general_text(c.cel_isc));
+    cel_txt_imp->setText(general_text(c.cel_imp));
+    cel_txt_voc->setText(general_text(c.cel_voc));
+    cel_txt_vmp->setText(general_text(c.cel_vmp));
+    cel_txt_disc->setText(general_text(c.cel_disc_dt));
+    cel_txt_dimp->setText(general_text(c.cel_dimp_dt));
+    cel_txt_dvoc->setText(general_text(c.cel_dvoc_dt));
+    cel_txt_dvmp->setText(general_text(c.cel_dvmp_dt));
+    cel_txt_radisc->setText(general_text(c.cel_isc_ratio));
+    cel_txt_radimp->setText(general_text(c.cel_imp_ratio));
+    cel_txt_radvoc->setText(general_text(c.cel_voc_ratio));
+    cel_txt_radvmp->setText(general_text(c.cel_vmp_ratio));
+
+    cel_opt_beol_Click(0);
+
+    cel_txt_ns->setText(general_text(c.cel_nb_series));
+    cel_txt_np->setText(general_text(c.cel_nb_parallel));
+    cel_txt_tetad->setText(general_text(c.cel_incidence_div));
+    cel_txt_tetam->setText(general_text(c.cel_incidence_max));
+
+    cel_opt_cour->setChecked(true);
+    trace_charac_graph();
+    trace_cosaprox_graph();
+}
+
+void power_conf_cells_tab::cel_cmb_type_Click()
+{
+    cel_rec& c = g_cel;
+    c.cel_type = static_cast<int16_t>(cel_cmb_type->currentIndex());
+    if (c.cel_type == 0) {
+        c.cel_isc = 0.53f;
+        c.cel_imp = 0.5f;
+        c.cel_voc = 1.0f;
+        c.cel_vmp = 0.86f;
+        c.cel_disc_dt = 0.0003f;
+        c.cel_dimp_dt = 0.00025f;
+        c.cel_dvoc_dt = -0.002f;
+        c.cel_dvmp_dt = -0.002f;
+        c.cel_surface = 16.0f;
+        c.cel_eff = static_cast<float>(4300.0 / 1368.0 / 16.0);
+    } else if (c.cel_type == 1) {
+        c.cel_isc = 1.0f;
+        c.cel_imp = 0.95f;
+        c.cel_voc = 0.54f;
+        c.cel_vmp = 0.45f;
+        c.cel_disc_dt = 0.0012f;
+        c.cel_dimp_dt = 0.0009f;
+        c.cel_dvoc_dt = -0.002f;
+        c.cel_dvmp_dt = -0.002f;
+        c.cel_surface = 20.0f;
+        c.cel_eff = static_cast<float>(4275.0 / 1368.0 / 20.0);
+    }
+
+    // Whole refresh of the window that hosts the page (the registered one, or the one being created).
+    power_conf* window = existing_window<power_conf>();
+    if (!window || !window->isAncestorOf(this)) {
+        window = nullptr;
+        for (QWidget* w = parentWidget(); w && !window; w = w->parentWidget()) {
+            window = qobject_cast<power_conf*>(w);
+        }
+    }
+    if (window) {
+        window->update_powerconf();
+    } else {
+        refresh();
+    }
+}
+
+void power_conf_cells_tab::cel_opt_beol_Click(int /*index*/)
+{
+    cel_rec& c = g_cel;
+    QLineEdit* const boxes[4] = {cel_txt_radisc, cel_txt_radimp, cel_txt_radvoc, cel_txt_radvmp};
+    if (cel_opt_beol[0]->isChecked()) {
+        cel_eol = 0;
+        for (auto* box : boxes) {
+            box->setEnabled(false);
+            box->setText(QStringLiteral("1"));
+        }
+        c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
+    } else if (cel_opt_beol[1]->isChecked()) {
+        cel_eol = -1;
+        const float ratios[4] = {c.cel_isc_ratio, c.cel_imp_ratio, c.cel_voc_ratio, c.cel_vmp_ratio};
+        for (int i = 0; i < 4; ++i) {
+            boxes[i]->setEnabled(true);
+            boxes[i]->setText(general_text(ratios[i]));
+        }
+        c.cel_eff = static_cast<float>(c.cel_imp_ratio * c.cel_imp * c.cel_vmp * c.cel_vmp_ratio * 10000.0 /
+                                       1368.0 / c.cel_surface);
+    }
+    lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+    trace_charac_graph();
+}
+
+void power_conf_cells_tab::trace_charac_graph()
+{
+    cel_chart_grid grid;
+    if (!compute_cel_charac_grid(cel_eol != 0, !cel_opt_cour->isChecked(), grid)) {
+        return;
+    }
+    charac_grid = grid;
+    cel_charac_graph->set_axis_titles(QStringLiteral("V"), cel_opt_cour->isChecked() ? QStringLiteral("A")
+                                                                                     : QStringLiteral("W"));
+    show_grid(cel_charac_graph, grid, {QStringLiteral("Tréf"), QStringLiteral("50"), QStringLiteral("75")});
+}
+
+void power_conf_cells_tab::trace_cosaprox_graph()
+{
+    cel_chart_grid grid;
+    const cel_rec& c = g_cel;
+    if (!compute_cel_cosaprox_grid(c.cel_incidence_div, c.cel_incidence_max, grid)) {
+        return;
+    }
+    cosaprox_grid = grid;
+    show_grid(cel_cosaprox_graph, grid, {QStringLiteral("cosaprox")});
+}
