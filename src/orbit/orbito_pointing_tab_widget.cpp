@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +51,8 @@ orbito_pointing_tab::orbito_pointing_tab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("orbito_pointing_tab"));
 
-    auto* frame = new QGroupBox(QStringLiteral("Attitude"), this);
+    // The window puts this page inside its "Attitude" frame.
+    QWidget* frame = this;
     opt_att_ = new QRadioButton(QStringLiteral("Pointage repère orbital local"), frame);
     opt_att_->setObjectName(QStringLiteral("opt_att"));
     opt_iner_ = new QRadioButton(QStringLiteral("Pointage repère inertiel"), frame);
@@ -106,13 +106,11 @@ orbito_pointing_tab::orbito_pointing_tab(QWidget* parent) : QWidget(parent)
     sun_row->addWidget(cmd_sun_);
     sun_row->addStretch(1);
 
-    auto* frame_lay = new QVBoxLayout(frame);
-    frame_lay->addLayout(grid);
-    frame_lay->addLayout(spin_row);
-    frame_lay->addLayout(sun_row);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(frame);
+    top->addLayout(grid);
+    top->addLayout(spin_row);
+    top->addLayout(sun_row);
 
     connect(opt_att_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

@@ -1,5 +1,5 @@
 #pragma once
-// "Attitude" frame of the orbit window: roll, pitch, start yaw and spin rate relative to the local
+// Contents of the "Attitude" frame of the orbit window: roll, pitch, start yaw and spin rate relative to the local
 // orbital frame, or an attitude relative to the inertial frame turned into local angles, and the
 // Sun pointing of a chosen face. Fields commit into g_att_point on focus loss and on Enter.
 
