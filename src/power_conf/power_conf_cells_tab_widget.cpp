@@ -404,7 +404,9 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 void power_conf_cells_tab::refresh()
 {
     const cel_rec& c = g_cel;
-    cel_cmb_type->setCurrentIndex(c.cel_type);
+    if (c.cel_type >= 0 && c.cel_type < cel_cmb_type->count()) {
+        cel_cmb_type->setCurrentIndex(c.cel_type);
+    }
     cel_txt_surf->setText(format_number(c.cel_surface, QStringLiteral("#0.00")));
     lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
 
@@ -436,6 +438,9 @@ void power_conf_cells_tab::refresh()
 
 void power_conf_cells_tab::cel_cmb_type_Click()
 {
+    if (cel_cmb_type->currentIndex() < 0) {
+        return;
+    }
     cel_rec& c = g_cel;
     c.cel_type = static_cast<int16_t>(cel_cmb_type->currentIndex());
     if (c.cel_type == 0) {

@@ -125,6 +125,16 @@ private slots:
         QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,6"));
     }
 
+    void aTypeOutsideTheListChangesNothing()
+    {
+        g_cel.cel_type = 7;  // an energy project may hold it
+        g_cel.cel_isc = 0.6f;
+        page->refresh();
+        QCOMPARE(g_cel.cel_type, int16_t(7));
+        QCOMPARE(page->cel_cmb_type->currentIndex(), 0);
+        QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,6"));
+    }
+
     void presetsFillTheRecords()
     {
         page->cel_cmb_type->setCurrentIndex(1);  // "Silicium"
