@@ -1,0 +1,107 @@
+#pragma once
+// Solar-panel simulation window: a batch run of the power step over the simulation span, with the
+// panel powers or temperatures of the current panel configuration shown as a table and as a chart.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// Chart surface: a persistent image of 780 x 260 drawing units (origin top left, y downwards) and
+// the axis labels lab_x_0 .. lab_x_10 and lab_y_0 .. lab_y_4 placed over it (not part of the image).
+class pan_chart_widget : public QWidget {
+    Q_OBJECT
+public:
+    explicit pan_chart_widget(QWidget* parent = nullptr);
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+    QLabel* lab_x[11] = {};
+    QLabel* lab_y[5] = {};
+
+    // Pixel of the image under the drawing point (x, y) in units.
+    static QPoint to_pixel(double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage image_;
+};
+
+// Ends of the value axis of a run: first made to enclose 0 symmetrically as soon as the minimum is
+// negative, then each non-zero bound's magnitude raised to 2, 5 or 10 times the power of ten of its
+// three-digit mantissa (a mantissa rounded to two decimals, so 20.04 gives 20).
+void round_pan_chart_bounds(double& chart_max, double& chart_min);
+
+class power_exp_pan : public QWidget {
+    Q_OBJECT
+public:
+    // The window's load: grid widths, table view selected.
+    explicit power_exp_pan(QWidget* parent = nullptr);
+    ~power_exp_pan() override;
+
+    // Event handlers.
+    void cmd_puissance_Click();
+    void cmd_temperature_Click();
+    void cmd_saisir_Click();
+    void cmd_stopcalcul_Click();
+    void cmd_quit_Click();
+    void opt_view_Click(int index);
+    void Form_Activate();
+
+    // Window procedures.
+    void run_pan_sim();
+    void compute_pan_row();
+    void trace_graph();
+
+    // Window fields, read by the tests.
+    int16_t col_var(int i) const { return pan_exp_col_var[i]; }
+    int16_t col_pan(int i) const { return pan_exp_col_pan[i]; }
+    const QString& value_text(int i, int p) const { return pan_exp_value_table[i][p]; }
+    int32_t row_count() const { return pan_exp_row_count; }
+    double chart_max() const { return pan_exp_chart_max; }
+    double chart_min() const { return pan_exp_chart_min; }
+    bool running() const { return running_; }
+    pan_chart_widget* chart() const { return pict_graph; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void clear_curves();
+    void set_curve(int c, int16_t quantity, int16_t panel, const QString& legend);
+
+    QRadioButton* opt_view[2] = {};
+    QPushButton* cmd_puissance = nullptr;
+    QPushButton* cmd_temperature = nullptr;
+    QPushButton* cmd_flux = nullptr;
+    QPushButton* cmd_saisir = nullptr;
+    QPushButton* cmd_stopcalcul = nullptr;
+    QPushButton* cmd_quit = nullptr;
+    QTableWidget* grid = nullptr;
+    pan_chart_widget* pict_graph = nullptr;
+    QLabel* lab_titre = nullptr;
+    QLabel* lab_col[6] = {};
+    QProgressBar* statusbar = nullptr;
+    QLabel* lab_status = nullptr;
+    QLabel* img_pan4 = nullptr;
+    QLabel* img_pan6 = nullptr;
+
+    int16_t pan_exp_col_var[6] = {};           // [-] quantity number of curve i (table index + 1), 0 = none
+    int16_t pan_exp_col_pan[6] = {};           // [-] 0-based panel of curve i
+    QString pan_exp_value_table[50][6];        // [text] formatted values of the last step (quantity, panel)
+    int32_t pan_exp_row_count = 0;             // [rows] rows written by the last run
+    double pan_exp_chart_max = 0.0;            // [unit of the curves] upper end of the value axis
+    double pan_exp_chart_min = 0.0;            // [unit of the curves] lower end of the value axis
+    int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
+    bool running_ = false;                     // a run is in progress (it yields to the event loop)
+    bool quit_pending_ = false;                // a close asked during a run, done when the run ends
+};
