@@ -67,7 +67,7 @@ QPixmap body_sketch(int shape)
     const double rx = (shape == 0) ? 42.0 : 45.0, ry = 14.0;
     QVector<QPointF> up, down;
     for (int i = 0; i < n; ++i) {
-        const double a = (i + 0.5) * 2.0 * pi / n;
+        const double a = (i + 0.5) * 2.0 * pi / n + 0.35;
         up.append(QPointF(cx + rx * std::cos(a), top + ry * std::sin(a)));
         down.append(QPointF(cx + rx * std::cos(a), bottom + ry * std::sin(a)));
     }

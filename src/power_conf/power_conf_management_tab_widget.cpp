@@ -109,20 +109,20 @@ void power_conf_management_tab::build_ui()
     // Battery management.
     auto* bat = new QGroupBox(QStringLiteral("Gestion batteries"), this);
     bat->setObjectName(QStringLiteral("z_frm_batteries"));
-    bat->setGeometry(370, 10, 350, 250);
-    make_label(bat, QStringLiteral("Charge initiale (%)"), QRect(14, 30, 220, 20));
-    gst_txt_chini = make_box(bat, QStringLiteral("gst_txt_chini"), QRect(244, 28, 90, 24));
-    QLabel* l_vmax = make_label(bat, QStringLiteral("Tension de charge maximum (V/accu)"), QRect(14, 70, 220, 20));
+    bat->setGeometry(370, 10, 370, 250);
+    make_label(bat, QStringLiteral("Charge initiale (%)"), QRect(14, 30, 252, 20));
+    gst_txt_chini = make_box(bat, QStringLiteral("gst_txt_chini"), QRect(270, 28, 86, 24));
+    QLabel* l_vmax = make_label(bat, QStringLiteral("Tension de charge maximum (V/accu)"), QRect(14, 70, 252, 20));
     l_vmax->setToolTip(QStringLiteral("Voltage fixé par le régulateur shunt"));
-    gst_txt_chvmax = make_box(bat, QStringLiteral("gst_txt_chvmax"), QRect(244, 68, 90, 24));
+    gst_txt_chvmax = make_box(bat, QStringLiteral("gst_txt_chvmax"), QRect(270, 68, 86, 24));
     gst_txt_chvmax->setToolTip(QStringLiteral("Tension fixée par le régulateur shunt"));
-    make_label(bat, QStringLiteral("Courant de charge maximum (A/accu)"), QRect(14, 110, 220, 20));
-    gst_txt_ichmax = make_box(bat, QStringLiteral("gst_txt_ichmax"), QRect(244, 108, 90, 24));
-    make_label(bat, QStringLiteral("Courant d'entretien (A/accu)"), QRect(14, 150, 220, 20));
-    gst_txt_cour_ent = make_box(bat, QStringLiteral("gst_txt_cour_ent"), QRect(244, 148, 90, 24));
-    QLabel* l_k = make_label(bat, QStringLiteral("Coefficient de recharge"), QRect(14, 190, 220, 20));
+    make_label(bat, QStringLiteral("Courant de charge maximum (A/accu)"), QRect(14, 110, 252, 20));
+    gst_txt_ichmax = make_box(bat, QStringLiteral("gst_txt_ichmax"), QRect(270, 108, 86, 24));
+    make_label(bat, QStringLiteral("Courant d'entretien (A/accu)"), QRect(14, 150, 252, 20));
+    gst_txt_cour_ent = make_box(bat, QStringLiteral("gst_txt_cour_ent"), QRect(270, 148, 86, 24));
+    QLabel* l_k = make_label(bat, QStringLiteral("Coefficient de recharge"), QRect(14, 190, 252, 20));
     l_k->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
-    gst_txt_kcharge = make_box(bat, QStringLiteral("gst_txt_kcharge"), QRect(244, 188, 90, 24));
+    gst_txt_kcharge = make_box(bat, QStringLiteral("gst_txt_kcharge"), QRect(270, 188, 86, 24));
     gst_txt_kcharge->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
 
     for (int i = 0; i < 2; ++i) {

@@ -1,0 +1,415 @@
+// Power configuration window: one instance, destroyed on close and refreshed anew at the next use;
+// panel geometry and power management fields commit on focus loss into their parameters, with the
+// bound messages of the commit helpers.
+#include "common/window_registry_gui.h"
+#include "power/power_records.h"
+#include "power_conf/power_conf_geometry_tab_widget.h"
+#include "power_conf/power_conf_management_tab_widget.h"
+#include "power_conf/power_conf_window.h"
+#include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                           QString(22, QLatin1Char(' '));
+const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une valeur ");
+const QString bad_type = QStringLiteral("Type de donnée non valide");
+
+}  // namespace
+
+class power_conf_uitest : public QObject {
+    Q_OBJECT
+
+private:
+    message_capture messages;
+    power_conf* conf = nullptr;
+
+    // Loads a new window and shows it active on tab.
+    void open_on(int tab)
+    {
+        unload_window<power_conf>();
+        conf = window_instance<power_conf>();
+        conf->Onglet_power->setCurrentIndex(tab);
+        conf->show();
+        QVERIFY(QTest::qWaitForWindowExposed(conf));
+        conf->activateWindow();
+        QApplication::setActiveWindow(conf);
+        QVERIFY(QTest::qWaitForWindowActive(conf));
+        messages.clear();
+    }
+
+    // Types text into a box, then moves the focus to the closing button; returns the messages shown.
+    QStringList commit(QLineEdit* box, const QString& text)
+    {
+        box->setFocus(Qt::MouseFocusReason);
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); })) {
+            return {QStringLiteral("no focus")};
+        }
+        box->setText(text);
+        messages.clear();
+        conf->cmd_quit->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);  // a refused value takes the focus back after the box
+        QStringList shown;
+        for (const captured_message& m : messages) {
+            shown << m.text;
+        }
+        conf->cmd_quit->setFocus(Qt::TabFocusReason);  // leaving again commits the stored value: no box
+        QTest::qWait(10);
+        return shown;
+    }
+
+    template <class T>
+    T* child(const char* name)
+    {
+        return conf->findChild<T*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale fr(QLocale::French);
+        fr.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(fr);
+        install_activation_tracker();
+        messages.start();
+    }
+
+    void init() { set_model_defaults(); }
+
+    void cleanup() { unload_window<power_conf>(); }
+
+    void refresh_of_a_missing_window_creates_it_hidden()
+    {
+        QVERIFY(!existing_window<power_conf>());
+        g_gst.gst_eff_gs_cu = 87.5f;
+        g_pan_geometry.pan_ext_lag = 7;
+        window_instance<power_conf>()->update_powerconf();
+        conf = existing_window<power_conf>();
+        QVERIFY(conf);
+        QVERIFY(!conf->isVisible());
+        QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("87,5"));
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_lag")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_gap")->text(), QStringLiteral("0,5"));  // default 0.5 deg
+        QCOMPARE(child<QLineEdit>("gst_txt_chvmax")->text(), QStringLiteral("1,5"));   // default 1.5 V
+        QCOMPARE(child<QLineEdit>("gst_txt_cour_ent")->text(), QStringLiteral("0,001"));
+        QVERIFY(child<QRadioButton>("pan_opt_pan_0")->isChecked());  // external panels by default
+        QCOMPARE(child<QComboBox>("pan_list_conf")->currentIndex(), 0);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void quit_destroys_the_window_and_the_next_use_loads_it_anew()
+    {
+        open_on(4);
+        QPointer<power_conf> first(conf);
+        child<QRadioButton>("gst_opt_regul_1")->setChecked(true);
+        QCOMPARE(g_gst.gst_regulated, int16_t(0));
+        QTest::mouseClick(conf->cmd_quit, Qt::LeftButton);
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(!existing_window<power_conf>());
+
+        g_gst.gst_bus_voltage = 42.0f;
+        g_gst.gst_regulated = 1;
+        conf = window_instance<power_conf>();
+        QVERIFY(conf != nullptr);
+        QCOMPARE(conf->Onglet_power->currentIndex(), 0);  // tab selection not kept
+        QCOMPARE(child<QLineEdit>("gst_txt_Vregul")->text(), QStringLiteral("42"));
+        QVERIFY(child<QRadioButton>("gst_opt_regul_0")->isChecked());
+        QVERIFY(child<QLineEdit>("gst_txt_Vregul")->isEnabled());
+
+        // The close box does the same.
+        conf->show();
+        QVERIFY(QTest::qWaitForWindowExposed(conf));
+        QPointer<power_conf> second(conf);
+        conf->close();
+        QTRY_VERIFY(second.isNull());
+        QVERIFY(!existing_window<power_conf>());
+        QVERIFY(messages.isEmpty());
+    }
+
+    void geometry_fields_commit_on_focus_loss_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");  // value of the parameter afterwards
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        // Defaults: speed 10 deg/s, delay 2 s, gap 0.5 deg, height 0.8 m, width 0.4 m.
+        QTest::newRow("speed 0 accepted") << "pan_txt_ext_omega" << "0" << 0.0 << "0" << "";
+        QTest::newRow("speed -1 refused") << "pan_txt_ext_omega" << "-1" << 10.0 << "10" << min_head + ">= 0";
+        QTest::newRow("speed not a number") << "pan_txt_ext_omega" << "dix" << 10.0 << "10" << bad_type;
+        QTest::newRow("delay 2.5 -> 2 (half to even)") << "pan_txt_ext_lag" << "2,5" << 2.0 << "2" << "";
+        QTest::newRow("delay 3.5 -> 4 (half to even)") << "pan_txt_ext_lag" << "3,5" << 4.0 << "4" << "";
+        QTest::newRow("delay 0 accepted") << "pan_txt_ext_lag" << "0" << 0.0 << "0" << "";
+        QTest::newRow("delay -1 refused") << "pan_txt_ext_lag" << "-1" << 2.0 << "2" << min_head + ">= 0";
+        QTest::newRow("gap 0 accepted") << "pan_txt_ext_gap" << "0" << 0.0 << "0" << "";
+        QTest::newRow("gap 1.25") << "pan_txt_ext_gap" << "1,25" << 1.25 << "1,25" << "";
+        QTest::newRow("height 0 refused") << "pan_txt_h" << "0" << 0.8 << "0,8" << min_head + "> 0";
+        QTest::newRow("height 1.5") << "pan_txt_h" << "1,5" << 1.5 << "1,5" << "";
+        QTest::newRow("width 0 refused") << "pan_txt_s" << "0" << 0.4 << "0,4" << min_head + "> 0";
+        QTest::newRow("width 0.001") << "pan_txt_s" << "0,001" << 0.001 << "0,001" << "";
+        QTest::newRow("angle 180.5 refused") << "pan_txt_ext_ang" << "180,5" << 0.0 << "0"
+                                             << range_head + "-180 <= Valeur <= 180";
+        QTest::newRow("angle -180 accepted") << "pan_txt_ext_ang" << "-180" << -180.0 << "-180" << "";
+        QTest::newRow("angle 180 accepted") << "pan_txt_ext_ang" << "180" << 180.0 << "180" << "";
+    }
+
+    void geometry_fields_commit_on_focus_loss()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        open_on(0);
+        auto* edit = conf->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        const QStringList seen = commit(edit, typed);
+        QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
+        const pan_geometry_rec& g = g_pan_geometry;
+        const double value = box == "pan_txt_ext_omega" ? g.pan_ext_omega
+                             : box == "pan_txt_ext_lag" ? double(g.pan_ext_lag)
+                             : box == "pan_txt_ext_gap" ? g.pan_ext_gap
+                             : box == "pan_txt_h"       ? g.pan_body_height
+                             : box == "pan_txt_s"       ? g.pan_body_width
+                                                        : g.pan_ext_angle_init;
+        QVERIFY2(std::abs(value - stored) <= 1e-6 * std::max(1.0, std::abs(stored)),  // single precision
+                 qPrintable(QString::number(value)));
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void enter_does_not_commit()
+    {
+        open_on(4);
+        auto* box = child<QLineEdit>("gst_txt_rendgs");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->setText(QStringLiteral("50"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(g_gst.gst_eff_gs_cu, 90.0f);  // default
+        conf->cmd_quit->setFocus();
+        QTRY_COMPARE(g_gst.gst_eff_gs_cu, 50.0f);
+    }
+
+    void orientation_follows_the_slider()
+    {
+        open_on(0);
+        auto* box = child<QLineEdit>("pan_txt_ext_ang");
+        auto* slider = child<QSlider>("pan_sld_ang");
+        QCOMPARE(slider->value(), 0);
+        // 45.6 rounds to 46: the slider moves and its handler stores the whole degree.
+        QVERIFY(commit(box, QStringLiteral("45,6")).isEmpty());
+        QCOMPARE(slider->value(), 46);
+        QCOMPARE(box->text(), QStringLiteral("46"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 46.0f);
+        // Slider already at 46: the fraction stays.
+        QVERIFY(commit(box, QStringLiteral("45,6")).isEmpty());
+        QCOMPARE(slider->value(), 46);
+        QCOMPARE(box->text(), QStringLiteral("45,6"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 45.6f);
+        // 44.5 -> 44 (half to even).
+        QVERIFY(commit(box, QStringLiteral("44,5")).isEmpty());
+        QCOMPARE(slider->value(), 44);
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 44.0f);
+        slider->setValue(-30);
+        QCOMPARE(box->text(), QStringLiteral("-30"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, -30.0f);
+    }
+
+    void refresh_sets_the_slider_from_the_rounded_angle()
+    {
+        g_pan_geometry.pan_ext_angle_init = 12.5f;  // halves to even: 12
+        open_on(0);
+        QCOMPARE(child<QSlider>("pan_sld_ang")->value(), 12);
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_ang")->text(), QStringLiteral("12"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.0f);
+    }
+
+    void body_configuration_sets_the_face_table()
+    {
+        open_on(0);
+        auto* list = child<QComboBox>("pan_list_conf");
+        auto* label = child<QLabel>("pan_lab_s");
+        child<QRadioButton>("pan_opt_pan_1")->setChecked(true);
+        QCOMPARE(g_pan_geometry.pan_external, int16_t(0));
+
+        list->setCurrentIndex(1);
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(1));
+        QCOMPARE(g_pan_geometry.pan_body_face_count, int16_t(6));
+        QCOMPARE(label->text(), QStringLiteral("Côté (m)"));
+        QVERIFY(child<QLabel>("pan_img_body_1")->isVisible());
+        QVERIFY(!child<QLabel>("pan_img_body_0")->isVisible());
+        // Azimuths 0, 60, ..., 300 degrees: k * pi / 3 (pi/3 = 1.0471975511966).
+        for (int k = 0; k < 6; ++k) {
+            QVERIFY(std::abs(g_pan_geometry.pan_face_azimuth[k] - k * 1.0471975511966) < 1e-12);
+            QCOMPARE(g_pan_geometry.pan_face_elevation[k], 0.0);
+        }
+
+        list->setCurrentIndex(2);
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(2));
+        QCOMPARE(label->text(), QStringLiteral("Diamètre (m)"));
+        QVERIFY(child<QLabel>("pan_img_body_2")->isVisible());
+        QCOMPARE(g_pan_geometry.pan_body_face_count, int16_t(6));  // kept from the hexagonal prism
+        QVERIFY(std::abs(g_pan_geometry.pan_face_azimuth[5] - 5.235987755983) < 1e-12);  // 300 deg kept
+
+        // With external panels a new shape is refused silently.
+        child<QRadioButton>("pan_opt_pan_0")->setChecked(true);
+        QCOMPARE(g_pan_geometry.pan_external, int16_t(-1));
+        list->setCurrentIndex(0);
+        QCOMPARE(list->currentIndex(), 2);
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(2));
+        QCOMPARE(g_pan_geometry.pan_body_face_count, int16_t(6));
+
+        // Square prism with panels on the faces: azimuths 0, 90, 180, 270 degrees.
+        child<QRadioButton>("pan_opt_pan_1")->setChecked(true);
+        list->setCurrentIndex(0);
+        QCOMPARE(g_pan_geometry.pan_body_face_count, int16_t(4));
+        QVERIFY(std::abs(g_pan_geometry.pan_face_azimuth[3] - 4.71238898038469) < 1e-12);  // 3 pi / 2
+        QVERIFY(std::abs(g_pan_geometry.pan_face_azimuth[5] - 5.235987755983) < 1e-12);   // not rewritten
+        QVERIFY(messages.isEmpty());
+    }
+
+    void fixed_panels_disable_the_drive_boxes()
+    {
+        open_on(0);
+        auto* fix = child<QCheckBox>("pan_chk_fix");
+        const char* names[] = {"pan_txt_ext_omega", "pan_txt_ext_lag", "pan_txt_ext_gap"};
+        fix->setChecked(true);
+        QCOMPARE(g_pan_geometry.pan_ext_fixed, int16_t(-1));
+        for (const char* n : names) {
+            QVERIFY(!child<QLineEdit>(n)->isEnabled());
+        }
+        fix->setChecked(false);
+        QCOMPARE(g_pan_geometry.pan_ext_fixed, int16_t(0));
+        for (const char* n : names) {
+            QVERIFY(child<QLineEdit>(n)->isEnabled());
+        }
+        QCOMPARE(g_pan_geometry.pan_ext_omega, 10.0f);  // values kept
+    }
+
+    void management_fields_commit_on_focus_loss_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("message");
+        // Defaults: bus 28 V, efficiencies 90 %, demand 50 W, dissipation 15 %, initial charge 100 %,
+        // 1.5 V, 100 A, 0.001 A, recharge 1.05.
+        const QString pct = range_head + "0 <= Valeur <= 100";
+        QTest::newRow("bus 0.1 accepted") << "gst_txt_Vregul" << "0,1" << 0.1 << "";
+        QTest::newRow("bus 100 accepted") << "gst_txt_Vregul" << "100" << 100.0 << "";
+        QTest::newRow("bus 0.09 refused") << "gst_txt_Vregul" << "0,09" << -1.0
+                                          << range_head + "0,1 <= Valeur <= 100";
+        QTest::newRow("bus 100.5 refused") << "gst_txt_Vregul" << "100,5" << -1.0
+                                           << range_head + "0,1 <= Valeur <= 100";
+        QTest::newRow("GS/CU 0") << "gst_txt_rendgs" << "0" << 0.0 << "";
+        QTest::newRow("GS/CU 100.01 refused") << "gst_txt_rendgs" << "100,01" << -1.0 << pct;
+        QTest::newRow("BAT/CU 100") << "gst_txt_rendbat" << "100" << 100.0 << "";
+        QTest::newRow("day dissipation 100") << "gst_txt_diss_0" << "100" << 100.0 << "";
+        QTest::newRow("eclipse dissipation 100.01") << "gst_txt_diss_1" << "100,01" << -1.0 << pct;
+        QTest::newRow("initial charge 0") << "gst_txt_chini" << "0" << 0.0 << "";
+        QTest::newRow("initial charge 100.01") << "gst_txt_chini" << "100,01" << -1.0 << pct;
+        QTest::newRow("trickle 100") << "gst_txt_cour_ent" << "100" << 100.0 << "";
+        QTest::newRow("eclipse demand 0") << "gst_txt_pdem_1" << "0" << 0.0 << "";
+        QTest::newRow("day demand 1e6") << "gst_txt_pdem_0" << "1000000" << 1e6 << "";
+        QTest::newRow("day demand -1") << "gst_txt_pdem_0" << "-1" << -1.0 << min_head + ">= 0";
+        QTest::newRow("charge current 0") << "gst_txt_ichmax" << "0" << -1.0 << min_head + "> 0";
+        QTest::newRow("charge current 0.001") << "gst_txt_ichmax" << "0,001" << 0.001 << "";
+        QTest::newRow("recharge 1") << "gst_txt_kcharge" << "1" << 1.0 << "";
+        QTest::newRow("recharge 0.99") << "gst_txt_kcharge" << "0,99" << -1.0 << min_head + ">= 1";
+        QTest::newRow("charge voltage 1") << "gst_txt_chvmax" << "1" << 1.0 << "";
+        QTest::newRow("charge voltage 0.99") << "gst_txt_chvmax" << "0,99" << -1.0 << min_head + ">= 1";
+        QTest::newRow("not a number") << "gst_txt_chvmax" << "1,2,3" << -1.0 << bad_type;
+    }
+
+    // stored -1: refused, the parameter keeps its value and the box shows it again.
+    void management_fields_commit_on_focus_loss()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, message);
+        g_gst.gst_bus_voltage = 28.0f;
+        g_gst.gst_regulated = 1;  // voltage box enabled
+        open_on(4);
+        const gst_rec before = g_gst;
+        auto* edit = conf->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        const QStringList seen = commit(edit, typed);
+        QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
+        const gst_rec& g = g_gst;
+        struct binding {
+            const char* box;
+            const float* now;
+            float before;
+        };
+        const binding all[] = {
+            {"gst_txt_Vregul", &g.gst_bus_voltage, before.gst_bus_voltage},
+            {"gst_txt_rendgs", &g.gst_eff_gs_cu, before.gst_eff_gs_cu},
+            {"gst_txt_rendbat", &g.gst_eff_bat_cu, before.gst_eff_bat_cu},
+            {"gst_txt_pdem_0", &g.gst_power_demand[0], before.gst_power_demand[0]},
+            {"gst_txt_pdem_1", &g.gst_power_demand[1], before.gst_power_demand[1]},
+            {"gst_txt_diss_0", &g.gst_power_dissip_pct[0], before.gst_power_dissip_pct[0]},
+            {"gst_txt_diss_1", &g.gst_power_dissip_pct[1], before.gst_power_dissip_pct[1]},
+            {"gst_txt_chini", &g.bat_charge_init, before.bat_charge_init},
+            {"gst_txt_chvmax", &g.bat_charge_vmax, before.bat_charge_vmax},
+            {"gst_txt_ichmax", &g.bat_charge_imax, before.bat_charge_imax},
+            {"gst_txt_cour_ent", &g.bat_trickle_current, before.bat_trickle_current},
+            {"gst_txt_kcharge", &g.bat_recharge_coef, before.bat_recharge_coef},
+        };
+        // Only the edited parameter changes; the box shows its stored value (single, 7 digits).
+        for (const binding& b : all) {
+            const bool edited = box == QLatin1String(b.box);
+            const float expected = (edited && stored != -1.0) ? float(stored) : b.before;
+            QVERIFY2(*b.now == expected, b.box);
+            if (edited) {
+                QCOMPARE(edit->text(), QLocale().toString(double(expected), 'g', 7));
+            }
+        }
+    }
+
+    void regulation_option_enables_the_voltage_box()
+    {
+        g_gst.gst_regulated = 0;
+        g_gst.gst_bus_voltage = 28.0f;
+        open_on(4);
+        auto* volt = child<QLineEdit>("gst_txt_Vregul");
+        QVERIFY(child<QRadioButton>("gst_opt_regul_1")->isChecked());
+        QVERIFY(!child<QRadioButton>("gst_opt_regul_0")->isChecked());
+        QVERIFY(!volt->isEnabled());
+        QCOMPARE(volt->text(), QStringLiteral("28"));
+        child<QRadioButton>("gst_opt_regul_0")->setChecked(true);
+        QCOMPARE(g_gst.gst_regulated, int16_t(1));
+        QVERIFY(volt->isEnabled());
+        child<QRadioButton>("gst_opt_regul_1")->setChecked(true);
+        QCOMPARE(g_gst.gst_regulated, int16_t(0));
+        QVERIFY(!volt->isEnabled());
+        QCOMPARE(g_gst.gst_bus_voltage, 28.0f);
+    }
+
+    void screenshots()
+    {
+        open_on(0);
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_geometry.png"))));
+        conf->Onglet_power->setCurrentIndex(4);
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_management.png"))));
+    }
+};
+
+QTEST_MAIN(power_conf_uitest)
+#include "power_conf_uitest.moc"
