@@ -239,6 +239,11 @@ power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    QFont gf = grid->font();
+    gf.setPixelSize(11);
+    grid->setFont(gf);
+    grid->verticalHeader()->setDefaultSectionSize(18);
 
     pict_graph = new pan_chart_widget(this);
     pict_graph->move(8, top);

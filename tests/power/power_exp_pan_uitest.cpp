@@ -383,6 +383,9 @@ private slots:
                     QVERIFY(number(r, p + 1) >= 0.0);  // a panel delivers power, never takes it
         QCOMPARE(w->chart_min(), 0.0);
         QVERIFY2(is_round_bound(w->chart_max()), qPrintable(QString::number(w->chart_max())));
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_pan_prism_table.png"))));
+        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_pan_prism_chart.png"))));
     }
 
     void hexagonal_prism_power_has_six_curves()
