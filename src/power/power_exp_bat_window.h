@@ -1,0 +1,95 @@
+#pragma once
+// Battery charge and discharge cycle window: the user sets the discharge (constant current or power
+// per Cnom), the charge (current, voltage limit, recharge coefficient), the temperature and the
+// eclipse; "Saisir" runs one cycle at once and shows the depth of discharge, the recharge time and the
+// state-of-charge, voltage and current curves.
+
+#include "power/power_bat_cycle.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// The cycle chart picture: the axes as background, lines drawn on top and kept until cleared.
+class bat_graph_widget : public QWidget {
+public:
+    static constexpr int chart_width = 965;   // [px]
+    static constexpr int chart_height = 432;  // [px]
+
+    explicit bat_graph_widget(QWidget* parent = nullptr);
+    // Back to the bare axes.
+    void clear_drawings();
+    void draw_line(int x0, int y0, int x1, int y1, const QColor& colour);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage background_;
+    QImage image_;
+};
+
+class power_exp_bat : public QWidget {
+    Q_OBJECT
+public:
+    // The window's load: default texts, no curve.
+    explicit power_exp_bat(QWidget* parent = nullptr);
+
+    // Event handlers.
+    void Form_Activate();
+    void cmd_saisir_Click();
+    void cmd_quit_Click();
+    void scroll_graphs_Change();
+
+    // Procedures of the window.
+    void simulate_bat_cycle();
+    void trace_bat_step();
+
+    const bat_cycle_state& cycle_state() const { return st_; }
+    const bat_cycle_inputs& cycle_inputs() const { return in_; }
+    const int32_t* last_rows() const { return prev_y_; }
+    bat_graph_widget* graphs() const { return pict_graphs; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QLineEdit* add_field(QWidget* frame, const char* name, const QString& caption, int y);
+    void commit_field(QLineEdit* box, float& field);
+
+    QRadioButton* opt_decour = nullptr;
+    QRadioButton* opt_depuis = nullptr;
+    QLineEdit* txt_decour = nullptr;
+    QLineEdit* txt_depuis = nullptr;
+    QLineEdit* txt_chcour = nullptr;
+    QLineEdit* txt_chvmax = nullptr;
+    QLineEdit* txt_chk = nullptr;
+    QLineEdit* txt_tchde = nullptr;
+    QLineEdit* txt_tecl = nullptr;
+    QLabel* lab_dod = nullptr;
+    QLabel* lab_tch = nullptr;
+    QWidget* pict_contain = nullptr;
+    bat_graph_widget* pict_graphs = nullptr;
+    QScrollBar* scroll_graphs = nullptr;
+    QLabel* img_axis = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QPushButton* cmd_saisir = nullptr;
+    QPushButton* cmd_quit = nullptr;
+
+    bat_cycle_inputs in_{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true};  // the committed field values
+    bat_cycle_state st_;                                                      // the cycle being run
+    int32_t prev_y_[3] = {};  // [px] last drawn row of the state-of-charge, voltage and current curves
+    bool running_ = false;    // a cycle is running (a message box of the cell model may open inside it)
+    bool quit_pending_ = false;  // a close asked during a cycle, done when it ends
+};

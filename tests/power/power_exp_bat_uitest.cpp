@@ -1,0 +1,255 @@
+// Battery cycle window: opened from the menu and its toolbar, default texts, field commits and Enter,
+// one cycle run with its results and curves, quit and reload.
+
+#include "common/message.h"
+#include "common/window_registry_gui.h"
+#include "power/power_exp_bat_window.h"
+#include "power/power_records.h"
+#include "shell/menu_window.h"
+#include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QtTest>
+
+class power_exp_bat_uitest : public QObject {
+    Q_OBJECT
+
+    menu* main_ = nullptr;
+    QPointer<power_exp_bat> w;
+    message_capture messages;
+
+    template <class T = QWidget>
+    T* child(const char* name) const
+    {
+        return w->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString text(const char* name) const
+    {
+        if (auto* l = child<QLabel>(name))
+            return l->text();
+        return child<QLineEdit>(name)->text();
+    }
+    // Types a value into a text box and leaves it with Tab.
+    void type(const char* name, const QString& value)
+    {
+        QLineEdit* box = child<QLineEdit>(name);
+        box->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([box] { return box->hasFocus(); }));
+        box->selectAll();
+        QTest::keyClicks(box, value);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    void run()
+    {
+        QTest::mouseClick(child<QPushButton>("cmd_saisir"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        install_activation_tracker();
+        messages.start();
+        main_ = window_instance<menu>();
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        messages.clear();
+        main_->findChild<QAction*>(QStringLiteral("mn_exp_pow_bat"))->trigger();
+        w = existing_window<power_exp_bat>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void cleanup()
+    {
+        unload_window<power_exp_bat>();
+        QVERIFY(w.isNull());
+    }
+
+    void load_shows_the_default_texts()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Charge/Décharge des batteries"));
+        QVERIFY(child<QRadioButton>("opt_decour")->isChecked());
+        QVERIFY(!child<QRadioButton>("opt_depuis")->isChecked());
+        // General conversion with the French decimal comma; start-up 1.05 and 1.5 V of power management.
+        const std::pair<const char*, const char*> texts[] = {
+            {"txt_decour", "1"},   {"txt_depuis", "1,3"}, {"txt_chcour", "1"}, {"txt_chk", "1,05"},
+            {"txt_chvmax", "1,5"}, {"txt_tchde", "25"},   {"txt_tecl", "30"},  {"lab_dod", "0"},
+            {"lab_tch", "00:00:00"}};
+        for (const auto& [name, value] : texts)
+            QCOMPARE(text(name), QString::fromUtf8(value));
+        QVERIFY(!child("ProgressBar")->isVisible());
+        // The same instance from the toolbar key.
+        main_->Toolbar_power->findChild<QAction*>(QStringLiteral("exp_bat"))->trigger();
+        QCOMPARE(existing_window<power_exp_bat>(), w.data());
+    }
+
+    void refused_and_accepted_values()
+    {
+        struct row {
+            const char* box;
+            const char* typed;
+            const char* shown;    // text after the commit
+            const char* message;  // empty when accepted
+        };
+        const row rows[] = {
+            {"txt_chvmax", "2,5", "0",
+             "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
+            {"txt_chvmax", "1,8", "1,8", ""},
+            {"txt_chvmax", "2,5", "1,8",
+             "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
+            {"txt_decour", "0", "0", "Valeur insuffisante! Saisissez une valeur > 0"},
+            {"txt_decour", "0,5", "0,5", ""},
+            {"txt_decour", "0", "0,5", "Valeur insuffisante! Saisissez une valeur > 0"},
+            {"txt_tecl", "0", "0", ""},
+            {"txt_chk", "0,9", "1,05", "Valeur insuffisante! Saisissez une valeur >= 1"},
+            {"txt_tecl", "-1", "0", "Valeur insuffisante! Saisissez une valeur >= 0"},
+            {"txt_tchde", "-40", "-40", ""},
+            {"txt_tchde", "abc", "-40", "Type de donnée non valide"},
+        };
+        // A refused value falls back on the field's stored value: 0 before any commit, but txt_chk was
+        // committed (1,05) when the Tab out of txt_chvmax moved through it.
+        for (const row& r : rows) {
+            messages.clear();
+            type(r.box, QString::fromUtf8(r.typed));
+            QCOMPARE(text(r.box), QString::fromUtf8(r.shown));
+            if (r.message[0] == '\0') {
+                QVERIFY2(messages.isEmpty(), r.box);
+            } else {
+                QCOMPARE(messages.size(), 1);
+                QCOMPARE(messages.first().text, QString::fromUtf8(r.message));
+                QTRY_VERIFY(child(r.box)->hasFocus());
+            }
+        }
+    }
+
+    void enter_commits_and_moves_to_the_next_field()
+    {
+        QLineEdit* chcour = child<QLineEdit>("txt_chcour");
+        chcour->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(chcour->hasFocus());
+        chcour->selectAll();
+        QTest::keyClicks(chcour, QStringLiteral("0,5"));
+        QTest::keyClick(chcour, Qt::Key_Return);
+        QTRY_VERIFY(child("txt_chvmax")->hasFocus());
+        QCOMPARE(w->cycle_inputs().chcour, 0.5f);
+        QTest::keyClick(child("txt_chvmax"), Qt::Key_Enter);
+        QTRY_VERIFY(child("txt_chk")->hasFocus());
+        QCOMPARE(w->cycle_inputs().chvmax, 1.5f);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void cycle_results_and_curves()
+    {
+        // Rate 1 for 30 min at 25 degC: 1801 s removing 1 / (3600 x 0.9948563) each, DOD 50.29 % -> 50;
+        // charge at rate 1 with k = 1.05 under a 2 V limit never reached: 1.05 x 1801 / 0.9948563
+        // = 1900.83 -> 1901 s.
+        type("txt_chvmax", QStringLiteral("2"));
+        run();
+        QCOMPARE(text("lab_dod"), QStringLiteral("50"));
+        QCOMPARE(text("lab_tch"), QStringLiteral("00:31:41"));
+        QVERIFY(!child("ProgressBar")->isVisible());
+        QVERIFY(messages.isEmpty());
+
+        // Curves: at t = 0 (x 7) 1 - 1 / 3581.5 -> 397 - 99 = 298, red; at t = 900 s (x 97) state of charge
+        // 1 - 901 / 3581.5 = 0.7484 -> 397 - 74 = 323; current -1 drawn at 121 until x 187, then
+        // +1 at 21 in charge (green).
+        const QImage& img = w->graphs()->image();
+        QCOMPARE(img.size(), QSize(965, 432));
+        QCOMPARE(QColor(img.pixel(7, 298)), QColor(255, 0, 0));
+        QCOMPARE(QColor(img.pixel(97, 323)), QColor(255, 0, 0));
+        QCOMPARE(QColor(img.pixel(100, 121)), QColor(0, 255, 0));
+        QCOMPARE(QColor(img.pixel(250, 21)), QColor(0, 255, 0));
+        // A blue voltage curve inside its band at x 50.
+        bool blue = false;
+        for (int y = 159; y <= 259; ++y)
+            blue = blue || QColor(img.pixel(50, y)) == QColor(0, 0, 255);
+        QVERIFY(blue);
+        // Axes: the zero line of the current and the time axis of the state of charge stay black where
+        // no curve passes.
+        QCOMPARE(QColor(img.pixel(600, 71)), QColor(Qt::black));
+        QCOMPARE(QColor(img.pixel(600, 397)), QColor(Qt::black));
+
+        // The scroll bar slides the picture inside its container.
+        child<QScrollBar>("scroll_graphs")->setValue(445);
+        QCOMPARE(w->graphs()->x(), -445);
+        child<QScrollBar>("scroll_graphs")->setValue(0);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_bat.png"))));
+
+        // A second run starts again from a clean chart and full charge: 10 min at rate 3
+        // (factor 0.8091515): 601 x 1.0352e-3 = 0.622 -> DOD 62; 601 x 3 / (0.9948563 x 0.8091515)
+        // = 2239.9 -> x 1.05 = 2351.9, first whole second 2352 = 00:39:12.
+        type("txt_decour", QStringLiteral("3"));
+        type("txt_tecl", QStringLiteral("10"));
+        run();
+        QCOMPARE(text("lab_dod"), QStringLiteral("62"));
+        QCOMPARE(text("lab_tch"), QStringLiteral("00:39:12"));
+        // At x 100 (t = 930 s) the cell now charges: the time axis under the old discharge current is bare.
+        QCOMPARE(QColor(w->graphs()->image().pixel(100, 121)), QColor(Qt::black));
+    }
+
+    void constant_power_and_empty_battery()
+    {
+        // Rate 3 for 30 min empties the cell after 966 s: DOD 100.
+        type("txt_decour", QStringLiteral("3"));
+        run();
+        QCOMPARE(text("lab_dod"), QStringLiteral("100"));
+        // 0 V drawn one pixel below the voltage band while empty (x 7 + 100 = 107).
+        QCOMPARE(QColor(w->graphs()->image().pixel(150, 260)), QColor(0, 0, 255));
+        // Constant power 1.3 W/Ah with the voltage between 1.2 and 1.3 V: the current lies between 1 and
+        // 1.083 per Cnom (rate factor down to 1 - 0.4 log10(1.083) = 0.986), so the depth of discharge of
+        // 30 min is between 50.29 % and 50.29 x 1.083 / 0.986 = 55.2 %.
+        QTest::mouseClick(child("opt_depuis"), Qt::LeftButton);
+        QVERIFY(child<QRadioButton>("opt_depuis")->isChecked());
+        run();
+        QVERIFY(!w->cycle_inputs().const_current);
+        const int dod = text("lab_dod").toInt();
+        QVERIFY2(dod >= 50 && dod <= 55, qPrintable(text("lab_dod")));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void charge_that_cannot_complete_is_reported()
+    {
+        // A 1 V limit below the whole charge curve: the current falls to the solver floor and the
+        // charge stops after 10000 h.
+        type("txt_chvmax", QStringLiteral("1"));
+        run();
+        QCOMPARE(text("lab_tch"), QStringLiteral("10000:00:00"));
+        // The solver's search strays where the charge curve is undefined: the cell model says so once,
+        // then the window reports the stopped charge.
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.first().text, QStringLiteral("Incompatibilité entre les paramètres de charge des batteries !!"));
+        QCOMPARE(messages.last().text, QStringLiteral("Recharge non terminée après 10000 heures"));
+        QVERIFY(!child("ProgressBar")->isVisible());
+    }
+
+    void quit_unloads_and_the_next_opening_loads_again()
+    {
+        type("txt_tecl", QStringLiteral("12"));
+        QTest::mouseClick(child<QPushButton>("cmd_quit"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        main_->findChild<QAction*>(QStringLiteral("mn_exp_pow_bat"))->trigger();
+        w = existing_window<power_exp_bat>();
+        QVERIFY(w);
+        QCOMPARE(text("txt_tecl"), QStringLiteral("30"));
+    }
+};
+
+QTEST_MAIN(power_exp_bat_uitest)
+#include "power_exp_bat_uitest.moc"
