@@ -5,6 +5,7 @@
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power_conf/power_conf_window.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
@@ -600,7 +601,13 @@ void menu::mn_sim_pow_com_Click()
 void menu::mn_sim_pow_gs_Click() {}
 
 // Battery cycle window (power_exp_bat).
-void menu::mn_exp_pow_bat_Click() {}
+void menu::mn_exp_pow_bat_Click()
+{
+    power_exp_bat* w = window_instance<power_exp_bat>();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 // Power results window (power_exp_data).
 void menu::mn_exp_pow_data_Click() {}
