@@ -1,0 +1,318 @@
+// Orbit window: load and activation, commits of the nine element fields (reading rules, silent bounds,
+// the mean motion / semi-major axis coupling), the derived labels, the orbit file commands and the
+// bare file name.
+
+#include "common/sim_control.h"
+#include "common/window_registry_gui.h"
+#include "orbit/orb_file.h"
+#include "orbit/orb_records.h"
+#include "orbit/orbito_conf_window.h"
+#include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+class orbito_conf_uitest : public QObject {
+    Q_OBJECT
+
+    QPointer<orbito_conf> w;
+    message_capture messages;
+    QList<file_dialog_request> requests;
+    QString answer;  // path the file chooser hands back; empty = cancel
+    QTemporaryDir dir;
+
+    QLineEdit* field(const char* name) const { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString label(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    void click(const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+
+    // Types text into a field and presses Enter.
+    void enter(const char* name, const QString& text)
+    {
+        QLineEdit* e = field(name);
+        e->setFocus();
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        install_activation_tracker();
+        messages.start();
+        orbito_conf::set_orb_file_chooser([this](const file_dialog_request& r) {
+            requests.append(r);
+            return answer;
+        });
+        QVERIFY(dir.isValid());
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        app_base_path = dir.path();
+        g_sim_control.sim_state = 2;
+        messages.clear();
+        requests.clear();
+        answer.clear();
+        w = window_instance<orbito_conf>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void cleanup()
+    {
+        unload_window<orbito_conf>();
+        QVERIFY(w.isNull());
+    }
+
+    void load_and_activation_show_the_defaults()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Caractéristiques orbitales"));
+        QCOMPARE(w->Onglet_orbite->count(), 2);
+        QCOMPARE(w->Onglet_orbite->tabText(0), QStringLiteral("Orbite/Attitude"));
+        QCOMPARE(w->Onglet_orbite->tabText(1), QStringLiteral("Environnement"));
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        // The activation stopped the running simulation and showed the start-up orbit.
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        QCOMPARE(field("norad_inclinaison")->text(), QStringLiteral("0,0000000000"));
+        QCOMPARE(field("norad_ascension")->text(), QStringLiteral("0.0000000000"));
+        QCOMPARE(field("norad_moy_mvt")->text(), QStringLiteral("15,0000000000"));
+        QCOMPARE(field("norad_an")->text(), QStringLiteral("2001"));
+        QCOMPARE(field("norad_jour")->text(), QStringLiteral("80,5500100000"));
+        QCOMPARE(field("norad_demi")->text(), QStringLiteral("7174,0000"));
+        // e = 0, a = 7174 km: both altitudes 7174 - 6378.137 = 795.863 km.
+        QCOMPARE(label("lbl_apogee"), QStringLiteral("795,86300"));
+        QCOMPARE(label("lbl_perigee"), QStringLiteral("795,86300"));
+        // 1 / 15 day = 96 min.
+        QCOMPARE(label("lbl_periode"), QStringLiteral("00  01:36:00"));
+        // 1 January 2001 = 51 years after 1950 with 13 leap days = 18628; + 80.55001 - 1.
+        QVERIFY(std::fabs(w->epoch_jj() - 18707.55001) < 1e-9);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("orbito_conf.png"))));
+    }
+
+    void element_commits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inclination below -180") << "norad_inclinaison" << "-200" << "-180,0000000000";
+        QTest::newRow("inclination locale text") << "norad_inclinaison" << "51,6" << "51,6000000000";
+        QTest::newRow("inclination not a number kept") << "norad_inclinaison" << "abc" << "0,0000000000";
+        QTest::newRow("eccentricity above 1") << "norad_excentricite" << "1,5" << "1,0000000000";
+        QTest::newRow("raan plain 12.5") << "norad_ascension" << "12.5" << "12.5000000000";
+        QTest::newRow("raan plain 12,5 reads 12") << "norad_ascension" << "12,5" << "12.0000000000";
+        QTest::newRow("raan letters read 0") << "norad_ascension" << "xyz" << "0.0000000000";
+        QTest::newRow("raan above 360") << "norad_ascension" << "400" << "360.0000000000";
+        QTest::newRow("perigee argument plain") << "norad_argument" << " 2 7 0 . 2 5" << "270.2500000000";
+        QTest::newRow("mean anomaly exponent") << "norad_anomalie" << "1.5D2" << "150.0000000000";
+        QTest::newRow("year fraction kept below") << "norad_an" << "2003.7" << "2003";
+        QTest::newRow("year -0.5 reads -1, stored 0") << "norad_an" << "-0.5" << "0";
+        QTest::newRow("year beyond 16 bits") << "norad_an" << "70000" << "9999";
+        QTest::newRow("day above 366") << "norad_jour" << "400" << "366,0000000000";
+    }
+
+    void element_commits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        g_sim_control.sim_state = 2;
+        enter(name.toLatin1().constData(), text);
+        QCOMPARE(field(name.toLatin1().constData())->text(), shown);
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void mean_motion_and_semi_major_axis_follow_each_other()
+    {
+        // n = 20 is stored as 18: a = (398601.3 / (2 pi 18 / 86400)^2)^(1/3) = 6150.1704 km.
+        enter("norad_moy_mvt", QStringLiteral("20"));
+        QCOMPARE(g_orb.orb_mean_motion, 18.0);
+        QVERIFY(std::fabs(g_orb.orb_semi_major_axis - 6150.170412182154) < 1e-6);
+        QCOMPARE(field("norad_demi")->text(), QStringLiteral("6150,1704"));
+        // n = 0.05 is stored as 0.1: a = 196065.9387 km.
+        enter("norad_moy_mvt", QStringLiteral("0,05"));
+        QCOMPARE(g_orb.orb_mean_motion, 0.1);
+        QCOMPARE(field("norad_demi")->text(), QStringLiteral("196065,9387"));
+        // a = 3000 is stored as 3200: n = sqrt(mu / 3200^3) 86400 / (2 pi) = 47.9599 rev/day, not limited.
+        enter("norad_demi", QStringLiteral("3000"));
+        QCOMPARE(g_orb.orb_semi_major_axis, 3200.0);
+        QVERIFY(std::fabs(g_orb.orb_mean_motion - 47.95989924223647) < 1e-9);
+        QCOMPARE(field("norad_moy_mvt")->text(), QStringLiteral("47,9598992422"));
+        // Perigee altitude 3200 - 6378.137 km.
+        QCOMPARE(label("lbl_perigee"), QStringLiteral("-3178,13700"));
+    }
+
+    void enter_commits_and_keeps_the_focus()
+    {
+        QLineEdit* e = field("norad_moy_mvt");
+        g_sim_control.sim_state = 2;
+        enter("norad_moy_mvt", QStringLiteral("14"));
+        QCOMPARE(g_orb.orb_mean_motion, 14.0);
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        QVERIFY(e->hasFocus());
+        // 86400 / 14 = 6171.43 s = 1 h 42 min 51 s.
+        QCOMPARE(label("lbl_periode"), QStringLiteral("00  01:42:51"));
+        // Leaving the field commits it again from the shown text.
+        g_sim_control.sim_state = 2;
+        field("norad_demi")->setFocus();
+        QTRY_COMPARE(g_sim_control.sim_state, int16_t(1));
+        QCOMPARE(g_orb.orb_mean_motion, 14.0);
+    }
+
+    void focus_out_commits()
+    {
+        QLineEdit* e = field("norad_inclinaison");
+        e->setFocus();
+        e->setText(QStringLiteral("98,7"));
+        field("norad_excentricite")->setFocus();
+        QTRY_COMPARE(g_orb.orb_inclination, 98.7);
+        QCOMPARE(e->text(), QStringLiteral("98,7000000000"));
+    }
+
+    void save_proposes_the_name_and_writes_the_record()
+    {
+        field("orbite_nom")->setText(QStringLiteral("  leo  "));
+        answer = dir.filePath(QStringLiteral("leo1.orb"));
+        std::memcpy(g_orb.orb_name, "NAME", 4);
+        g_orb.orb_reserved[2] = 7.5;
+        g_sim_control.sim_state = 2;
+        click("orb_enre");
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(requests[0].file_name, QStringLiteral("leo.orb"));
+        QCOMPARE(requests[0].filter, QStringLiteral("Orbites Veskan (*.orb)|*.orb"));
+        QCOMPARE(requests[0].initial_dir, dir.path());
+        QVERIFY(requests[0].title.isEmpty());
+        QCOMPARE(requests[0].flags, 0);
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("leo1"));
+        QCOMPARE(read_bytes(answer).left(114), orb_record_image(g_orb));
+        QCOMPARE(g_sim_control.sim_state, int16_t(2));  // saving leaves the state
+        QVERIFY(messages.isEmpty());
+    }
+
+    void cancelled_dialogs_change_nothing()
+    {
+        const QByteArray before = orb_record_image(g_orb);
+        g_sim_control.sim_state = 2;
+        click("orb_enre");
+        click("orb_ouvr");
+        QCOMPARE(requests.size(), 2);
+        QVERIFY(!requests[1].save);
+        QCOMPARE(requests[1].file_name, QStringLiteral("*.orb"));
+        QCOMPARE(requests[1].filter, QStringLiteral("Orbites (*.orb)|*.orb"));
+        QCOMPARE(orb_record_image(g_orb), before);
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        QCOMPARE(g_sim_control.sim_state, int16_t(2));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void failed_save_is_reported()
+    {
+        answer = dir.filePath(QStringLiteral("no-such-folder/x.orb"));
+        click("orb_enre");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].icon, msg_icon::critical);
+        QCOMPARE(messages[0].title, QStringLiteral("VESKAN"));
+        QVERIFY(!messages[0].text.isEmpty());
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+    }
+
+    void open_shows_the_file_and_stops()
+    {
+        answer = QStringLiteral(VESKAN_TEST_DATA "/leo.orb");
+        g_sim_control.sim_state = 2;
+        click("orb_ouvr");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(QByteArray(g_orb.orb_name, 8), QByteArray("LEO-TEST"));
+        QCOMPARE(g_orb.orb_reserved[2], 3.0);
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("leo"));
+        QCOMPARE(field("norad_inclinaison")->text(), QStringLiteral("98,0000000000"));
+        QCOMPARE(field("norad_ascension")->text(), QStringLiteral("10.5000000000"));
+        QCOMPARE(field("norad_an")->text(), QStringLiteral("2002"));
+        QCOMPARE(field("norad_demi")->text(), QStringLiteral("7000,0000"));
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
+        // 1 January 2002 = 18993; day 88.5 adds 87.5.
+        QVERIFY(std::fabs(w->epoch_jj() - 19080.5) < 1e-9);
+    }
+
+    void short_or_foreign_file_is_refused()
+    {
+        const QByteArray before = orb_record_image(g_orb);
+        for (const char* name : {"/short.orb", "/defaults.pwr"}) {
+            messages.clear();
+            answer = QStringLiteral(VESKAN_TEST_DATA) + QString::fromLatin1(name);
+            click("orb_ouvr");
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].icon, msg_icon::critical);
+            QVERIFY(messages[0].text.startsWith(QStringLiteral("Fichier d'orbite illisible")));
+            QCOMPARE(orb_record_image(g_orb), before);
+            QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        }
+    }
+
+    void mean_motion_zero_from_a_file_shows_a_zero_period()
+    {
+        orb_rec r = g_orb;
+        r.orb_mean_motion = 0.0;
+        answer = dir.filePath(QStringLiteral("zero.orb"));
+        QVERIFY(write_orb_file(answer, r));
+        click("orb_ouvr");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(label("lbl_periode"), QStringLiteral("00  00:00:00"));
+        QCOMPARE(field("norad_moy_mvt")->text(), QStringLiteral("0,0000000000"));
+    }
+
+    void bare_file_name_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder and extension") << "C:\\data\\leo.orb" << "leo";
+        QTest::newRow("two dots") << "C:\\data\\leo.old.orb" << "leo";
+        QTest::newRow("leading dot only") << ".orb" << ".orb";
+        QTest::newRow("no dot") << "C:\\o\\leo1" << "leo1";
+        QTest::newRow("blanks") << "  C:\\o\\leo1.orb  " << "leo1";
+        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("trailing separator stays") << "C:\\data\\" << "data\\";
+        QTest::newRow("slash folders") << "/tmp/x.y/leo2.orb" << "leo2";
+    }
+
+    void bare_file_name()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(orbito_conf::extrait_nom_fichier(path), name);
+    }
+
+    void quit_unloads_and_reopening_loads_anew()
+    {
+        field("orbite_nom")->setText(QStringLiteral("abc"));
+        g_orb.orb_inclination = 12.0;
+        click("orb_quit");
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(g_orb.orb_inclination, 12.0);
+        w = window_instance<orbito_conf>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        QCOMPARE(field("norad_inclinaison")->text(), QStringLiteral("12,0000000000"));
+    }
+};
+
+QTEST_MAIN(orbito_conf_uitest)
+#include "orbito_conf_uitest.moc"
