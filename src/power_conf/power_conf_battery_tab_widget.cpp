@@ -195,6 +195,7 @@ void power_conf_battery_tab::build_ui()
                 g->addWidget(e, p + 1, k + 1);
             }
         }
+        g->setColumnStretch(7, 1);
         return frm;
     };
     auto option_pair = [](QWidget* page, const char* n1, const char* n2, QRadioButton*& r1, QRadioButton*& r2) {

@@ -1,0 +1,400 @@
+// Battery page of the power configuration window, shown on its own: type presets, bounded commits of
+// the point, count, capacity-law and self-discharge fields, and the data drawn by the four charts.
+
+#include "common/message.h"
+#include "common/window_registry_gui.h"
+#include "power/power_records.h"
+#include "power_conf/conf_chart_widget.h"
+#include "power_conf/power_conf_battery_tab_widget.h"
+#include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/qstring_print.h"
+#include "support/shot_path.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") + QString(22, QLatin1Char(' '));
+const QString not_a_number = QStringLiteral("Type de donnée non valide");
+
+}  // namespace
+
+class power_conf_battery_uitest : public QObject {
+    Q_OBJECT
+
+    QWidget* host_ = nullptr;
+    power_conf_battery_tab* page_ = nullptr;
+    QLineEdit* sink_ = nullptr;  // a field outside the page that takes the focus
+    message_capture messages_;
+
+    // Types text into a box, then moves the focus away so that the box commits.
+    void type_and_leave(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        sink_->setFocus();
+        QTRY_VERIFY(sink_->hasFocus() || box->hasFocus());
+    }
+
+    void check_last_message(const QString& text, msg_icon icon)
+    {
+        QVERIFY(!messages_.isEmpty());
+        QCOMPARE(messages_.last().text, text);
+        QCOMPARE(int(messages_.last().icon), int(icon));
+    }
+
+    void select_type(int index)
+    {
+        page_->bat_cmb_type->setCurrentIndex(index);
+        QCOMPARE(int(g_bat.bat_type), index);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        install_activation_tracker();
+        messages_.start();
+        set_model_defaults();
+        host_ = new QWidget();
+        auto* lay = new QVBoxLayout(host_);
+        page_ = new power_conf_battery_tab(host_);
+        sink_ = new QLineEdit(host_);
+        lay->addWidget(page_);
+        lay->addWidget(sink_);
+        host_->resize(900, 700);
+        QVERIFY(page_->refresh());
+        host_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host_));
+        host_->activateWindow();
+        QApplication::setActiveWindow(host_);
+        QVERIFY(QTest::qWaitForWindowActive(host_));
+    }
+
+    void cleanupTestCase()
+    {
+        messages_.stop();
+        delete host_;
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        g_bat.bat_type = 3;  // generic: frames editable, the default values kept
+        QVERIFY(page_->refresh());
+        QCOMPARE(page_->bat_cmb_type->currentIndex(), 3);
+        messages_.clear();
+    }
+
+    void sub_strip_captions()
+    {
+        QTabWidget* strip = page_->findChild<QTabWidget*>(QStringLiteral("bat_onglet_batterie"));
+        QVERIFY(strip);
+        QCOMPARE(strip->count(), 4);
+        QCOMPARE(strip->tabText(0), QStringLiteral("Charge"));
+        QCOMPARE(strip->tabText(1), QStringLiteral("Décharge"));
+        QCOMPARE(strip->tabText(2), QStringLiteral("Autodécharge"));
+        QCOMPARE(strip->tabText(3), QStringLiteral("Capacité disponible"));
+        QVERIFY(page_->findChild<QLineEdit*>(QStringLiteral("bat_txt_och_5")));
+        QVERIFY(!page_->bat_txt_d100[0]->isEnabled());
+        QVERIFY(page_->bat_txt_d100[3]->isEnabled());
+    }
+
+    void lithium_preset_fills_records()
+    {
+        select_type(2);
+        // Preset table values.
+        QCOMPARE(g_bat.bat_ch_pt0[3], 3.3f);
+        QCOMPARE(g_bat.bat_ch_pt1[5], 0.4f);
+        QCOMPARE(g_bat.bat_dch_pt2[4], 0.002f);
+        QCOMPARE(g_bat.bat_dch_pt3[3], 2.8f);
+        QCOMPARE(g_bat.bat_selfdis_tau0, 500.0f);
+        QCOMPARE(g_bat.bat_selfdis_tau50, 300.0f);
+        QCOMPARE(g_bat.bat_c10_ratio, 0.8f);
+        QCOMPARE(g_gst.bat_recharge_coef, 1.0f);
+        QCOMPARE(g_gst.bat_charge_vmax, 4.0f);
+        QCOMPARE(page_->bat_txt_1[3]->text(), QStringLiteral("4,15"));
+        QCOMPARE(page_->bat_txt_d1[5]->text(), QStringLiteral("-0,4"));
+        QVERIFY(!page_->bat_frm_charge->isEnabled());
+        QVERIFY(!page_->bat_frm_decharge->isEnabled());
+        // Charge chart rows: "Courant" extent 100 - 5 = 95 %, Int((0.95 + 0.1) / 0.02) = Int(52.5) = 52.
+        QCOMPARE(page_->bat_charge_graph->row_count(), 52);
+        page_->bat_ch_opt_temp->setChecked(true);
+        // "Temperature" extent 100 + 25 x 0 = 100 %, Int(1.1 / 0.02) = 55.
+        QCOMPARE(page_->bat_charge_graph->row_count(), 55);
+        // Self-discharge: Int(1.5 x 500) = 750 rows.
+        QCOMPARE(page_->bat_auto_graph->row_count(), 750);
+
+        // Back to generic: nothing changes, frames editable.
+        select_type(3);
+        QCOMPARE(g_bat.bat_ch_pt0[3], 3.3f);
+        QVERIFY(page_->bat_frm_charge->isEnabled());
+        QVERIFY(page_->bat_frm_decharge->isEnabled());
+        QVERIFY(page_->bat_ch_opt_courant->isChecked());  // the refresh puts the charge chart on "Courant"
+    }
+
+    void nickel_charge_chart()
+    {
+        select_type(0);
+        conf_chart_widget* g = page_->bat_charge_graph;
+        // "Courant": extent 120 - 5 = 115 %, Int(1.25 / 0.02) = 62 rows, x from 0 to 1.22.
+        QCOMPARE(g->row_count(), 62);
+        QCOMPARE(g->column_count(), 6);
+        QCOMPARE(g->title(), QStringLiteral("Caractéristiques de charge à 25°C"));
+        QCOMPARE(g->series_label(0), QStringLiteral("0.2C"));
+        QCOMPARE(g->series_label(2), QStringLiteral("C"));
+        const QVector<QPointF> c = g->series_points(2);  // 1 Cnom, 25 degC: the points as stored
+        QCOMPARE(c.size(), 62);
+        QVERIFY(std::fabs(c.last().x() - 1.22) < 1e-12);
+        // Hand-checked voltages of the 1C curve (x1 = 0.15, V1 = 1.4; x2 = 0.65, V2 = 1.41; m = 0.02;
+        // parabola A = (0.15 x 0.02 + 1.3 - 1.4) / 0.0225 = -4.31111, B = 0.02 + 2 x 4.31111 x 0.15 = 1.31333).
+        struct row_case { int r; double v; const char* from; };
+        const row_case cases[] = {
+            {0, 1.3, "parabola start, V0"},
+            {5, 1.3882222, "x = 0.1: -4.31111 x 0.01 + 1.31333 x 0.1 + 1.3"},
+            {20, 1.405, "x = 0.4 on the line: 1.4 + 0.02 x 0.25"},
+            {60, 1.59, "x = 1.2 = x3: the cubic reaches V3"},
+        };
+        for (const row_case& rc : cases) {
+            QVERIFY2(std::fabs(c[rc.r].y() - rc.v) < 2e-6, rc.from);
+        }
+        // "Temperature": extent 120 + 25 x 0.1 = 122.5 %, Int(1.325 / 0.02) = 66 rows, five series.
+        page_->bat_ch_opt_temp->setChecked(true);
+        QCOMPARE(g->row_count(), 66);
+        QCOMPARE(g->column_count(), 10);
+        QCOMPARE(g->title(), QStringLiteral("Caractéristiques de charge à Cnom"));
+        QCOMPARE(g->series_label(0), QStringLiteral("-50°C"));
+        QCOMPARE(g->series_label(4), QStringLiteral("50°C"));
+        // At -50 degC (D = -75) the voltage of point 0 is 1.3 (no temperature term; the stored single
+        // 1.3 is within 1e-7 of it).
+        QVERIFY(std::fabs(g->series_points(0)[0].y() - 1.3) < 1e-6);
+    }
+
+    void nickel_discharge_chart()
+    {
+        select_type(0);
+        conf_chart_widget* g = page_->bat_decharge_graph;
+        QCOMPARE(g->row_count(), 51);
+        QCOMPARE(g->column_count(), 8);
+        QCOMPARE(g->title(), QStringLiteral("Caractéristiques de décharge à 25°C"));
+        for (int s = 0; s < 4; ++s) {
+            const QVector<QPointF> p = g->series_points(s);
+            QCOMPARE(p.size(), 51);
+            QVERIFY(std::fabs(p.last().x() - 1.0) < 1e-12);
+            QVERIFY(std::fabs(p.last().y() - 1.0) < 1e-9);  // V3 = 1.0 V for every current
+        }
+        // 1C curve on its line: x1 = 0.15, V1 = 1.21; x2 = 0.95, V2 = 1.2; at x = 0.5,
+        // 1.21 - 0.01 / 0.8 x 0.35 = 1.205625.
+        QVERIFY(std::fabs(g->series_points(2)[25].y() - 1.205625) < 1e-6);
+        // Option "Température": ten columns, five labels; it stays selected after a refresh.
+        page_->bat_dch_opt_temp->setChecked(true);
+        QCOMPARE(g->column_count(), 10);
+        QCOMPARE(g->title(), QStringLiteral("Caractéristiques de décharge à Cnom"));
+        QCOMPARE(g->series_label(1), QStringLiteral("-25°C"));
+        QVERIFY(page_->refresh());
+        QVERIFY(page_->bat_dch_opt_temp->isChecked());
+        QCOMPARE(g->column_count(), 10);
+        page_->bat_dch_opt_courant->setChecked(true);
+    }
+
+    void available_capacity_chart()
+    {
+        conf_chart_widget* g = page_->bat_cdispo_graph;
+        QCOMPARE(g->title(), QStringLiteral("Capacité disponible"));
+        QCOMPARE(g->row_count(), 101);  // -50 .. 50 degC
+        struct cap_case { int s; int r; double x; double y; const char* from; };
+        const cap_case cases[] = {
+            {1, 0, -50, 30.0, "1C at Tmin: Cmin"},
+            {0, 0, -50, 36.0, "0.1C at Tmin: 30 x Cmax/Cnom 1.2"},
+            {1, 100, 50, 99.9, "1C at T99.9"},
+            {2, 100, 50, 59.94, "10C at T99.9: 99.9 x (1 - 0.4 log10 10)"},
+        };
+        for (const cap_case& cc : cases) {
+            const QPointF p = g->series_points(cc.s)[cc.r];
+            QCOMPARE(p.x(), cc.x);
+            QVERIFY2(std::fabs(p.y() - cc.y) < 1e-4, cc.from);
+        }
+    }
+
+    void self_discharge_chart()
+    {
+        conf_chart_widget* g = page_->bat_auto_graph;
+        QCOMPARE(g->row_count(), 150);  // Int(1.5 x 100), days 0 .. 149
+        // Day 100: 100 e^-1 = 36.7879; 25 degC tau = 100 sqrt(0.15) = 38.7298 d, 100 e^(-100/38.7298)
+        // = 7.56234; 50 degC 100 e^(-100/15) = 0.127263.
+        QVERIFY(std::fabs(g->series_points(0)[100].y() - 36.787944) < 1e-5);
+        QVERIFY(std::fabs(g->series_points(1)[100].y() - 7.562345) < 1e-5);
+        QVERIFY(std::fabs(g->series_points(2)[100].y() - 0.127263) < 1e-5);
+        QCOMPARE(g->series_points(2).last().x(), 149.0);
+        for (int r = 1; r < 150; ++r) {
+            const double y0 = g->series_points(0)[r].y(), y25 = g->series_points(1)[r].y(),
+                         y50 = g->series_points(2)[r].y();
+            QVERIFY(y0 > y25 && y25 > y50);
+        }
+    }
+
+    void point_voltage_bounds()
+    {
+        type_and_leave(page_->bat_txt_2[3], QStringLiteral("9,5"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_ch_pt2[3], 9.5f);
+        type_and_leave(page_->bat_txt_1[3], QStringLiteral("5"));
+        check_last_message(range_head + QStringLiteral("1 <= Valeur < 5"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_ch_pt1[3], 1.4f);
+        QCOMPARE(page_->bat_txt_1[3]->text(), QStringLiteral("1,4"));
+        messages_.clear();
+        type_and_leave(page_->bat_txt_1[3], QStringLiteral("1"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_ch_pt1[3], 1.0f);
+    }
+
+    void point_level_bounds()
+    {
+        type_and_leave(page_->bat_txt_och[0], QStringLiteral("150"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_ch_pt3[0], 150.0f);
+        type_and_leave(page_->bat_txt_och[0], QStringLiteral("200"));
+        check_last_message(range_head + QStringLiteral("65 < Valeur < 200"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_ch_pt3[0], 150.0f);
+        messages_.clear();
+        type_and_leave(page_->bat_txt_1[0], QStringLiteral("65"));
+        check_last_message(range_head + QStringLiteral("0 < Valeur < 65"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_ch_pt1[0], 15.0f);
+        // The chart follows a committed level: Int((150 - 5) / 100 + 0.1) / 0.02) = Int(77.5) = 77 rows.
+        QCOMPARE(page_->bat_charge_graph->row_count(), 77);
+    }
+
+    void point_coefficient_magnitude()
+    {
+        type_and_leave(page_->bat_txt_d1[4], QStringLiteral("-0,02"));
+        check_last_message(QStringLiteral("Valeur excessive !! Saisissez une valeur <= 0,01"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_dch_pt1[4], 0.001f);
+        QCOMPARE(page_->bat_txt_d1[4]->text(), QStringLiteral("0,001"));
+        messages_.clear();
+        type_and_leave(page_->bat_txt_d1[4], QStringLiteral("-0,005"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_dch_pt1[4], -0.005f);
+        // Not a number: the previous dV/dT of charge point 0 comes back.
+        type_and_leave(page_->bat_txt_0[4], QStringLiteral("abc"));
+        check_last_message(not_a_number, msg_icon::critical);
+        QCOMPARE(page_->bat_txt_0[4]->text(), QStringLiteral("0"));
+        QCOMPARE(g_bat.bat_ch_pt0[4], 0.0f);
+    }
+
+    void parallel_count_commits_on_change()
+    {
+        page_->bat_txt_np->setFocus();
+        QTRY_VERIFY(page_->bat_txt_np->hasFocus());
+        page_->bat_txt_np->selectAll();
+        QTest::keyClick(page_->bat_txt_np, Qt::Key_Delete);
+        check_last_message(not_a_number, msg_icon::critical);
+        QCOMPARE(page_->bat_txt_np->text(), QStringLiteral("1"));
+        QCOMPARE(int(g_bat.bat_cells_parallel), 1);
+        messages_.clear();
+        page_->bat_txt_np->selectAll();
+        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("0"));
+        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0"), msg_icon::exclamation);
+        QCOMPARE(int(g_bat.bat_cells_parallel), 1);
+        messages_.clear();
+        page_->bat_txt_np->selectAll();
+        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("3"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(int(g_bat.bat_cells_parallel), 3);
+        // The count is 8-bit: 300 is refused.
+        page_->bat_txt_np->selectAll();
+        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("300"));
+        QCOMPARE(int(g_bat.bat_cells_parallel), 30);
+        QVERIFY(!messages_.isEmpty());
+        sink_->setFocus();
+    }
+
+    void series_count_and_capacity()
+    {
+        type_and_leave(page_->bat_txt_ns, QStringLiteral("2,5"));  // halves to even
+        QCOMPARE(int(g_bat.bat_cells_series), 2);
+        type_and_leave(page_->bat_txt_c, QStringLiteral("0"));
+        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_capacity_nom, 10.0f);
+    }
+
+    void self_discharge_constants()
+    {
+        type_and_leave(page_->bat_txt_tc0, QStringLiteral("10"));
+        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_selfdis_tau0, 100.0f);
+        messages_.clear();
+        type_and_leave(page_->bat_txt_tc0, QStringLiteral("15"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_selfdis_tau0, 15.0f);
+        QCOMPARE(page_->bat_auto_graph->row_count(), 22);  // Int(22.5)
+        type_and_leave(page_->bat_txt_tc50, QStringLiteral("0"));
+        check_last_message(range_head + QStringLiteral("0 < Valeur <= 15"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_selfdis_tau50, 15.0f);
+        messages_.clear();
+        type_and_leave(page_->bat_txt_tc50, QStringLiteral("15"));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void capacity_law_fields()
+    {
+        type_and_leave(page_->bat_txt_t99, QStringLiteral("-50"));
+        check_last_message(QStringLiteral("Témperature minimume doit etre different de la témperature maximume !!"),
+                           msg_icon::critical);
+        QCOMPARE(g_bat.bat_temp_999, 50.0f);
+        QCOMPARE(page_->bat_txt_t99->text(), QStringLiteral("50"));
+        messages_.clear();
+        type_and_leave(page_->bat_txt_cmax, QStringLiteral("2"));
+        check_last_message(range_head + QStringLiteral("1 <= Valeur < 2"), msg_icon::exclamation);
+        messages_.clear();
+        // A committed Cmax does not redraw: the 0.1C series keeps 30 x 1.2 at -50 degC.
+        type_and_leave(page_->bat_txt_cmax, QStringLiteral("1,5"));
+        QCOMPARE(g_bat.bat_cmax_ratio, 1.5f);
+        QVERIFY(std::fabs(page_->bat_cdispo_graph->series_points(0)[0].y() - 36.0) < 1e-4);
+        // Tmin -20 redraws: rows -20 .. 50 = 71; at -20 the 0.1C series is 30 x 1.5 = 45.
+        type_and_leave(page_->bat_txt_tmin, QStringLiteral("-20"));
+        QCOMPARE(page_->bat_cdispo_graph->row_count(), 71);
+        QVERIFY(std::fabs(page_->bat_cdispo_graph->series_points(0)[0].y() - 45.0) < 1e-4);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void degenerate_curve_stops_refresh()
+    {
+        // Charge point 1 level 0 at every current: the starting parabola has no curvature term.
+        select_type(3);
+        g_bat.bat_ch_pt1[0] = 0.0f;
+        g_bat.bat_ch_pt1[1] = 0.0f;
+        g_bat.bat_ch_pt1[2] = 0.0f;
+        g_bat.bat_selfdis_tau0 = 200.0f;
+        const int rows_before = page_->bat_auto_graph->row_count();
+        QVERIFY(!page_->refresh());
+        QCOMPARE(page_->bat_auto_graph->row_count(), rows_before);
+        QCOMPARE(page_->bat_txt_tc0->text(), QStringLiteral("100"));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void screenshot()
+    {
+        select_type(0);
+        page_->bat_onglet_batterie->setCurrentIndex(0);
+        QTest::qWait(50);
+        QVERIFY(host_->grab().save(shot_path(QStringLiteral("power_conf_battery_charge.png"))));
+        page_->bat_onglet_batterie->setCurrentIndex(3);
+        QTest::qWait(50);
+        QVERIFY(host_->grab().save(shot_path(QStringLiteral("power_conf_battery_cdispo.png"))));
+    }
+};
+
+QTEST_MAIN(power_conf_battery_uitest)
+#include "power_conf_battery_uitest.moc"
