@@ -6,6 +6,7 @@
 #include "common/window_registry_gui.h"
 #include "power_conf/power_conf_window.h"
 #include "power/power_exp_bat_window.h"
+#include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
@@ -598,7 +599,13 @@ void menu::mn_sim_pow_com_Click()
 }
 
 // Solar-panel simulation window (power_exp_pan).
-void menu::mn_sim_pow_gs_Click() {}
+void menu::mn_sim_pow_gs_Click()
+{
+    power_exp_pan* w = window_instance<power_exp_pan>();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 // Battery cycle window (power_exp_bat).
 void menu::mn_exp_pow_bat_Click()
