@@ -10,6 +10,8 @@
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
+#include "orbit/orbito_env_tab_widget.h"
+#include "orbit/orbito_pointing_tab_widget.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -136,6 +138,7 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
     lbl_apogee = derived("lbl_apogee", QStringLiteral("Apogée : "), QStringLiteral("kms"));
     lbl_perigee = derived("lbl_perigee", QStringLiteral("Périgée : "), QStringLiteral("kms"));
     lbl_periode = derived("lbl_periode", QStringLiteral("Période : "), QStringLiteral("Jour  Hr:Mn:Sec"));
+    grid->setRowStretch(row++, 1);
     auto* buttons = new QHBoxLayout;
     orb_enre = new QPushButton(QStringLiteral("Enregistrer"), frm_orb);
     orb_enre->setObjectName(QStringLiteral("orb_enre"));
@@ -151,13 +154,13 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
     auto* frm_att = new QGroupBox(QStringLiteral("Attitude"), page0);
     frm_att->setObjectName(QStringLiteral("frm_att"));
     auto* att_layout = new QVBoxLayout(frm_att);
-    pointing_ = new QWidget(frm_att);
+    pointing_ = new orbito_pointing_tab(frm_att);
     att_layout->addWidget(pointing_);
     page0_layout->addWidget(frm_att);
     Onglet_orbite->addTab(page0, QStringLiteral("Orbite/Attitude"));
 
-    // Tab 1: the environment.
-    env_ = new QWidget;
+    // Tab 1: the environment, filled by its own load.
+    env_ = new orbito_env_tab;
     Onglet_orbite->addTab(env_, QStringLiteral("Environnement"));
 
     orb_quit = new QPushButton(QStringLiteral("Quitter"), this);
@@ -216,6 +219,7 @@ void orbito_conf::Form_Activate()
 {
     orb_epoch_jj = orb_epoch_day_count(g_orb);
     update_orb_sat_sun_eclipse(orb_epoch_jj);
+    pointing_->refresh();
     show_orb_elements();
 }
 

@@ -52,8 +52,8 @@ private:
     QPushButton* orb_enre = nullptr;
     QPushButton* orb_ouvr = nullptr;
     QPushButton* orb_quit = nullptr;
-    QWidget* pointing_ = nullptr;  // the "Attitude" frame's page
-    QWidget* env_ = nullptr;       // the environment tab's page
+    orbito_pointing_tab* pointing_ = nullptr;
+    orbito_env_tab* env_ = nullptr;
 
     double orb_epoch_jj = 0.0;  // [day count since 1950-01-01] the orbit epoch
 };

@@ -4,6 +4,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
+#include "orbit/orbito_conf_window.h"
 #include "power_conf/power_conf_window.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_exp_pan_window.h"
@@ -632,8 +633,23 @@ void menu::mn_sim_att_com_Click() {}
 void menu::mn_exp_att_data_Click() {}
 
 // Orbit window (orbito_conf) on its orbit tab (0) and environment tab (1).
-void menu::mn_sim_car_Click() {}
-void menu::mn_conf_pow_rad_Click() {}
+void menu::mn_sim_car_Click()
+{
+    orbito_conf* w = window_instance<orbito_conf>();
+    w->Onglet_orbite->setCurrentIndex(0);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void menu::mn_conf_pow_rad_Click()
+{
+    orbito_conf* w = window_instance<orbito_conf>();
+    w->Onglet_orbite->setCurrentIndex(1);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 // ---- Toolbars ----
 

@@ -2,17 +2,21 @@
 // the mean motion / semi-major axis coupling), the derived labels, the orbit file commands and the
 // bare file name.
 
+#include "attitude/att_records.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
 #include "orbit/orbito_conf_window.h"
+#include "shell/menu_window.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,6 +106,28 @@ private slots:
         QVERIFY(std::fabs(w->epoch_jj() - 18707.55001) < 1e-9);
         QVERIFY(messages.isEmpty());
         QVERIFY(w->grab().save(shot_path(QStringLiteral("orbito_conf.png"))));
+    }
+
+    void activation_fills_the_pointing_and_the_orbit_state()
+    {
+        unload_window<orbito_conf>();
+        g_att_point.att_roll_deg = 12.5;
+        g_att_point.att_sun_face = 5;
+        g_orb_state = orb_state_rec{};
+        w = window_instance<orbito_conf>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->findChild<QRadioButton*>(QStringLiteral("opt_att"))->isChecked());
+        QCOMPARE(field("txt_attx")->text(), QStringLiteral("12,50"));
+        auto* faces = w->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
+        QCOMPARE(faces->count(), 6);
+        QCOMPARE(faces->currentText(), QStringLiteral("-Y"));
+        // Circular start-up orbit: the satellite lies a = 7174 km from the Earth's centre, within a e
+        // = 7e-4 km since the propagation takes e = 0 as 1e-7.
+        const double* p = g_orb_state.orb_pos;
+        QVERIFY(std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 7174.0) < 1e-3);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("orbito_conf_pointing.png"))));
     }
 
     void element_commits_data()
@@ -296,6 +322,21 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, name);
         QCOMPARE(orbito_conf::extrait_nom_fichier(path), name);
+    }
+
+    void menu_commands_open_the_window_on_their_tab()
+    {
+        menu* m = window_instance<menu>();
+        m->mn_conf_pow_rad_Click();
+        QCOMPARE(existing_window<orbito_conf>(), w.data());
+        QCOMPARE(w->Onglet_orbite->currentIndex(), 1);
+        field("orbite_nom")->setText(QStringLiteral("kept"));
+        m->mn_sim_car_Click();
+        QCOMPARE(w->Onglet_orbite->currentIndex(), 0);
+        m->mn_conf_pow_rad_Click();  // switches the tab of the open window without reloading it
+        QCOMPARE(w->Onglet_orbite->currentIndex(), 1);
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("kept"));
+        unload_window<menu>();
     }
 
     void quit_unloads_and_reopening_loads_anew()
