@@ -31,7 +31,7 @@ constexpr int date_col_px = 2000 / 15;   // grid column 0
 constexpr int value_col_px = 1560 / 15;  // grid columns 1..6
 constexpr int grid_px = 11680 / 15;      // grid width
 constexpr int grid_left = 8;
-constexpr int grid_top = 86;
+constexpr int grid_top = 92;
 constexpr int grid_height = 353;
 
 const QColor column_colours[6] = {QColor(0, 0, 255),  QColor(255, 0, 0),   QColor(0, 0, 128),
@@ -81,7 +81,9 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
         const int x = grid_left + date_col_px + i * value_col_px;
         for (int row = 0; row < 2; ++row) {
             QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
-                                   row == 0 ? QStringLiteral("--") : QString(), QRect(x, 44 + row * 20, value_col_px, 20));
+                                   row == 0 ? QStringLiteral("--") : QString(),
+                                   QRect(x, row == 0 ? 40 : 72, value_col_px, row == 0 ? 32 : 18));
+            l->setWordWrap(row == 0);
             l->setAlignment(Qt::AlignCenter);
             l->setAutoFillBackground(true);
             QPalette pal = l->palette();
@@ -91,6 +93,7 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
             QFont f = l->font();
             f.setPixelSize(10);
             l->setFont(f);
+            l->setMargin(1);
             (row == 0 ? lab_col : lab_colp)[i] = l;
         }
         lab_col[i]->installEventFilter(this);

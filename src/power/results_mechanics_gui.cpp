@@ -111,6 +111,10 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
     view->verticalHeader()->setDefaultSectionSize(18);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTextElideMode(Qt::ElideNone);
+    QFont f = view->font();
+    f.setPixelSize(11);
+    view->setFont(f);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setColumnWidth(0, date_width);
     for (int c = 1; c <= results_grid_model::value_columns; ++c) {

@@ -1,0 +1,379 @@
+// Power results window: opened from the menu, columns chosen, a run over the default span read back
+// from the grid and the chart, an interrupted run, a close during a run, the scale boxes and the text
+// and bitmap exports.
+
+#include "common/sim_control.h"
+#include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
+#include "power/power_exp_data_window.h"
+#include "power/power_records.h"
+#include "power/results_chart_widget.h"
+#include "power/results_mechanics_gui.h"
+#include "power/sim_clock.h"
+#include "shell/menu_window.h"
+#include "shell/model_defaults.h"
+#include "shell/project_commands_gui.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// 2/5/10 rounding of a bound written for the test from the decimal logarithm: the mantissa of
+// x / 10^floor(log10 x), rounded to two decimals, picks 2, 5 or 10 times that power.
+double rounded_bound(double x)
+{
+    if (x == 0.0) {
+        return 0.0;
+    }
+    double e = std::floor(std::log10(x));
+    double m = std::round(x / std::pow(10.0, e) * 100.0) / 100.0;
+    if (m >= 10.0) {
+        m /= 10.0;
+        e += 1.0;
+    }
+    return (m <= 2.0 ? 2.0 : (m <= 5.0 ? 5.0 : 10.0)) * std::pow(10.0, e);
+}
+
+double number(const QString& s)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(s, &ok);
+    return ok ? v : std::nan("");
+}
+
+}  // namespace
+
+class power_exp_data_uitest : public QObject {
+    Q_OBJECT
+
+    QPointer<power_exp_data> w;
+    message_capture messages;
+    QTemporaryDir dir;
+    QString chosen;  // answer of the save dialog
+    QStringList requests;  // title and filter of each dialog shown
+
+    template <class T>
+    T* child(const QString& name) const
+    {
+        return w->findChild<T*>(name);
+    }
+    QPushButton* button(const char* name) const { return child<QPushButton>(QString::fromLatin1(name)); }
+    QLineEdit* lim(int i) const { return child<QLineEdit>(QStringLiteral("txt_lim_%1").arg(i)); }
+
+    // Puts list item k into column i by clicking the column header.
+    void assign(int k, int i)
+    {
+        child<QComboBox>(QStringLiteral("list_var"))->setCurrentIndex(k);
+        QTest::mouseClick(child<QLabel>(QStringLiteral("lab_col_%1").arg(i)), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        install_activation_tracker();
+        messages.start();
+        set_file_chooser([this](const file_dialog_request& r) -> QString {
+            requests << r.title + QLatin1Char('|') + r.filter;
+            return chosen;
+        });
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        messages.clear();
+        chosen.clear();
+    }
+
+    void cleanup()
+    {
+        if (w) {
+            unload_window<power_exp_data>();
+        }
+    }
+
+    void opens_from_the_menu_with_the_list_of_the_configuration()
+    {
+        menu* m = window_instance<menu>();
+        m->findChild<QAction*>(QStringLiteral("mn_exp_pow_data"))->trigger();
+        w = existing_window<power_exp_data>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Exploitation de données"));
+        // Default external panels: "--", 15 common items, 21 panel items.
+        auto* list = child<QComboBox>(QStringLiteral("list_var"));
+        QCOMPARE(list->count(), 37);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(child<QLabel>(QStringLiteral("lab_col_0"))->text(), QStringLiteral("--"));
+        QVERIFY(child<QRadioButton>(QStringLiteral("opt_view_0"))->isChecked());
+        QCOMPARE(w->grid_model()->rowCount(), 16);
+        QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
+        // The same instance on a second opening.
+        m->findChild<QAction*>(QStringLiteral("mn_exp_pow_data"))->trigger();
+        QCOMPARE(existing_window<power_exp_data>(), w.data());
+    }
+
+    void run_over_the_default_span_fills_grid_bounds_and_chart()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        assign(12, 0);  // "Puissance GS (W)"
+        assign(2, 3);   // "Batterie Taux de charge"
+        QCOMPARE(child<QLabel>(QStringLiteral("lab_col_0"))->text(), QStringLiteral("Puissance GS (W)"));
+        QCOMPARE(w->exp_col_var[3], int16_t(2));
+
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+
+        // 21/03/2001 13:12:00 .. 14:47:59 is 5759 s; at 120 s, rows at 0 .. 47 steps (5640 s): 48 rows.
+        QCOMPARE(w->exp_row_count, 48);
+        results_grid_model* g = w->grid_model();
+        QCOMPARE(g->rowCount(), 49);
+        QCOMPARE(g->text(0, 0), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(g->text(1, 0), QStringLiteral("21/03/2001 13:14:00"));
+        QCOMPARE(g->text(47, 0), QStringLiteral("21/03/2001 14:46:00"));
+        QVERIFY(g->text(48, 0).isEmpty());
+        // The clock is left one step past the last row.
+        QVERIFY(std::fabs(g_sim_control.sim_date_current - (g_sim_control.sim_date_start + 48 * 120 / 86400.0)) <
+                1e-6);
+
+        double vmax = 0.0;
+        int grey_rows = 0;
+        for (int r = 0; r < 48; ++r) {
+            const double p = number(g->text(r, 1));
+            const double soc = number(g->text(r, 4));
+            QVERIFY2(std::isfinite(p) && p >= 0.0, qPrintable(g->text(r, 1)));
+            QVERIFY(soc >= 0.0 && soc <= 1.0);  // state of charge, a fraction
+            QVERIFY(g->text(r, 2).isEmpty());
+            vmax = std::max(vmax, std::max(p, soc));
+            if (g->is_grey(r, 1)) {
+                ++grey_rows;
+                QCOMPARE(g->text(r, 1), QStringLiteral("0,00"));  // no array power in the Earth's shadow
+                QVERIFY(g->is_grey(r, 6));
+            }
+        }
+        // A 96-min low orbit spends roughly a third of its period in the shadow.
+        QVERIFY(grey_rows > 5 && grey_rows < 30);
+        QCOMPARE(lim(0)->text(), QStringLiteral("0"));
+        QCOMPARE(number(lim(1)->text()), rounded_bound(vmax));
+        QVERIFY(button("cmd_saisir")->isEnabled());
+        QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
+
+        // Chart: column 1 from x 50 (row 0) to x 750 (row 47); a value v at 235 - Int(v x 220 / max).
+        results_chart_widget* c = w->chart();
+        QVERIFY(!c->curve(0).empty());
+        QVERIFY(!c->curve(3).empty());
+        QVERIFY(c->curve(1).empty());
+        QCOMPARE(int(c->curve(0).front().x), 50);
+        QCOMPARE(int(c->curve(0).back().x), 750);
+        const double top = rounded_bound(vmax);
+        QCOMPARE(c->curve(0).back().y, 235 - int(std::floor(number(g->text(47, 1)) * 220 / top)));
+        QVERIFY(!c->bands().empty());
+        QCOMPARE(c->label_y(0), QStringLiteral("0,0e+00"));
+
+        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
+        QVERIFY(c->isVisible());
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_data_chart.png"))));
+        child<QRadioButton>(QStringLiteral("opt_view_0"))->setChecked(true);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_data_grid.png"))));
+    }
+
+    void scale_boxes_redraw_and_refuse_text()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        assign(11, 0);  // "Puissance batterie (W)"
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        // Min 300 and Max 100 typed: drawn from 100 to 300, labels a quarter of the range apart.
+        lim(0)->setText(QStringLiteral("300"));
+        w->txt_lim_LostFocus(0);
+        lim(1)->setText(QStringLiteral("100"));
+        w->txt_lim_LostFocus(1);
+        QCOMPARE(w->chart()->label_y(0), QStringLiteral("1,0e+02"));
+        QCOMPARE(w->chart()->label_y(2), QStringLiteral("2,0e+02"));
+        QCOMPARE(w->chart()->label_y(4), QStringLiteral("3,0e+02"));
+        QCOMPARE(lim(0)->text(), QStringLiteral("300"));
+        // A text that is not a number keeps the bound, with the message of the conversion.
+        lim(1)->setText(QStringLiteral("abc"));
+        w->txt_lim_LostFocus(1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(w->exp_chart_max, 100.0);
+    }
+
+    void time_labels_are_tenths_of_the_span()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        assign(3, 0);  // "Batterie Tension (V)"
+        // 22/03/2001 00:00:00 (18708 days after 1950-01-01: 51 years, 13 leap days, + 31 + 28 + 21)
+        // to 01:36:00 at 120 s: 49 rows; a tenth of 96 min is 9 min 36 s.
+        g_sim_control.sim_date_start = 18708.0;
+        g_sim_control.sim_date_end = 18708.0 + 96.0 / 1440.0;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->exp_row_count, 49);
+        const QStringList expected = {"00:00:00", "00:09:36", "00:19:12", "00:28:48", "00:38:24", "00:48:00",
+                                      "00:57:36", "01:07:12", "01:16:48", "01:26:24", "01:36:00"};
+        for (int i = 0; i <= 10; ++i) {
+            QCOMPARE(w->chart()->label_x(i), expected[i]);
+        }
+        QCOMPARE(w->grid_model()->text(0, 0), QStringLiteral("22/03/2001 00:00:00"));
+        // Row r at x = 50 + Int(700 r / 48): row 24 at 400, row 48 at 750.
+        const auto& curve = w->chart()->curve(0);
+        QCOMPARE(int(curve.back().x), 750);
+        bool at_400 = false;
+        for (const auto& v : curve) {
+            at_400 = at_400 || v.x == 400;
+            QVERIFY(v.x >= 50 && v.x <= 750);
+        }
+        QVERIFY(at_400);
+    }
+
+    void interrupted_run_keeps_its_rows_and_refuses_a_second_start()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        assign(12, 0);
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;  // 1441 rows when run whole
+        bool checked = false;
+        int rows_at_stop = -1;
+        QTimer::singleShot(30, w, [&] {
+            checked = !button("cmd_saisir")->isEnabled() && w->running() && sim_owner() == w.data() &&
+                      child<QProgressBar>(QStringLiteral("statusbar"))->isVisible();
+            w->cmd_saisir_Click();  // a second start while running does nothing
+            rows_at_stop = w->exp_row_count;
+            QTest::mouseClick(button("cmd_stopcalcul"), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QVERIFY(checked);
+        QVERIFY(rows_at_stop > 0);
+        QCOMPARE(w->exp_row_count, rows_at_stop);  // stopped after the step during which it was asked
+        QVERIFY(w->exp_row_count < 1441);
+        QVERIFY(!w->running());
+        QCOMPARE(sim_owner(), nullptr);
+        QVERIFY(button("cmd_saisir")->isEnabled());
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
+    }
+
+    void close_during_a_run_stops_it_then_unloads()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        assign(12, 0);
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;
+        QPointer<power_exp_data> watched = w;
+        QTimer::singleShot(30, w, [&] { watched->close(); });
+        watched->cmd_saisir_Click();
+        QTRY_VERIFY(watched.isNull());
+        QCOMPARE(sim_owner(), nullptr);
+    }
+
+    void calculer_refusals()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        // No column: nothing, no message.
+        w->cmd_saisir_Click();
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(w->exp_row_count, 0);
+        // Start on the day the thermal data start (whole day): refused.
+        assign(12, 0);
+        g_sim_control.sim_date_start = g_thex.th_date_init;
+        const double current = g_sim_control.sim_date_current;
+        w->cmd_saisir_Click();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
+                                                  "postérieure à la date courante"));
+        QCOMPARE(g_sim_control.sim_date_current, current);
+    }
+
+    void exports_text_and_bitmap()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        // Before any run: two header lines and one line of six TABs per grid row.
+        chosen = dir.filePath(QStringLiteral("vide.txt"));
+        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
+        QByteArray bytes = read_bytes(chosen);
+        QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
+                            QByteArray("\t\t\t\t\t\t\r\n").repeated(16));
+
+        assign(3, 1);  // "Batterie Tension (V)"
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;  // 7 rows
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->exp_row_count, 7);
+        chosen = dir.filePath(QStringLiteral("res"));  // no extension added
+        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
+        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
+        QCOMPARE(lines.size(), 2 + 16 + 1);
+        QCOMPARE(lines[0], QByteArray("Date\t--\tBatterie Tension (V)\t--\t--\t--\t--\t\r"));
+        QVERIFY(lines[2].startsWith("21/03/2001 13:12:00\t\t"));
+        QCOMPARE(lines[2].count('\t'), 6);
+        QVERIFY(lines[3].startsWith("21/03/2001 13:22:00\t\t"));
+        QCOMPARE(QString::fromLatin1(lines[2].split('\t')[2]), w->grid_model()->text(0, 2));
+        QVERIFY(lines[2].split('\t')[2].contains(','));  // the displayed decimal separator
+
+        // Chart view: the chart image as a Windows bitmap, whatever the extension.
+        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
+        chosen = dir.filePath(QStringLiteral("chart.png"));
+        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
+        bytes = read_bytes(chosen);
+        QVERIFY(bytes.startsWith("BM"));
+        QImage img;
+        QVERIFY(img.loadFromData(bytes, "BMP"));
+        QCOMPARE(img.size(), w->chart()->image().size());
+        // The value axis at x 50 units is black; the corner is white.
+        const int ax = int(50.0 * img.width() / 780);
+        int darkest = 255;
+        for (int x = ax - 2; x <= ax + 2; ++x) {
+            darkest = std::min(darkest, img.pixelColor(x, img.height() / 2).lightness());
+        }
+        QVERIFY(darkest < 60);
+        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));
+
+        // A cancelled dialog writes nothing.
+        chosen.clear();
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
+        QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
+    }
+
+    void quit_hides_and_keeps_the_results()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        assign(12, 0);
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QTest::mouseClick(button("cmd_quit"), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(existing_window<power_exp_data>(), w.data());
+        QCOMPARE(w->exp_row_count, 7);
+        QCOMPARE(w->grid_model()->text(6, 0), QStringLiteral("21/03/2001 14:12:00"));
+    }
+};
+
+QTEST_MAIN(power_exp_data_uitest)
+#include "power_exp_data_uitest.moc"
