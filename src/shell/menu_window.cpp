@@ -7,6 +7,7 @@
 #include "orbit/orbito_conf_window.h"
 #include "power_conf/power_conf_window.h"
 #include "power/power_exp_bat_window.h"
+#include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
@@ -618,7 +619,13 @@ void menu::mn_exp_pow_bat_Click()
 }
 
 // Power results window (power_exp_data).
-void menu::mn_exp_pow_data_Click() {}
+void menu::mn_exp_pow_data_Click()
+{
+    power_exp_data* w = window_instance<power_exp_data>();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 
 // Attitude configuration window (att_conf) on tabs 0 to 3.
 void menu::mn_conf_att_masses_Click() {}
