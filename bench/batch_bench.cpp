@@ -1,0 +1,68 @@
+// Cost of a batch results run without its windows: a year of 60 s steps, each one power step, the
+// sampling of the catalogue into value texts and the six chosen texts appended to flat row storage,
+// as the results grid keeps them.
+
+#include "common/format.h"
+#include "common/sim_control.h"
+#include "power/power.h"
+#include "power/power_records.h"
+#include "power/power_results_catalogue.h"
+#include "power/results_export.h"
+#include "shell/model_defaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+void BM_batch_year_60s(benchmark::State& state)
+{
+    const int16_t chosen[6] = {11, 12, 2, 3, 16, 36};  // list indices of the six columns
+    int32_t rows = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_model_defaults();
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0 - 0.5 / 86400.0;
+        init_pow_state();
+        g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+        exp_value_table_t table;
+        std::vector<double> dates;
+        std::vector<uint32_t> starts(1, 0);
+        std::vector<char16_t> pool;
+        double vmax = 0.0;
+        double vmin = 0.0;
+        state.ResumeTiming();
+
+        results_loop_hooks h;
+        h.sample = [&] {
+            run_pow_step();
+            fill_pow_exp_values(table);
+        };
+        h.write_row = [&](int32_t r) {
+            dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
+            for (int16_t k : chosen) {
+                const QString& t = table[static_cast<size_t>(k - 1)][0];
+                double v = 0.0;
+                if (parse_locale_number(t, v)) {
+                    vmax = v > vmax ? v : vmax;
+                    vmin = v < vmin ? v : vmin;
+                }
+                const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
+                pool.insert(pool.end(), p, p + t.size());
+                starts.push_back(static_cast<uint32_t>(pool.size()));
+            }
+        };
+        rows = run_results_loop(h);
+        round_chart_bounds(vmax, vmin);
+        bytes = dates.size() * sizeof(double) + starts.size() * sizeof(uint32_t) + pool.size() * sizeof(char16_t);
+        benchmark::DoNotOptimize(vmax);
+    }
+    state.counters["rows"] = rows;
+    state.counters["bytes_per_row"] = rows > 0 ? double(bytes) / rows : 0.0;
+}
+BENCHMARK(BM_batch_year_60s)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
