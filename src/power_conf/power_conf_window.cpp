@@ -1,5 +1,7 @@
 #include "power_conf/power_conf_window.h"
 
+#include "power_conf/power_conf_battery_tab_widget.h"
+#include "power_conf/power_conf_cells_tab_widget.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
 #include "power_conf/power_conf_management_tab_widget.h"
 
@@ -25,25 +27,21 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("power_conf"));
     setWindowTitle(QStringLiteral("Définition système énergie"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(760, 560);
+    resize(900, 780);
 
     Onglet_power = new QTabWidget(this);
     Onglet_power->setObjectName(QStringLiteral("Onglet_power"));
     page_geometrie = new power_conf_geometry_tab(Onglet_power);
     Onglet_power->addTab(page_geometrie, QStringLiteral("Géométrie panneaux"));
-    add_page(Onglet_power, "page_cellules", QStringLiteral("Cellules solaires"));
+    page_cellules = new power_conf_cells_tab(Onglet_power);
+    Onglet_power->addTab(page_cellules, QStringLiteral("Cellules solaires"));
     add_page(Onglet_power, "page_thermique", QStringLiteral("Modèle thermique"));
-    QWidget* battery = add_page(Onglet_power, "page_batterie", QStringLiteral("Batterie"));
+    page_batterie = new power_conf_battery_tab(Onglet_power);
+    Onglet_power->addTab(page_batterie, QStringLiteral("Batterie"));
     page_gestion = new power_conf_management_tab(Onglet_power);
     Onglet_power->addTab(page_gestion, QStringLiteral("Gestion  énergie"));
 
-    bat_onglet_batterie = new QTabWidget(battery);
-    bat_onglet_batterie->setObjectName(QStringLiteral("bat_onglet_batterie"));
-    add_page(bat_onglet_batterie, "page_charge", QStringLiteral("Charge"));
-    add_page(bat_onglet_batterie, "page_decharge", QStringLiteral("Décharge"));
-    add_page(bat_onglet_batterie, "page_autodecharge", QStringLiteral("Autodécharge"));
-    add_page(bat_onglet_batterie, "page_cdispo", QStringLiteral("Capacité disponible"));
-    bat_onglet_batterie->setGeometry(10, 150, 720, 330);
+    bat_onglet_batterie = page_batterie->findChild<QTabWidget*>(QStringLiteral("bat_onglet_batterie"));
 
     cmd_quit = new QPushButton(QStringLiteral("Quitter"), this);
     cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
@@ -65,12 +63,16 @@ void power_conf::Form_Load()
     update_powerconf();
 }
 
-// Page order of the refresh: battery, panel geometry, power management, solar cells, thermal model.
+// Page order of the refresh: battery, panel geometry, power management, solar cells. A battery chart
+// that cannot be drawn from the current points ends the refresh there: the later pages keep their texts.
 void power_conf::update_powerconf()
 {
-    bat_onglet_batterie->setCurrentIndex(0);
+    if (!page_batterie->refresh()) {
+        return;
+    }
     page_geometrie->refresh();
     page_gestion->refresh();
+    page_cellules->refresh();
 }
 
 // Thermal tab: shows the frame of the current panel configuration.

@@ -7,6 +7,8 @@
 
 class QPushButton;
 class QTabWidget;
+class power_conf_battery_tab;
+class power_conf_cells_tab;
 class power_conf_geometry_tab;
 class power_conf_management_tab;
 
@@ -24,10 +26,12 @@ public:
 
     // Controls (names of the window's design).
     QTabWidget* Onglet_power = nullptr;        // 0 geometry, 1 cells, 2 thermal, 3 battery, 4 management
-    QTabWidget* bat_onglet_batterie = nullptr;  // battery sub-strip on tab 3: 0 charge, 1 discharge,
-                                                // 2 self-discharge, 3 available capacity
+    QTabWidget* bat_onglet_batterie = nullptr;  // battery sub-strip of the battery page (tab 3): 0 charge,
+                                                // 1 discharge, 2 self-discharge, 3 available capacity
     QPushButton* cmd_quit = nullptr;
     power_conf_geometry_tab* page_geometrie = nullptr;
+    power_conf_cells_tab* page_cellules = nullptr;
+    power_conf_battery_tab* page_batterie = nullptr;
     power_conf_management_tab* page_gestion = nullptr;
 
 public slots:

@@ -57,6 +57,7 @@ private:
     // Types text into a box, then moves the focus to the closing button; returns the messages shown.
     QStringList commit(QLineEdit* box, const QString& text)
     {
+        QApplication::setActiveWindow(conf);  // other programs on the same display may have taken it
         box->setFocus(Qt::MouseFocusReason);
         if (!QTest::qWaitFor([box] { return box->hasFocus(); })) {
             return {QStringLiteral("no focus")};
@@ -106,10 +107,27 @@ private slots:
         QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("87,5"));
         QCOMPARE(child<QLineEdit>("pan_txt_ext_lag")->text(), QStringLiteral("7"));
         QCOMPARE(child<QLineEdit>("pan_txt_ext_gap")->text(), QStringLiteral("0,5"));  // default 0.5 deg
-        QCOMPARE(child<QLineEdit>("gst_txt_chvmax")->text(), QStringLiteral("1,5"));   // default 1.5 V
+        QCOMPARE(child<QLineEdit>("gst_txt_ichmax")->text(), QStringLiteral("100"));  // default 100 A
         QCOMPARE(child<QLineEdit>("gst_txt_cour_ent")->text(), QStringLiteral("0,001"));
         QVERIFY(child<QRadioButton>("pan_opt_pan_0")->isChecked());  // external panels by default
         QCOMPARE(child<QComboBox>("pan_list_conf")->currentIndex(), 0);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void refresh_ends_at_a_battery_chart_that_cannot_be_drawn()
+    {
+        g_bat.bat_type = 3;  // "Générique": the points are kept, no preset
+        open_on(4);
+        QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("90"));
+        // Charge point 1 at level 0: the charge curve has no starting parabola.
+        for (int k = 0; k < 3; ++k) {
+            g_bat.bat_ch_pt1[k] = 0.0f;
+        }
+        g_gst.gst_eff_gs_cu = 55.0f;
+        g_pan_geometry.pan_ext_omega = 3.0f;
+        conf->update_powerconf();
+        QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("90"));  // later pages untouched
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_omega")->text(), QStringLiteral("10"));
         QVERIFY(messages.isEmpty());
     }
 
@@ -119,6 +137,8 @@ private slots:
         QPointer<power_conf> first(conf);
         child<QRadioButton>("gst_opt_regul_1")->setChecked(true);
         QCOMPARE(g_gst.gst_regulated, int16_t(0));
+        child<QRadioButton>("cel_opt_beol_1")->setChecked(true);  // "EOL"
+        QCOMPARE(cel_eol, int16_t(-1));
         QTest::mouseClick(conf->cmd_quit, Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QVERIFY(!existing_window<power_conf>());
@@ -131,6 +151,8 @@ private slots:
         QCOMPARE(child<QLineEdit>("gst_txt_Vregul")->text(), QStringLiteral("42"));
         QVERIFY(child<QRadioButton>("gst_opt_regul_0")->isChecked());
         QVERIFY(child<QLineEdit>("gst_txt_Vregul")->isEnabled());
+        QVERIFY(child<QRadioButton>("cel_opt_beol_0")->isChecked());  // "BOL" again
+        QCOMPARE(cel_eol, int16_t(0));
 
         // The close box does the same.
         conf->show();
@@ -408,6 +430,10 @@ private slots:
         QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_geometry.png"))));
         conf->Onglet_power->setCurrentIndex(4);
         QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_management.png"))));
+        conf->Onglet_power->setCurrentIndex(1);
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_cells.png"))));
+        conf->Onglet_power->setCurrentIndex(3);
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_battery.png"))));
     }
 };
 
