@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -357,6 +358,49 @@ private slots:
         QCOMPARE(messages.size(), 0);
         QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
         QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
+    }
+
+    void configuration_change_rebuilds_the_list_and_per_face_columns_take_the_selector()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        auto* list = child<QComboBox>(QStringLiteral("list_var"));
+        assign(12, 0);
+        list->setCurrentIndex(5);
+        w->Form_Activate();  // same configuration: nothing changes
+        QCOMPARE(list->currentIndex(), 5);
+        QCOMPARE(w->exp_col_var[0], int16_t(12));
+
+        // Square prism: "--", 15 common items, 13 face items; the columns are emptied.
+        g_pan_geometry.pan_external = 0;
+        g_pan_geometry.pan_body_shape = 0;
+        g_pan_geometry.pan_body_face_count = 4;
+        w->Form_Activate();
+        QCOMPARE(list->count(), 29);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(w->exp_col_var[0], int16_t(0));
+        QCOMPARE(child<QLabel>(QStringLiteral("lab_col_0"))->text(), QStringLiteral("--"));
+        auto* scroll = child<QScrollBar>(QStringLiteral("scroll_pan"));
+        QCOMPARE(scroll->maximum(), 4);
+        QVERIFY(!scroll->isEnabled());
+
+        // A per-face item with the selector on 3: panel index 2, legend "Panneau 3 (-X)".
+        list->setCurrentIndex(24);  // "Puissance (W)"
+        QVERIFY(scroll->isEnabled());
+        scroll->setValue(3);
+        QCOMPARE(child<QLineEdit>(QStringLiteral("txt_pan"))->text(), QStringLiteral("3 (-X)"));
+        QTest::mouseClick(child<QLabel>(QStringLiteral("lab_col_2")), Qt::LeftButton);
+        QCOMPARE(w->exp_col_var[2], int16_t(24));
+        QCOMPARE(w->exp_col_pan[2], int16_t(2));
+        QCOMPARE(child<QLabel>(QStringLiteral("lab_colp_2"))->text(), QStringLiteral("Panneau 3 (-X)"));
+        // A common item: no panel, and the selector is disabled.
+        list->setCurrentIndex(3);
+        QVERIFY(!scroll->isEnabled());
+
+        // Cylinder: 26 entries.
+        g_pan_geometry.pan_body_shape = 2;
+        w->Form_Activate();
+        QCOMPARE(list->count(), 26);
     }
 
     void quit_hides_and_keeps_the_results()
