@@ -14,6 +14,8 @@
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QSaveFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +421,46 @@ void power_exp_data::cmd_save_Click()
         }
         pict_graph->save_bitmap(path);
     }
+}
+
+// Writes one line per step straight from the power step, without the grid: the date one step plus
+// 0.1 s ahead, then per column two blanks and the value text, or "  -1" for a column without quantity.
+void power_exp_data::export_pow_exp_direct()
+{
+    const QString path = choose_results_file(this, QString());
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    QDir::setCurrent(QStringLiteral(".."));
+    sim_owner_guard owner(this);
+    if (!owner.owned()) {
+        file.cancelWriting();
+        return;
+    }
+    sim_control_rec& clk = g_sim_control;
+    const double last = clk.sim_date_end + 0.1 / 86400.0;
+    while (clk.sim_date_current <= last) {
+        sample_pow_exp_values();
+        QString line = conv_jj_to_str(clk.sim_date_current + (clk.sim_step + 0.1) / 86400.0);
+        for (int c = 0; c < 6; ++c) {
+            const int var = exp_col_var[c];
+            const int pan = exp_col_pan[c];
+            line += QStringLiteral("  ") +
+                    (var > 0 && var <= 50 && pan >= 0 && pan < 6
+                         ? exp_value_table[static_cast<size_t>(var - 1)][static_cast<size_t>(pan)]
+                         : QStringLiteral("-1"));
+        }
+        if (file.write(line.toLatin1() + "\r\n") < 0) {
+            file.cancelWriting();
+            return;
+        }
+        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+    }
+    file.commit();
 }
 
 void power_exp_data::cmd_quit_Click()

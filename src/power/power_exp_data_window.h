@@ -45,6 +45,7 @@ public:
     // Window procedures.
     void sample_pow_exp_values();
     void compute_pow_exp_grid();
+    void export_pow_exp_direct();
 
     // Window fields.
     int16_t exp_list_mode = 0;         // [-] configuration of the last list fill: 0 none, 1..3

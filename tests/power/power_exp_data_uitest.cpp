@@ -403,6 +403,26 @@ private slots:
         QCOMPARE(list->count(), 26);
     }
 
+    void direct_export_writes_one_line_per_step()
+    {
+        w = window_instance<power_exp_data>();
+        assign(3, 1);  // "Batterie Tension (V)"
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_start = 18708.0;  // 22/03/2001 00:00:00
+        g_sim_control.sim_date_end = 18708.0 + 1.0 / 24.0;
+        g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+        chosen = dir.filePath(QStringLiteral("direct.txt"));
+        const QString cwd = QDir::currentPath();
+        w->export_pow_exp_direct();
+        QDir::setCurrent(cwd);
+        // 00:00 .. 01:00 at 10 min: 7 lines, each dated one step ahead.
+        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
+        QCOMPARE(lines.size(), 7 + 1);
+        QVERIFY(lines[0].startsWith("22/03/2001 00:10:00  -1  "));
+        QVERIFY(lines[6].startsWith("22/03/2001 01:10:00  -1  "));
+        QVERIFY(lines[0].endsWith("  -1  -1  -1  -1\r"));
+    }
+
     void quit_hides_and_keeps_the_results()
     {
         w = window_instance<power_exp_data>();
