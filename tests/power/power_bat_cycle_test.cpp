@@ -167,7 +167,7 @@ TEST_F(bat_cycle_test, voltage_limit_switches_to_constant_voltage)
         float chvmax;
         bool cv_from_start;  // the limit lies below the whole curve reached in charge
     };
-    // Start-up charge curve at rate 1, 25 degC: straight part 1.40 -> 1.41 V between 15 % and 65 %,
+    // Start-up charge curve at rate 1, 25 degC: straight segment from 1.40 to 1.41 V between 15 % and 65 %,
     // then rising to 1.59 V at 120 %. After a 30 min discharge (soc 0.497) it reads about 1.405 V.
     const row rows[] = {{1.45f, false}, {1.39f, true}};
     bat_cycle_inputs cc;
