@@ -7,9 +7,8 @@
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power/power.h"
-#include "power/power_env.h"
-#include "power/power_pointing.h"
 #include "power/power_records.h"
+#include "power/power_results_catalogue.h"
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>
@@ -62,11 +61,6 @@ pan_config current_config()
 int prism_faces()
 {
     return std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, 6);
-}
-
-QString celsius(double kelvin)
-{
-    return format_number(kelvin - 273.15, QStringLiteral("0.00"));
 }
 
 // Cross-section of the square (4 faces) or hexagonal (6 faces) prism seen from +Z, with the X and Y
@@ -497,97 +491,31 @@ void power_exp_pan::run_pan_sim()
 void power_exp_pan::compute_pan_row()
 {
     run_pow_step();
+    fill_pow_exp_values(catalogue_);
 
-    const pow_state_rec& s = g_pow_state;
-    const bat_rec& b = g_bat;
-    const env_state_rec& e = g_env_state;
+    // The catalogue of the power results without its Earth-infrared item: the items behind it move
+    // up one place. Only the elements of the current configuration are copied.
     QString(*t)[6] = pan_exp_value_table;
-    const QString p3 = QStringLiteral("0.000");
-    const QString p2 = QStringLiteral("0.00");
-
-    // Battery and bus, panel 0.
-    t[0][0] = format_number(b.bat_cells_parallel * s.bat_cell_current, p3);
-    if (s.bat_power > 0.0)
-        t[0][0] = format_number(b.bat_cells_parallel * -s.bat_cell_current, p3);
-    t[1][0] = format_number(s.bat_soc, p2);
-    t[2][0] = format_number(b.bat_cells_series * s.bat_cell_voltage, p3);
-    const int32_t discharge_less_step = s.bat_discharge_time - g_sim_control.sim_step;
-    t[3][0] = format_number(discharge_less_step > 0 ? discharge_less_step / 60.0 : 0.0, QStringLiteral("0.0"));
-    t[4][0] = format_number(s.bat_charge_time / 60.0, QStringLiteral("0.0"));
-    t[5][0] = format_number(s.pow_diss_bat_cu, p2);
-    t[6][0] = format_number(s.pow_diss_gs_cu, p2);
-    t[7][0] = format_number(s.pow_diss_cu, p2);
-    t[8][0] = format_number(s.pow_diss_bat_charge, p2);
-    t[9][0] = format_number(s.pow_diss_total, p2);
-    t[10][0] = format_number(s.bat_power, p2);
-    t[11][0] = format_number(s.pow_array_power, p2);
-    t[12][0] = format_number(s.pow_useful_power + s.pow_excess_power, p2);
-    t[13][0] = format_number(s.pow_excess_power, p2);
-    t[14][0] = format_number(s.pow_useful_power, p2);
-
+    auto copy_without = [&](int first, int last, int infrared, int panel) {
+        for (int i = first; i <= last; ++i) {
+            if (i != infrared)
+                t[i < infrared ? i : i - 1][panel] = catalogue_[i][panel];
+        }
+    };
+    copy_without(0, 14, 50, 0);
     switch (current_config()) {
-    case pan_config::external: {
-        const double th = s.pan_ext_angle;
-        const double th_opt = s.pan_ext_angle_target;
-        t[15][0] = format_number(compute_sun_incidence_angle(th, pi) * rad_to_deg, p3);
-        t[16][0] = format_number(compute_earth_incidence_angle(th, pi) * rad_to_deg, p3);
-        t[17][0] = format_number(s.pow_cell_eff[0], p3);
-        t[18][0] = format_number(compute_pan_flux_albedo(th, pi), p2);
-        t[19][0] = format_number(compute_pan_flux_sun_cos(th, pi), p2);
-        t[20][0] = format_number(compute_pan_flux_absorbed_solar(th, pi), p2);
-        t[21][0] = format_number(compute_pan_flux_sun_albedo(th, pi), p2);
-        t[22][0] = format_number(compute_pan_flux_absorbed_solar(th_opt, pi), p2);
-        t[23][0] = format_number(compute_pan_flux_sun_albedo(th_opt, pi), p2);
-        t[24][0] = format_number(th_opt * rad_to_deg, QString());
-        t[25][0] = format_number(search_pan_max_flux_angle() * rad_to_deg, QString());
-        t[26][0] = format_number(th * rad_to_deg, p3);
-        for (int n = 2; n <= 7; ++n)
-            t[25 + n][0] = celsius(s.th_node_temp[n]);
-        t[33][0] = celsius(s.th_node_temp[8]);
-        t[34][0] = celsius(s.th_node_temp[0]);
+    case pan_config::external:
+        copy_without(15, 35, 19, 0);
         break;
-    }
-    case pan_config::cylinder: {
-        // Hottest sector: the last of equal maxima; coldest: the first of equal minima.
-        int imax = 0;
-        int imin = 0;
-        for (int n = 0; n <= 35; ++n) {
-            if (s.th_node_temp[n] >= s.th_node_temp[imax])
-                imax = n;
-            else if (s.th_node_temp[n] < s.th_node_temp[imin])
-                imin = n;
-        }
-        t[15][0] = format_number(s.pow_cell_eff[imin], p3);
-        t[16][0] = format_number(s.pow_cell_eff[imax], p3);
-        t[17][0] = format_number(compute_pan_flux_albedo(0.0, e.env_earth_az), p2);
-        t[18][0] = format_number(compute_pan_flux_sun_cos(0.0, e.env_sun_az), p2);
-        t[19][0] = celsius(s.th_node_temp[36]);
-        t[20][0] = celsius(s.th_node_temp[37]);
-        t[21][0] = celsius(s.th_node_temp[38]);
-        t[22][0] = celsius(s.th_node_temp[imax]);
-        t[23][0] = celsius(s.th_node_temp[imin]);
+    case pan_config::cylinder:
+        copy_without(15, 24, 18, 0);
         break;
-    }
-    case pan_config::prism: {
-        const int faces = prism_faces();
-        for (int p = 0; p < faces; ++p) {
-            const double th = g_pan_geometry.pan_face_elevation[p];
-            const double ph = g_pan_geometry.pan_face_azimuth[p];
-            t[15][p] = format_number(compute_sun_incidence_angle(th, ph) * rad_to_deg, p3);
-            t[16][p] = format_number(compute_earth_incidence_angle(th, ph) * rad_to_deg, p3);
-            t[17][p] = format_number(s.pow_cell_eff[p], p3);
-            t[18][p] = format_number(compute_pan_flux_albedo(th, ph), p2);
-            t[19][p] = format_number(compute_pan_flux_sun_cos(th, ph), p2);
-            t[20][p] = format_number(compute_pan_flux_absorbed_solar(th, ph), p2);
-            t[21][p] = format_number(compute_pan_flux_sun_albedo(th, ph), p2);
-            t[22][p] = format_number(s.pow_panel_power[p], p2);
-            t[23][p] = celsius(s.th_node_temp[p]);
-        }
-        t[24][0] = celsius(s.th_node_temp[8]);
-        t[25][0] = celsius(s.th_node_temp[9]);
-        t[26][0] = celsius(s.th_node_temp[10]);
+    case pan_config::prism:
+        for (int p = 0; p < prism_faces(); ++p)
+            copy_without(15, 24, 19, p);
+        for (int i = 25; i <= 27; ++i)
+            t[i - 1][0] = catalogue_[i][0];
         break;
-    }
     }
 }
 

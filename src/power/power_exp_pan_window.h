@@ -2,6 +2,8 @@
 // Solar-panel simulation window: a batch run of the power step over the simulation span, with the
 // panel powers or temperatures of the current panel configuration shown as a table and as a chart.
 
+#include "power/power_results_catalogue.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -102,6 +104,7 @@ private:
     double pan_exp_chart_max = 0.0;            // [unit of the curves] upper end of the value axis
     double pan_exp_chart_min = 0.0;            // [unit of the curves] lower end of the value axis
     int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
+    exp_value_table_t catalogue_;              // [text] power results catalogue of the last step
     bool running_ = false;                     // a run is in progress (it yields to the event loop)
     bool quit_pending_ = false;                // a close asked during a run, done when the run ends
 };

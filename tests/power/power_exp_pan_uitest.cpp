@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -355,8 +356,8 @@ private slots:
         for (int r = 0; r < 7; ++r)
             QCOMPARE(cell(r, 0), QStringLiteral("21/03/2001 ") + QLatin1String(times[r]));
         for (int p = 0; p < 4; ++p) {
-            // The last row shows the last step's face temperatures.
-            QCOMPARE(cell(6, p + 1), w->value_text(23, p));
+            // The last row shows the last step's face node temperatures in degrees Celsius.
+            QCOMPARE(cell(6, p + 1), QLocale().toString(g_pow_state.th_node_temp[p] - 273.15, 'f', 2));
             const double t = number(6, p + 1);
             QVERIFY2(t > -150.0 && t < 150.0, qPrintable(cell(6, p + 1)));
         }
@@ -375,6 +376,11 @@ private slots:
                 if (!grey(r, 1) && number(r, p + 1) > 0.0)
                     ++lit;
         QVERIFY(lit > 0);
+        // The array delivers the sum of its faces: the last row against the array power of the step.
+        double faces = 0.0;
+        for (int p = 0; p < 4; ++p)
+            faces += number(6, p + 1);
+        QVERIFY(std::fabs(faces - g_pow_state.pow_array_power) <= 0.021);  // four values to 0.005
         for (int r = 0; r < 7; ++r)
             for (int p = 0; p < 4; ++p)
                 if (grey(r, 1))
@@ -415,12 +421,28 @@ private slots:
         QCOMPARE(w->row_count(), 7);
         for (int r = 0; r < 7; ++r)
             QVERIFY(number(r, 1) >= number(r, 2));  // hottest sector at or above the coldest
+        // Last row: the extremes of the 36 sector nodes of the last step.
+        const double* nodes = g_pow_state.th_node_temp;
+        QCOMPARE(cell(6, 1), QLocale().toString(*std::max_element(nodes, nodes + 36) - 273.15, 'f', 2));
+        QCOMPARE(cell(6, 2), QLocale().toString(*std::min_element(nodes, nodes + 36) - 273.15, 'f', 2));
 
         // Battery power on the cylinder as on external panels.
         QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
         QCOMPARE(w->col_var(0), int16_t(11));
         QCOMPARE(w->col_var(1), int16_t(0));
         QCOMPARE(label(QStringLiteral("lab_col_1"))->text(), QString());
+    }
+
+    void external_panel_temperature()
+    {
+        QTest::mouseClick(button("cmd_temperature"), Qt::LeftButton);
+        QCOMPARE(w->col_var(0), int16_t(35));
+        QCOMPARE(label(QStringLiteral("lab_col_0"))->text(), QString());
+        set_span(date(2001, 3, 21, 0, 0, 0), date(2001, 3, 21, 1, 0, 0), 600);
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->row_count(), 7);
+        // Panel node 0 of the external-panel thermal model, in degrees Celsius.
+        QCOMPARE(cell(6, 1), QLocale().toString(g_pow_state.th_node_temp[0] - 273.15, 'f', 2));
     }
 
     void start_on_the_thermal_data_day_is_refused()
