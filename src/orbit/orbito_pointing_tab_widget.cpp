@@ -7,8 +7,10 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "orbit/orb_elements.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
+#include "orbit/orbito_conf_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,14 +37,14 @@ QLineEdit* make_angle_field(QWidget* parent, const char* name)
     return f;
 }
 
-// Day count of the orbit epoch: 1 January 00:00 of the epoch year plus the epoch day less one.
-double epoch_day_count()
+// Epoch day count of the orbit window holding the page, as its last redisplay or activation left it;
+// the one of the orbit record for a page on its own.
+double epoch_day_count(QWidget* page)
 {
-    date_rec jan1;
-    jan1.year = g_orb.orb_epoch_year;
-    jan1.month = 1;
-    jan1.day = 1;
-    return conv_date_to_jj(jan1) + g_orb.orb_epoch_day - 1;
+    if (auto* w = qobject_cast<orbito_conf*>(page->window())) {
+        return w->epoch_jj();
+    }
+    return orb_epoch_day_count(g_orb);
 }
 
 }  // namespace
@@ -271,7 +273,7 @@ void orbito_pointing_tab::cmb_pointage_Click()
 
 void orbito_pointing_tab::cmd_sun_Click()
 {
-    compute_att_sun_pointing(epoch_day_count());
+    compute_att_sun_pointing(epoch_day_count(this));
     double* yd = g_att_state.yd;
     txt_attx_->setText(general_text(yd[0]));
     txt_atty_->setText(general_text(yd[2]));

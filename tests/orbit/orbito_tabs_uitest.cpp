@@ -4,9 +4,11 @@
 #include "attitude/att_sun_pointing.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
+#include "orbit/orbito_conf_window.h"
 #include "orbit/orbito_env_tab_widget.h"
 #include "orbit/orbito_pointing_tab_widget.h"
 #include "power/power_records.h"
@@ -474,6 +476,29 @@ private slots:
         ctl<QPushButton>("cmd_sun")->click();
         QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
         QVERIFY(messages_.isEmpty());
+    }
+
+    // Inside the orbit window the Sun pointing takes the window's epoch day count, which an element
+    // changed behind the window's back does not move.
+    void pointing_sun_in_orbit_window()
+    {
+        install_activation_tracker();
+        auto* w = window_instance<orbito_conf>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->epoch_jj(), startup_epoch());
+        g_orb.orb_epoch_day += 100;
+        auto* faces = w->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
+        faces->setCurrentIndex(1);
+        faces->setCurrentIndex(0);
+        g_att_point.att_sun_face = 1;
+        compute_att_sun_pointing(startup_epoch());
+        const double b_deg = g_att_state.yd[1];
+        g_att_state.yd[0] = g_att_state.yd[1] = 0;
+        w->findChild<QPushButton*>(QStringLiteral("cmd_sun"))->click();
+        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
+        unload_window<orbito_conf>();
     }
 
     void screenshot()
