@@ -43,8 +43,9 @@ TEST_F(sim_clock_test, only_one_owner_at_a_time)
             got = sim_owned_by_other(r.who);
         else
             release_sim_owner(r.who);
-        if (r.action != 'r')
+        if (r.action != 'r') {
             EXPECT_EQ(got, r.result) << "row " << i;
+        }
         EXPECT_EQ(sim_owner(), r.owner) << "row " << i;
         ++i;
     }
