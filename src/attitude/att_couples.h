@@ -14,3 +14,37 @@ void compute_att_geomag_field(const double& jj, const double& r, const double& l
 // point orb_ground_point and distance |orb_pos| left by the last orbit computation. Rewrites
 // att_dip_actual = att_mtq_cmd * att_dip_mtq + att_dip_res and att_field_ecef.
 void compute_att_magnetic_torque(const double& jj, double torque[3]);
+
+// ---- Aerodynamic, gravity-gradient and solar-radiation torques ----
+
+// Rotation factor [-] of the upper atmosphere relative to the Earth at altitude alt [km].
+double compute_att_atm_rotation_factor(const double& alt);
+
+// Free-molecular aerodynamic torque [N m, body frame] on the box with dimensions dims [m], face normals
+// normal [-], face centres face_pos [m] and accommodation coefficients sigma_n, sigma_t, for the
+// velocity v_body [km/s, body frame] relative to the air of density rho [10 kg/m3].
+void compute_att_aero_torque_body(const double v_body[3], const double& rho, const double dims[3],
+                                  const double normal[6][3], const double face_pos[6][3],
+                                  const double sigma_n[6], const double sigma_t[6], double torque[3]);
+
+// Gravity-gradient torque [N m, body frame] for the unit direction u_body [-, body frame] from the
+// Earth's centre to the satellite at distance r [km] and the inertia tensor inertia [kg m2].
+void compute_att_gravity_torque_body(const double u_body[3], const double& r, const double inertia[3][3],
+                                     double torque[3]);
+
+// Solar radiation pressure torque [N m, body frame] on the box for the unit Sun direction s_body
+// [-, body frame] and the optical coefficients cr (reflection) and cd (diffusion) per face.
+void compute_att_solar_torque_body(const double s_body[3], const double dims[3], const double normal[6][3],
+                                   const double face_pos[6][3], const double cr[6], const double cd[6],
+                                   double torque[3]);
+
+// Aerodynamic torque [N m, body frame] at day count jj with the orbit state and ground point as left.
+void compute_att_aero_torque(const double& jj, double torque[3]);
+// Gravity-gradient torque [N m, body frame] at the current orb_pos.
+void compute_att_gravity_torque(double torque[3]);
+// Solar radiation pressure torque [N m, body frame] at day count jj; zero in eclipse.
+void compute_att_solar_torque(const double& jj, double torque[3]);
+
+// The four torques at day count jj with the orbit state, ground point and eclipse flag as left, into
+// g_att_torque, and their sum ctot.
+void compute_att_total_torque(const double& jj);
