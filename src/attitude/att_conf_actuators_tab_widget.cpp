@@ -1,0 +1,255 @@
+#include "attitude/att_conf_actuators_tab_widget.h"
+
+#include "attitude/att_records.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double wheel_pi = 3.14159265358979;  // [rad] half turn of the deg/s <-> rad/s conversion
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(geom);
+    return e;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geom);
+    return l;
+}
+
+// A damper mass m at arm l adds 2 m to the total mass and 2 m l² to two inertia terms; values whose
+// terms no finite total can hold are refused.
+bool damper_terms_finite(double m, double l)
+{
+    const double limit = 1e300;
+    return std::fabs(2.0 * m) < limit && std::fabs(2.0 * m * l * l) < limit;
+}
+
+}  // namespace
+
+att_conf_actuators_tab::att_conf_actuators_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("att_conf_actuators_tab"));
+    build_ui();
+}
+
+void att_conf_actuators_tab::build_ui()
+{
+    static const char* const xyz[3] = {"x", "y", "z"};
+    const QString tip = QStringLiteral("par rapport à la position du centre masse du corps central");
+
+    // Magnetic torquers.
+    auto* mtq = new QGroupBox(QStringLiteral("Magnétocoupleurs"), this);
+    mtq->setGeometry(4, 4, 284, 112);
+    for (int i = 0; i < 3; ++i) {
+        make_label(mtq, QStringLiteral("Dipole résiduel %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 28 * i, 112, 22));
+        dip_act[i] = make_box(mtq, QStringLiteral("dip_%1_act").arg(QLatin1String(xyz[i])),
+                              QRect(124, 20 + 28 * i, 96, 24));
+        make_label(mtq, QStringLiteral("A.m²"), QRect(226, 22 + 28 * i, 50, 22));
+    }
+
+    // Jets.
+    auto* jet = new QGroupBox(QStringLiteral("Tuyères"), this);
+    jet->setGeometry(292, 4, 284, 112);
+    for (int i = 0; i < 3; ++i) {
+        make_label(jet, QStringLiteral("Moment %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 28 * i, 100, 22));
+        jets[i] = make_box(jet, QStringLiteral("txt_jets_%1").arg(QLatin1String(xyz[i])), QRect(112, 20 + 28 * i, 96, 24));
+        make_label(jet, QStringLiteral("N.m"), QRect(214, 22 + 28 * i, 50, 22));
+    }
+
+    // Reaction wheels; each option box sits just left of its frame caption.
+    auto* wheels = new QGroupBox(QStringLiteral("Roues d'inertie"), this);
+    wheels->setGeometry(24, 122, 552, 110);
+    chk_roue = new QCheckBox(this);
+    chk_roue->setObjectName(QStringLiteral("chk_roue"));
+    chk_roue->setGeometry(6, 122, 16, 16);
+    make_label(wheels, QStringLiteral("(Stabilisation gyroscopique) -> active et passive"), QRect(10, 18, 400, 18));
+    for (int i = 0; i < 3; ++i) {
+        const int y = 38 + 23 * i;
+        make_label(wheels, QStringLiteral("Ir%1").arg(QLatin1String(xyz[i])), QRect(10, y + 2, 30, 20));
+        txt_JR[i] = make_box(wheels, QStringLiteral("txt_JR%1").arg(i + 1), QRect(44, y, 96, 22));
+        make_label(wheels, QStringLiteral("kg m²"), QRect(146, y + 2, 60, 20));
+        make_label(wheels, QStringLiteral("Ω"), QRect(280, y + 2, 14, 20));
+        make_label(wheels, QStringLiteral("r%1").arg(QLatin1String(xyz[i])), QRect(294, y + 6, 20, 18));
+        txt_OM[i] = make_box(wheels, QStringLiteral("txt_OM%1").arg(i + 1), QRect(318, y, 96, 22));
+        make_label(wheels, QStringLiteral("deg/s"), QRect(420, y + 2, 60, 20));
+    }
+
+    // Dampers.
+    auto* damp = new QGroupBox(QStringLiteral("Amortisseurs"), this);
+    damp->setGeometry(24, 238, 552, 96);
+    chk_damp = new QCheckBox(this);
+    chk_damp->setObjectName(QStringLiteral("chk_damp"));
+    chk_damp->setGeometry(6, 238, 16, 16);
+    struct column {
+        const char* label;
+        const char* name;
+        const char* unit;
+        QLineEdit** fields;
+    };
+    const column cols[4] = {{"M", "txt_md", "kg", txt_md},
+                            {"D", "txt_ld", "m", txt_ld},
+                            {"C", "txt_c", "N.s/m", txt_c},
+                            {"k", "txt_k", "N/m", txt_k}};
+    for (int c = 0; c < 4; ++c) {
+        const int x = 8 + 136 * c;
+        for (int i = 0; i < 3; ++i) {
+            const int y = 18 + 24 * i;
+            make_label(damp, QString::fromLatin1(cols[c].label) + QLatin1String(xyz[i]), QRect(x, y + 2, 22, 20));
+            cols[c].fields[i] = make_box(damp, QStringLiteral("%1%2").arg(QLatin1String(cols[c].name)).arg(i + 1),
+                                         QRect(x + 24, y, 64, 22));
+            make_label(damp, QString::fromLatin1(cols[c].unit), QRect(x + 92, y + 2, 42, 20));
+        }
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        for (QLineEdit* e : {txt_JR[i], txt_OM[i], txt_md[i], txt_ld[i], txt_c[i], txt_k[i]}) {
+            e->setToolTip(tip);
+            e->setEnabled(false);
+        }
+    }
+
+    // Torquer dipoles and jet torques: limited to [-10, 10], stored value shown again, nothing else.
+    auto bounded = [](QLineEdit* box, double& var) {
+        double v = 0.0;
+        if (parse_locale_number(box->text(), v)) {
+            var = clamp(v, -10.0, 10.0);
+        }
+        box->setText(general_text(var));
+    };
+    // Wheels and dampers: any number; the mass balance and the full refresh follow.
+    auto free_field = [this](QLineEdit* box, double& var, double to_stored, double to_shown,
+                             const std::function<bool(double)>& acceptable) {
+        double v = 0.0;
+        if (parse_locale_number(box->text(), v) && acceptable(v * to_stored)) {
+            var = v * to_stored;
+        }
+        box->setText(general_text(to_shown * var));
+        if (on_model_changed) {
+            on_model_changed();
+        }
+    };
+    const auto any = [](double) { return true; };
+    for (int i = 0; i < 3; ++i) {
+        commit_on_focus_out(dip_act[i], [this, i, bounded] { bounded(dip_act[i], g_att.att_dip_mtq[i]); }, true);
+        commit_on_focus_out(jets[i], [this, i, bounded] { bounded(jets[i], g_att.att_jet_torque[i]); }, true);
+        commit_on_focus_out(txt_JR[i], [this, i, free_field, any] { free_field(txt_JR[i], g_att.att_wheel_inertia[i], 1.0, 1.0, any); },
+                            true);
+        commit_on_focus_out(txt_OM[i],
+                            [this, i, free_field, any] {
+                                free_field(txt_OM[i], g_att.att_wheel_rate[i], wheel_pi / 180, 180 / wheel_pi, any);
+                            },
+                            true);
+        commit_on_focus_out(txt_md[i],
+                            [this, i, free_field] {
+                                free_field(txt_md[i], g_att.att_damp_mass[i], 1.0, 1.0,
+                                           [i](double m) { return damper_terms_finite(m, g_att.att_damp_dist[i]); });
+                            },
+                            true);
+        commit_on_focus_out(txt_ld[i],
+                            [this, i, free_field] {
+                                free_field(txt_ld[i], g_att.att_damp_dist[i], 1.0, 1.0,
+                                           [i](double l) { return damper_terms_finite(g_att.att_damp_mass[i], l); });
+                            },
+                            true);
+        commit_on_focus_out(txt_c[i], [this, i, free_field, any] { free_field(txt_c[i], g_att.att_damp_c[i], 1.0, 1.0, any); },
+                            true);
+        commit_on_focus_out(txt_k[i], [this, i, free_field, any] { free_field(txt_k[i], g_att.att_damp_k[i], 1.0, 1.0, any); },
+                            true);
+    }
+    connect(chk_roue, &QCheckBox::toggled, this, [this](bool) { chk_roue_Click(); });
+    connect(chk_damp, &QCheckBox::toggled, this, [this](bool) { chk_damp_Click(); });
+}
+
+void att_conf_actuators_tab::refresh()
+{
+    const att_rec& a = g_att;
+    for (int i = 0; i < 3; ++i) {
+        dip_act[i]->setText(general_text(a.att_dip_mtq[i]));
+        jets[i]->setText(general_text(a.att_jet_torque[i]));
+    }
+    for (int i = 0; i < 3; ++i) {
+        txt_JR[i]->setText(general_text(a.att_wheel_inertia[i]));
+        txt_OM[i]->setText(general_text((180 / wheel_pi) * a.att_wheel_rate[i]));
+    }
+    for (int i = 0; i < 3; ++i) {
+        txt_md[i]->setText(general_text(a.att_damp_mass[i]));
+        txt_ld[i]->setText(general_text(a.att_damp_dist[i]));
+        txt_c[i]->setText(general_text(a.att_damp_c[i]));
+        txt_k[i]->setText(general_text(a.att_damp_k[i]));
+    }
+    const bool any_wheel = a.att_wheel_inertia[0] != 0.0 || a.att_wheel_inertia[1] != 0.0 || a.att_wheel_inertia[2] != 0.0;
+    const bool any_damper = a.att_damp_mass[0] != 0.0 || a.att_damp_mass[1] != 0.0 || a.att_damp_mass[2] != 0.0;
+    if (any_wheel) {
+        chk_roue->setChecked(true);
+    }
+    if (any_damper) {
+        chk_damp->setChecked(true);
+    }
+}
+
+bool att_conf_actuators_tab::wheels_checked() const
+{
+    return chk_roue->isChecked();
+}
+
+bool att_conf_actuators_tab::dampers_checked() const
+{
+    return chk_damp->isChecked();
+}
+
+void att_conf_actuators_tab::chk_roue_Click()
+{
+    const bool on = chk_roue->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        txt_JR[i]->setEnabled(on);
+        txt_OM[i]->setEnabled(on);
+        if (!on) {
+            g_att.att_wheel_inertia[i] = 0.0;
+            g_att.att_wheel_rate[i] = 0.0;
+            txt_JR[i]->setText(QStringLiteral("0"));
+            txt_OM[i]->setText(QStringLiteral("0"));
+        }
+    }
+    if (on_model_changed) {
+        on_model_changed();
+    }
+}
+
+void att_conf_actuators_tab::chk_damp_Click()
+{
+    const bool on = chk_damp->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        for (QLineEdit* e : {txt_md[i], txt_ld[i], txt_c[i], txt_k[i]}) {
+            e->setEnabled(on);
+        }
+        if (!on) {
+            g_att.att_damp_mass[i] = 0.0;
+            g_att.att_damp_dist[i] = 0.0;
+            g_att.att_damp_c[i] = 0.0;
+            g_att.att_damp_k[i] = 0.0;
+            txt_md[i]->setText(general_text(g_att.att_damp_mass[i]));
+            txt_ld[i]->setText(general_text(g_att.att_damp_dist[i]));
+            txt_c[i]->setText(general_text(g_att.att_damp_c[i]));
+            txt_k[i]->setText(general_text(g_att.att_damp_k[i]));
+        }
+    }
+    if (on_model_changed) {
+        on_model_changed();
+    }
+}

@@ -1,0 +1,168 @@
+#include "attitude/att_conf_surfaces_tab_widget.h"
+
+#include "attitude/att_records.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(geom);
+    return e;
+}
+
+void make_label(QWidget* parent, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geom);
+}
+
+// Face coefficient: limited to [0, 10] and stored; the typed text stays as it is.
+// A text that is not a number stores nothing and shows the stored value again.
+void commit_face(QLineEdit* box, double& var)
+{
+    double v = 0.0;
+    if (!parse_locale_number(box->text(), v)) {
+        box->setText(general_text(var));
+        return;
+    }
+    var = clamp(v, 0.0, 10.0);
+}
+
+}  // namespace
+
+att_conf_surfaces_tab::att_conf_surfaces_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("att_conf_surfaces_tab"));
+    build_ui();
+}
+
+void att_conf_surfaces_tab::build_ui()
+{
+    // Rows from top to bottom X+, X-, Y+, Y-, Z+, Z-, i.e. face indices 0, 3, 1, 4, 2, 5.
+    static const int row_face[6] = {0, 3, 1, 4, 2, 5};
+    static const char* const suffix[6] = {"x_pos", "y_pos", "z_pos", "x_neg", "y_neg", "z_neg"};
+    static const char* const sigma_lbl[6] = {"sigma x+", "sigma x-", "sigma y+", "sigma y-", "sigma z+", "sigma z-"};
+    static const char* const face_lbl[6] = {"X+", "X-", "Y+", "Y-", "Z+", "Z-"};
+
+    // One column of six fields; label_prefix empty gives the "sigma x+" labels.
+    auto make_column = [&](QGroupBox* outer, int x, const QString& caption, const QString& name_prefix,
+                           const QString& name_mid, const QString& label_prefix, QLineEdit** fields) {
+        auto* f = new QGroupBox(caption, outer);
+        f->setGeometry(x, 22, 134, 200);
+        for (int r = 0; r < 6; ++r) {
+            const int face = row_face[r];
+            const QString text = label_prefix.isEmpty() ? QString::fromLatin1(sigma_lbl[r])
+                                                        : label_prefix + QString::fromLatin1(face_lbl[r]);
+            make_label(f, text, QRect(8, 24 + 28 * r, 62, 22));
+            const QString sfx = QString::fromLatin1(suffix[face]);
+            fields[face] = make_box(f, name_prefix + sfx.left(1) + name_mid + sfx.mid(1), QRect(72, 22 + 28 * r, 54, 24));
+        }
+    };
+
+    auto* press = new QGroupBox(QStringLiteral("Coefficients de pression"), this);
+    press->setGeometry(4, 4, 284, 232);
+    make_column(press, 6, QStringLiteral("Aéro-normal"), QStringLiteral("s"), QString(), QString(), sigma_n);
+    make_column(press, 144, QStringLiteral("Aéro-tangentielle"), QStringLiteral("s"), QStringLiteral("t"), QString(),
+                sigma_t);
+
+    auto* rad = new QGroupBox(QStringLiteral("Perturbation due aux radiations solaires"), this);
+    rad->setGeometry(292, 4, 284, 232);
+    make_column(rad, 6, QStringLiteral("Réflexion lumière"), QStringLiteral("cr"), QString(), QStringLiteral("CR "), cr);
+    make_column(rad, 144, QStringLiteral("Diffusion lumière"), QStringLiteral("cd"), QString(), QStringLiteral("CD "),
+                cd);
+
+    // Residual magnetic dipole; the option box sits just left of the frame caption.
+    auto* magn = new QGroupBox(QStringLiteral("Propriétes magnétiques"), this);
+    magn->setGeometry(24, 242, 552, 76);
+    chk_magn = new QCheckBox(this);
+    chk_magn->setObjectName(QStringLiteral("chk_magn"));
+    chk_magn->setGeometry(6, 242, 16, 16);
+    make_label(magn, QStringLiteral("Dipole résiduel (A.m²)"), QRect(10, 34, 150, 22));
+    static const char* const axis[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        make_label(magn, QString::fromLatin1(axis[i]), QRect(170 + 126 * i, 34, 14, 22));
+        dip[i] = make_box(magn, QStringLiteral("dip_%1").arg(QLatin1String(axis[i])),
+                          QRect(186 + 126 * i, 32, 96, 24));
+        dip[i]->setEnabled(false);
+    }
+
+    for (int face = 0; face < 6; ++face) {
+        commit_on_focus_out(sigma_n[face], [this, face] { commit_face(sigma_n[face], g_att.att_face_sigma_n[face]); },
+                            true);
+        commit_on_focus_out(sigma_t[face], [this, face] { commit_face(sigma_t[face], g_att.att_face_sigma_t[face]); },
+                            true);
+        commit_on_focus_out(cr[face], [this, face] { commit_face(cr[face], g_att.att_face_cr[face]); }, true);
+        commit_on_focus_out(cd[face], [this, face] { commit_face(cd[face], g_att.att_face_cd[face]); }, true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        commit_on_focus_out(dip[i],
+                            [this, i] {
+                                double& var = g_att.att_dip_res[i];
+                                double v = 0.0;
+                                if (parse_locale_number(dip[i]->text(), v)) {
+                                    var = clamp(v, -10.0, 10.0);
+                                }
+                                dip[i]->setText(general_text(var));
+                            },
+                            true);
+    }
+    connect(chk_magn, &QCheckBox::toggled, this, [this](bool) { chk_magn_Click(); });
+}
+
+void att_conf_surfaces_tab::update_att_faces()
+{
+    for (int face = 0; face < 6; ++face) {
+        sigma_n[face]->setText(general_text(g_att.att_face_sigma_n[face]));
+    }
+    for (int face = 0; face < 6; ++face) {
+        sigma_t[face]->setText(general_text(g_att.att_face_sigma_t[face]));
+    }
+    for (int face = 0; face < 6; ++face) {
+        cr[face]->setText(general_text(g_att.att_face_cr[face]));
+    }
+    for (int face = 0; face < 6; ++face) {
+        cd[face]->setText(general_text(g_att.att_face_cd[face]));
+    }
+}
+
+void att_conf_surfaces_tab::refresh()
+{
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        dip[i]->setText(general_text(g_att.att_dip_res[i]));
+        any = any || g_att.att_dip_res[i] != 0.0;
+    }
+    if (any) {
+        chk_magn->setChecked(true);
+    }
+}
+
+bool att_conf_surfaces_tab::magn_checked() const
+{
+    return chk_magn->isChecked();
+}
+
+void att_conf_surfaces_tab::chk_magn_Click()
+{
+    const bool on = chk_magn->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        dip[i]->setEnabled(on);
+        if (!on) {
+            g_att.att_dip_res[i] = 0.0;
+            dip[i]->setText(QStringLiteral("0"));
+        }
+    }
+    if (on_option_changed) {
+        on_option_changed();
+    }
+}
