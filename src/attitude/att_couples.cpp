@@ -1,11 +1,14 @@
 #include "attitude/att_couples.h"
 
+#include "attitude/att_atmosphere.h"
 #include "attitude/att_records.h"
 #include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
+#include "orbit/orb_trajecto.h"
+#include "power/power_records.h"
 
 #include <cmath>
 
@@ -183,4 +186,168 @@ void compute_att_magnetic_torque(const double& jj, double torque[3])
     double t[3];
     mat_cross(g_att.att_dip_actual, bb, t);
     for (int i = 0; i < 3; ++i) torque[i] = t[i];
+}
+
+// ---- Aerodynamic, gravity-gradient and solar-radiation torques ----
+
+namespace {
+
+constexpr double three_mu_earth = 1195803.9;             // [km3/s2] 3 x 398601.3
+constexpr double solar_pressure = 2.322e-6;              // [N/m2] radiation pressure constant
+constexpr double earth_rate_deg = 0.004178079012116429;  // [deg/s] 360 / 86164
+constexpr double aero_clean_limit = 1e-10;               // [N m] components at most this are set to 0
+
+void face_areas(const double dims[3], double area[6])
+{
+    area[0] = area[3] = dims[1] * dims[2];
+    area[1] = area[4] = dims[0] * dims[2];
+    area[2] = area[5] = dims[0] * dims[1];
+}
+
+void add_lever_torque(const double lever[3], const double force[3], double torque[3])
+{
+    double t[3];
+    mat_cross(lever, force, t);
+    mat_add_vectors(torque, t, torque);
+}
+
+} // namespace
+
+double compute_att_atm_rotation_factor(const double& alt)
+{
+    // Super-rotation of the thermosphere: 1 at 100 km rising to 1.4 over 400-600 km, then falling
+    // linearly by 0.4 per 200 km.
+    if (alt < 400) return 1 + 0.4 * (alt - 100) / 300;
+    if (alt <= 600) return 1.4;
+    return 1.4 - 0.4 * (alt - 600) / 200;
+}
+
+void compute_att_aero_torque_body(const double v_body[3], const double& rho, const double dims[3],
+                                  const double normal[6][3], const double face_pos[6][3],
+                                  const double sigma_n[6], const double sigma_t[6], double torque[3])
+{
+    // Free-molecular flow on each face facing the flow (cos theta = n . u > 0), per unit area
+    // F = -rho V^2 1e7 [(2 - sigma_n) cos^2 theta n + sigma_t cos theta sin theta t], applied at the
+    // face centre scaled by the face area.
+    torque[0] = torque[1] = torque[2] = 0.0;
+    const double v = mat_norm(v_body);
+    if (!(v > 0) || !std::isfinite(v) || !std::isfinite(rho)) return;
+    const double q = 0.5 * rho * v * v * 1e7;
+    double area[6], u[3], c[6];
+    face_areas(dims, area);
+    mat_scale_vector(1.0 / v, v_body, u);
+    mat_times_vector(normal, u, c, 6, 3);
+    for (int i = 0; i < 6; ++i) {
+        if (c[i] > 0) {
+            double lever[3], f[3];
+            mat_scale_vector(area[i], face_pos[i], lever);
+            mat_scale_vector(c[i] * c[i] * (-2 * q) * (2 - sigma_n[i]), normal[i], f);
+            add_lever_torque(lever, f, torque);
+            double vn[3], vt[3];
+            mat_scale_vector(-v * c[i], normal[i], vn);
+            mat_add_vectors(v_body, vn, vt);
+            const double vt_len = mat_norm(vt);
+            if (vt_len != 0) {
+                const double s = std::sqrt(std::max(0.0, 1 - c[i] * c[i]));
+                const double ct = -2 * q * c[i] * s * sigma_t[i];
+                mat_scale_vector(ct / vt_len, vt, f);
+                add_lever_torque(lever, f, torque);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (std::fabs(torque[k]) <= aero_clean_limit) torque[k] = 0.0;
+        }
+    }
+}
+
+void compute_att_gravity_torque_body(const double u_body[3], const double& r, const double inertia[3][3],
+                                     double torque[3])
+{
+    // Gravity gradient on a rigid body: T = 3 mu / r^3 (u x J u), u the unit nadir-to-satellite direction.
+    torque[0] = torque[1] = torque[2] = 0.0;
+    if (!(r > 0) || !std::isfinite(r)) return;
+    double j[3][3], ju[3];
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) j[a][b] = (a == b) ? inertia[a][b] : -inertia[a][b];
+    }
+    mat_times_vector(j, u_body, ju, 3, 3);
+    double t[3];
+    mat_cross(u_body, ju, t);
+    mat_scale_vector(three_mu_earth / (r * r * r), t, torque);
+}
+
+void compute_att_solar_torque_body(const double s_body[3], const double dims[3], const double normal[6][3],
+                                   const double face_pos[6][3], const double cr[6], const double cd[6],
+                                   double torque[3])
+{
+    // Radiation pressure on each sunlit face (cos theta = n . s > 0):
+    // F = -P A cos theta [2 (CR cos theta + CD / 3) n + (1 - CR) s], applied at the face centre.
+    torque[0] = torque[1] = torque[2] = 0.0;
+    double area[6], c[6];
+    face_areas(dims, area);
+    mat_times_vector(normal, s_body, c, 6, 3);
+    for (int i = 0; i < 6; ++i) {
+        if (!(c[i] > 0)) continue;
+        double fn[3], fs[3], f[3];
+        mat_scale_vector(2 * (cr[i] * c[i] + cd[i] / 3), normal[i], fn);
+        mat_scale_vector(1 - cr[i], s_body, fs);
+        mat_add_vectors(fn, fs, f);
+        mat_scale_vector(-solar_pressure * area[i] * c[i], f, f);
+        add_lever_torque(face_pos[i], f, torque);
+    }
+}
+
+void compute_att_aero_torque(const double& jj, double torque[3])
+{
+    // Velocity relative to an atmosphere turning about the Earth's axis, v_rel = v - w x r, in body
+    // axes; density from the exospheric temperature at the ground point.
+    const double* gp = g_orb_state.orb_ground_point;
+    const double w[3] = {0.0, 0.0, compute_att_atm_rotation_factor(gp[2]) * earth_rate_deg * deg_to_rad};
+    double wr[3], vrel[3], vb[3];
+    mat_cross(w, g_orb_state.orb_pos, wr);
+    mat_scale_vector(-1.0, wr, wr);
+    mat_add_vectors(g_orb_state.orb_vel, wr, vrel);
+    rotate_orb_inertial_to_body_vec(vrel[0], vrel[1], vrel[2], vb[0], vb[1], vb[2]);
+    const double t = compute_atm_exo_temperature(jj, gp[0], gp[1], gp[2]);
+    const double rho = lookup_atm_density(t, gp[2]);
+    compute_att_aero_torque_body(vb, rho, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
+                                 g_att.att_face_sigma_n, g_att.att_face_sigma_t, torque);
+}
+
+void compute_att_gravity_torque(double torque[3])
+{
+    const double* p = g_orb_state.orb_pos;
+    const double r = std::sqrt(p[1] * p[1] + p[0] * p[0] + p[2] * p[2]);
+    double ub[3] = {0.0, 0.0, 0.0};
+    if (r > 0) rotate_orb_inertial_to_body_vec(p[0] / r, p[1] / r, p[2] / r, ub[0], ub[1], ub[2]);
+    compute_att_gravity_torque_body(ub, r, g_att.att_inertia_total, torque);
+}
+
+void compute_att_solar_torque(const double& jj, double torque[3])
+{
+    torque[0] = torque[1] = torque[2] = 0.0;
+    compute_sun_position(jj);
+    double s[3];
+    for (int k = 0; k < 3; ++k) s[k] = g_orb_state.sun_pos[k] - g_orb_state.orb_pos[k];
+    const double len = mat_norm(s);
+    if (!(len > 0)) return;
+    for (double& x : s) x /= len;
+    if (g_env_state.env_eclipse != 0) return;
+    double sb[3];
+    rotate_orb_inertial_to_body_vec(s[0], s[1], s[2], sb[0], sb[1], sb[2]);
+    compute_att_solar_torque_body(sb, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
+                                  g_att.att_face_cr, g_att.att_face_cd, torque);
+}
+
+void compute_att_total_torque(const double& jj)
+{
+    att_torque_rec& t = g_att_torque;
+    t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
+    compute_att_gravity_torque(t.att_torque_grav);
+    compute_att_aero_torque(jj, t.att_torque_aero);
+    compute_att_solar_torque(jj, t.att_torque_srp);
+    compute_att_magnetic_torque(jj, t.att_torque_mag);
+    mat_add_vectors(t.att_torque_mag, t.att_torque_aero, t.ctot);
+    mat_add_vectors(t.att_torque_srp, t.ctot, t.ctot);
+    mat_add_vectors(t.att_torque_grav, t.ctot, t.ctot);
 }
