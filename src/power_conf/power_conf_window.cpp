@@ -4,23 +4,12 @@
 #include "power_conf/power_conf_cells_tab_widget.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
 #include "power_conf/power_conf_management_tab_widget.h"
+#include "power_conf/power_conf_thermal_tab_widget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget* add_page(QTabWidget* strip, const char* name, const QString& caption)
-{
-    auto* page = new QWidget(strip);
-    page->setObjectName(QString::fromLatin1(name));
-    strip->addTab(page, caption);
-    return page;
-}
-
-}  // namespace
 
 power_conf::power_conf(QWidget* parent) : QWidget(parent)
 {
@@ -35,7 +24,8 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     Onglet_power->addTab(page_geometrie, QStringLiteral("Géométrie panneaux"));
     page_cellules = new power_conf_cells_tab(Onglet_power);
     Onglet_power->addTab(page_cellules, QStringLiteral("Cellules solaires"));
-    add_page(Onglet_power, "page_thermique", QStringLiteral("Modèle thermique"));
+    page_thermique = new power_conf_thermal_tab(Onglet_power);
+    Onglet_power->addTab(page_thermique, QStringLiteral("Modèle thermique"));
     page_batterie = new power_conf_battery_tab(Onglet_power);
     Onglet_power->addTab(page_batterie, QStringLiteral("Batterie"));
     page_gestion = new power_conf_management_tab(Onglet_power);
@@ -63,7 +53,7 @@ void power_conf::Form_Load()
     update_powerconf();
 }
 
-// Page order of the refresh: battery, panel geometry, power management, solar cells. A battery chart
+// Page order of the refresh: battery, panel geometry, power management, solar cells, thermal. A battery chart
 // that cannot be drawn from the current points ends the refresh there: the later pages keep their texts.
 void power_conf::update_powerconf()
 {
@@ -73,10 +63,14 @@ void power_conf::update_powerconf()
     page_geometrie->refresh();
     page_gestion->refresh();
     page_cellules->refresh();
+    page_thermique->refresh();
 }
 
 // Thermal tab: shows the frame of the current panel configuration.
-void power_conf::Onglet_power_Click() {}
+void power_conf::Onglet_power_Click()
+{
+    page_thermique->show_frame_of_configuration();
+}
 
 // Closing destroys the window; every committed value is already in its parameter.
 void power_conf::cmd_quit_Click()

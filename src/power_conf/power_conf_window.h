@@ -11,6 +11,7 @@ class power_conf_battery_tab;
 class power_conf_cells_tab;
 class power_conf_geometry_tab;
 class power_conf_management_tab;
+class power_conf_thermal_tab;
 
 class power_conf : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     QPushButton* cmd_quit = nullptr;
     power_conf_geometry_tab* page_geometrie = nullptr;
     power_conf_cells_tab* page_cellules = nullptr;
+    power_conf_thermal_tab* page_thermique = nullptr;
     power_conf_battery_tab* page_batterie = nullptr;
     power_conf_management_tab* page_gestion = nullptr;
 

@@ -1,0 +1,482 @@
+#include "power_conf/power_conf_thermal_tab_widget.h"
+
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+#include "power/power_records.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geom);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(geom);
+    return e;
+}
+
+QGroupBox* make_group(QWidget* parent, const QString& caption, const char* name, const QRect& geom)
+{
+    auto* g = new QGroupBox(caption, parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setGeometry(geom);
+    return g;
+}
+
+QDateEdit* make_date(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setGeometry(geom);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    // The day count is exact over this span of the calendar.
+    d->setDateRange(QDate(1901, 1, 1), QDate(2099, 12, 31));
+    return d;
+}
+
+QFrame* make_frame(QWidget* parent, const char* name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::NoFrame);
+    f->setGeometry(0, 0, 880, 680);
+    return f;
+}
+
+// Commit of a single-precision field: conversion with the stored value as fallback, the bound check
+// (none when check is empty), then the stored value shown again.
+using sng_check = std::function<double(field_ctrl&, float value, float current)>;
+
+void commit_sng(QLineEdit* box, float& var, const sng_check& check)
+{
+    line_edit_ctrl ctrl(box);
+    float v = conv_sng(ctrl, box->text(), var);
+    if (check) {
+        v = static_cast<float>(check(ctrl, v, var));
+    }
+    var = v;
+    box->setText(general_text(var));
+}
+
+void commit_free(QLineEdit* box, float& var)
+{
+    commit_sng(box, var, {});
+}
+
+void commit_min(QLineEdit* box, float& var, bool incl)
+{
+    commit_sng(box, var, [incl](field_ctrl& c, float v, float cur) { return check_min(c, v, 0, incl, cur); });
+}
+
+void commit_unit(QLineEdit* box, float& var)
+{
+    commit_sng(box, var, [](field_ctrl& c, float v, float cur) { return check_range(c, v, 1, true, 0, true, cur); });
+}
+
+// Initial absorptivity: 0 <= v < limit.
+void commit_alpha_init(QLineEdit* box, float& var, const float& lim)
+{
+    commit_sng(box, var,
+               [&lim](field_ctrl& c, float v, float cur) { return check_range(c, v, lim, false, 0, true, cur); });
+}
+
+// Limit absorptivity: initial < v <= 1.
+void commit_alpha_lim(QLineEdit* box, float& var, const float& init)
+{
+    commit_sng(box, var,
+               [&init](field_ctrl& c, float v, float cur) { return check_range(c, v, 1, true, init, false, cur); });
+}
+
+// Ageing time [h]: a whole number above 0.
+void commit_t99(QLineEdit* box, int32_t& var)
+{
+    line_edit_ctrl ctrl(box);
+    int32_t v = conv_lng(ctrl, box->text(), var);
+    v = static_cast<int32_t>(check_min(ctrl, v, 0, false, var));
+    var = v;
+    box->setText(general_text(static_cast<double>(var)));
+}
+
+QString int_text(int32_t v)
+{
+    return general_text(static_cast<double>(v));
+}
+
+}  // namespace
+
+power_conf_thermal_tab::power_conf_thermal_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("power_conf_thermal_tab"));
+    build_thbd_frame();
+    build_thex_frame();
+    connect_thbd_commits();
+    connect_thex_commits();
+    for (int i = 0; i < 2; ++i) {
+        connect(th_txt_date[i], &QDateEdit::dateChanged, this, [this, i] { th_txt_date_Change(i); });
+    }
+}
+
+void power_conf_thermal_tab::build_thbd_frame()
+{
+    thbd_frm = make_frame(this, "thbd_frm");
+
+    auto* outer = make_group(thbd_frm, QStringLiteral("Noeuds extérieurs"), "z_thbd_frm_ext", QRect(10, 10, 560, 400));
+    const QString heads[3] = {QStringLiteral("Faces des panneaux"), QStringLiteral("Face supérieure"),
+                              QStringLiteral("Face  inférieure")};
+    for (int g = 0; g < 3; ++g) {
+        auto* h = make_label(outer, heads[g], QRect(256 + 100 * g, 20, 96, 36));
+        h->setAlignment(Qt::AlignCenter);
+    }
+    struct row {
+        QLineEdit** boxes;
+        const char* name;
+        QString caption;
+    };
+    const row rows[7] = {
+        {thbd_txt_falfa0, "thbd_txt_falfa0", QStringLiteral("Absorptivité initiale")},
+        {thbd_txt_falfa1, "thbd_txt_falfa1", QStringLiteral("Absorptivité limite")},
+        {thbd_txt_ft99, "thbd_txt_ft99", QStringLiteral("Temps 99% (h)")},
+        {thbd_txt_fepsi, "thbd_txt_fepsi", QStringLiteral("Emissivité IR moyenne")},
+        {thbd_txt_fmass, "thbd_txt_fmass", QStringLiteral("Masse (kg)")},
+        {thbd_txt_fcspec, "thbd_txt_fcspec", QStringLiteral("Chaleur spécifique moyenne (J/K/kg)")},
+        {thbd_txt_ftini, "thbd_txt_ftini", QStringLiteral("Témperature initiale (°C)")},
+    };
+    for (int r = 0; r < 7; ++r) {
+        const int y = 62 + 34 * r;
+        make_label(outer, rows[r].caption, QRect(12, y, 240, 24));
+        for (int g = 0; g < 3; ++g) {
+            rows[r].boxes[g] = make_box(outer, QStringLiteral("%1_%2").arg(QLatin1String(rows[r].name)).arg(g),
+                                        QRect(260 + 100 * g, y, 88, 24));
+        }
+    }
+    make_label(outer, QStringLiteral("Conductance thermique entre noeuds de la surface cylindrique (W/K)"),
+               QRect(12, 302, 340, 40));
+    thbd_txt_condcyl = make_box(outer, QStringLiteral("thbd_txt_condcyl"), QRect(360, 310, 88, 24));
+    make_label(outer, QStringLiteral("Date initiale"), QRect(12, 356, 240, 24));
+    th_txt_date[0] = make_date(outer, QStringLiteral("th_txt_date_0"), QRect(260, 354, 120, 26));
+
+    auto* inner = make_group(thbd_frm, QStringLiteral("Noeud intérieur"), "z_thbd_frm_int", QRect(580, 10, 290, 330));
+    make_label(inner, QStringLiteral("Masse (kg)"), QRect(12, 32, 170, 24));
+    thbd_txt_imass = make_box(inner, QStringLiteral("thbd_txt_imass"), QRect(190, 32, 88, 24));
+    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(12, 66, 170, 40));
+    thbd_txt_icspec = make_box(inner, QStringLiteral("thbd_txt_icspec"), QRect(190, 72, 88, 24));
+    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(12, 116, 170, 24));
+    thbd_txt_itini = make_box(inner, QStringLiteral("thbd_txt_itini"), QRect(190, 116, 88, 24));
+    make_label(inner, QStringLiteral("Couplage du noeud avec "), QRect(12, 162, 266, 24));
+    thbd_list_cond = new QComboBox(inner);
+    thbd_list_cond->setObjectName(QStringLiteral("thbd_list_cond"));
+    thbd_list_cond->setGeometry(12, 190, 266, 26);
+    thbd_list_cond->addItems({QStringLiteral("Panneaux"), QStringLiteral("Face supérieure"),
+                              QStringLiteral("Face inférieure")});
+    thbd_list_cond->setCurrentIndex(-1);
+    make_label(inner, QStringLiteral("Conductif (W/m²/K)"), QRect(12, 236, 170, 24));
+    thbd_txt_cond = make_box(inner, QStringLiteral("thbd_txt_cond"), QRect(190, 236, 88, 24));
+    make_label(inner, QStringLiteral("Radiatif"), QRect(12, 276, 170, 24));
+    thbd_txt_rad = make_box(inner, QStringLiteral("thbd_txt_rad"), QRect(190, 276, 88, 24));
+
+    connect(thbd_list_cond, &QComboBox::currentIndexChanged, this, [this] { thbd_list_cond_Click(); });
+}
+
+void power_conf_thermal_tab::build_thex_frame()
+{
+    thex_frm = make_frame(this, "thex_frm");
+
+    auto* pan = make_group(thex_frm, QStringLiteral("Panneaux "), "z_thex_frm_pan", QRect(10, 10, 420, 380));
+    const QString sides[2] = {QStringLiteral("Face cellules"), QStringLiteral("Face arrière")};
+    for (int i = 0; i < 2; ++i) {
+        auto* f = make_group(pan, sides[i], i == 0 ? "z_thex_frm_cell" : "z_thex_frm_back",
+                             QRect(10 + 205 * i, 24, 195, 176));
+        make_label(f, QStringLiteral("Absorptivité initiale"), QRect(8, 26, 110, 30));
+        thex_txt_alfa0[i] = make_box(f, QStringLiteral("thex_txt_alfa0_%1").arg(i), QRect(120, 28, 66, 24));
+        make_label(f, QStringLiteral("Absorptivité limite"), QRect(8, 62, 110, 30));
+        thex_txt_alfa1[i] = make_box(f, QStringLiteral("thex_txt_alfa1_%1").arg(i), QRect(120, 64, 66, 24));
+        make_label(f, QStringLiteral("Temps 99% (h)"), QRect(8, 100, 110, 24));
+        thex_txt_t99[i] = make_box(f, QStringLiteral("thex_txt_t99_%1").arg(i), QRect(120, 100, 66, 24));
+        make_label(f, QStringLiteral("Emissivité IR moyenne"), QRect(8, 132, 110, 30));
+        thex_txt_epsi[i] = make_box(f, QStringLiteral("thex_txt_epsi_%1").arg(i), QRect(120, 136, 66, 24));
+    }
+    make_label(pan, QStringLiteral("Masse (kg/m²)"), QRect(14, 214, 280, 24));
+    thex_txt_mass = make_box(pan, QStringLiteral("thex_txt_mass"), QRect(310, 214, 96, 24));
+    make_label(pan, QStringLiteral("Surface (m²/panneau)"), QRect(14, 250, 280, 24));
+    thex_txt_aire = make_box(pan, QStringLiteral("thex_txt_aire"), QRect(310, 250, 96, 24));
+    make_label(pan, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 286, 280, 24));
+    thex_txt_cspec = make_box(pan, QStringLiteral("thex_txt_cspec"), QRect(310, 286, 96, 24));
+    make_label(pan, QStringLiteral("Témperature initiale (°C)"), QRect(14, 322, 280, 24));
+    thex_txt_tini = make_box(pan, QStringLiteral("thex_txt_tini"), QRect(310, 322, 96, 24));
+
+    auto* body = make_group(thex_frm, QStringLiteral("Corps du satellite"), "z_thex_frm_body", QRect(440, 10, 430, 640));
+    auto* date = make_group(body, QStringLiteral("Date initiale"), "z_thex_frm_date", QRect(10, 24, 410, 64));
+    make_label(date, QStringLiteral("Date initiale"), QRect(10, 28, 160, 24));
+    th_txt_date[1] = make_date(date, QStringLiteral("th_txt_date_1"), QRect(200, 26, 120, 26));
+    make_label(body, QStringLiteral("Surface (m²/face)"), QRect(14, 100, 280, 24));
+    thex_txt_caire = make_box(body, QStringLiteral("thex_txt_caire"), QRect(310, 100, 96, 24));
+
+    auto* faces = make_group(body, QStringLiteral("Faces - Propriétés des noeuds "), "z_thex_frm_faces",
+                             QRect(10, 134, 410, 366));
+    thex_list_cubeface = new QComboBox(faces);
+    thex_list_cubeface->setObjectName(QStringLiteral("thex_list_cubeface"));
+    thex_list_cubeface->setGeometry(10, 26, 160, 26);
+    const std::pair<const char*, int> face_items[6] = {{"Face X", 6},  {"Face -X", 7}, {"Face Y", 2},
+                                                       {"Face -Y", 4}, {"Face Z", 3},  {"Face -Z", 5}};
+    for (const auto& [caption, node] : face_items) {
+        thex_list_cubeface->addItem(QString::fromLatin1(caption), node);
+    }
+    thex_list_cubeface->setCurrentIndex(-1);
+    struct row {
+        QLineEdit** box;
+        const char* name;
+        QString caption;
+        QString tip;
+    };
+    const row rows[9] = {
+        {&thex_txt_cmass, "thex_txt_cmass", QStringLiteral("Masse (kg/m²)"), {}},
+        {&thex_txt_calfa0, "thex_txt_calfa0", QStringLiteral("Absorptivité initiale"), {}},
+        {&thex_txt_calfa1, "thex_txt_calfa1", QStringLiteral("Absorptivité limite"), {}},
+        {&thex_txt_ct99, "thex_txt_ct99", QStringLiteral("Temps 99% (h)"), {}},
+        {&thex_txt_cepsi, "thex_txt_cepsi", QStringLiteral("Emissivité IR moyenne"), {}},
+        {&thex_txt_ccspec, "thex_txt_ccspec", QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), {}},
+        {&thex_txt_ccond, "thex_txt_ccond", QStringLiteral("Couplage Conductif (W/m²/K)"),
+         QStringLiteral("Couplage Conductif avec le noeud intérieur")},
+        {&thex_txt_crad, "thex_txt_crad", QStringLiteral("Couplage Radiatif"),
+         QStringLiteral("Couplage Radiatif avec le noeud intérieur")},
+        {&thex_txt_ctini, "thex_txt_ctini", QStringLiteral("Température initiale (°C)"), {}},
+    };
+    for (int r = 0; r < 9; ++r) {
+        const int y = 64 + 33 * r;
+        QLabel* l = make_label(faces, rows[r].caption, QRect(14, y, 280, 24));
+        *rows[r].box = make_box(faces, QString::fromLatin1(rows[r].name), QRect(300, y, 96, 24));
+        if (!rows[r].tip.isEmpty()) {
+            l->setToolTip(rows[r].tip);
+            (*rows[r].box)->setToolTip(rows[r].tip);
+        }
+    }
+
+    auto* inner = make_group(body, QStringLiteral("Noeud intérieur "), "z_thex_frm_int", QRect(10, 510, 410, 120));
+    make_label(inner, QStringLiteral("Masse (kg)"), QRect(14, 26, 280, 24));
+    thex_txt_cimass = make_box(inner, QStringLiteral("thex_txt_cimass"), QRect(300, 26, 96, 24));
+    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 56, 280, 24));
+    thex_txt_cicspec = make_box(inner, QStringLiteral("thex_txt_cicspec"), QRect(300, 56, 96, 24));
+    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(14, 86, 280, 24));
+    thex_txt_citini = make_box(inner, QStringLiteral("thex_txt_citini"), QRect(300, 86, 96, 24));
+
+    connect(thex_list_cubeface, &QComboBox::currentIndexChanged, this, [this] { thex_list_cubeface_Click(); });
+}
+
+void power_conf_thermal_tab::connect_thbd_commits()
+{
+    thbd_rec& t = g_thbd;
+    for (int g = 0; g < 3; ++g) {
+        commit_on_focus_out(
+            thbd_txt_falfa0[g],
+            [this, &t, g] { commit_alpha_init(thbd_txt_falfa0[g], t.thbd_alpha_init[g], t.thbd_alpha_lim[g]); },
+            false);
+        commit_on_focus_out(
+            thbd_txt_falfa1[g],
+            [this, &t, g] { commit_alpha_lim(thbd_txt_falfa1[g], t.thbd_alpha_lim[g], t.thbd_alpha_init[g]); },
+            false);
+        commit_on_focus_out(thbd_txt_ft99[g], [this, &t, g] { commit_t99(thbd_txt_ft99[g], t.thbd_t99[g]); }, false);
+        commit_on_focus_out(thbd_txt_fepsi[g], [this, &t, g] { commit_unit(thbd_txt_fepsi[g], t.thbd_epsilon[g]); },
+                            false);
+        commit_on_focus_out(thbd_txt_fmass[g], [this, &t, g] { commit_min(thbd_txt_fmass[g], t.thbd_mass[g], false); },
+                            false);
+        commit_on_focus_out(thbd_txt_fcspec[g],
+                            [this, &t, g] { commit_min(thbd_txt_fcspec[g], t.thbd_cspec[g], false); }, false);
+        commit_on_focus_out(thbd_txt_ftini[g], [this, &t, g] { commit_free(thbd_txt_ftini[g], t.thbd_temp_init[g]); },
+                            false);
+    }
+    commit_on_focus_out(thbd_txt_condcyl, [this, &t] { commit_min(thbd_txt_condcyl, t.thbd_cond_cyl, true); }, false);
+    commit_on_focus_out(thbd_txt_imass, [this, &t] { commit_min(thbd_txt_imass, t.thbd_int_mass, false); }, false);
+    commit_on_focus_out(thbd_txt_icspec, [this, &t] { commit_min(thbd_txt_icspec, t.thbd_int_cspec, false); }, false);
+    commit_on_focus_out(thbd_txt_itini, [this, &t] { commit_free(thbd_txt_itini, t.thbd_int_temp_init); }, false);
+    commit_on_focus_out(thbd_txt_cond, [this, &t] { commit_min(thbd_txt_cond, t.thbd_cond[selected_group()], false); },
+                        false);
+    commit_on_focus_out(thbd_txt_rad, [this, &t] { commit_min(thbd_txt_rad, t.thbd_rad[selected_group()], false); },
+                        false);
+}
+
+void power_conf_thermal_tab::connect_thex_commits()
+{
+    thex_rec& t = g_thex;
+    for (int i = 0; i < 2; ++i) {
+        commit_on_focus_out(
+            thex_txt_alfa0[i],
+            [this, &t, i] { commit_alpha_init(thex_txt_alfa0[i], t.thex_alpha_init[i], t.thex_alpha_lim[i]); },
+            false);
+        commit_on_focus_out(
+            thex_txt_alfa1[i],
+            [this, &t, i] { commit_alpha_lim(thex_txt_alfa1[i], t.thex_alpha_lim[i], t.thex_alpha_init[i]); },
+            false);
+        commit_on_focus_out(thex_txt_t99[i], [this, &t, i] { commit_t99(thex_txt_t99[i], t.thex_t99[i]); }, false);
+        commit_on_focus_out(thex_txt_epsi[i], [this, &t, i] { commit_unit(thex_txt_epsi[i], t.thex_epsilon[i]); },
+                            false);
+    }
+    commit_on_focus_out(thex_txt_mass, [this, &t] { commit_min(thex_txt_mass, t.thex_mass[0], false); }, false);
+    commit_on_focus_out(thex_txt_aire, [this, &t] { commit_min(thex_txt_aire, t.thex_panel_area, false); }, false);
+    commit_on_focus_out(thex_txt_cspec, [this, &t] { commit_min(thex_txt_cspec, t.thex_cspec[0], false); }, false);
+    commit_on_focus_out(thex_txt_tini, [this, &t] { commit_free(thex_txt_tini, t.thex_temp_init[0]); }, false);
+    commit_on_focus_out(thex_txt_caire, [this, &t] { commit_min(thex_txt_caire, t.thex_body_face_area, false); },
+                        false);
+
+    // Face boxes act on the node selected in the face list at the moment of the commit.
+    commit_on_focus_out(thex_txt_calfa0, [this, &t] {
+        const int n = selected_node();
+        commit_alpha_init(thex_txt_calfa0, t.thex_alpha_init[n], t.thex_alpha_lim[n]);
+    }, false);
+    commit_on_focus_out(thex_txt_calfa1, [this, &t] {
+        const int n = selected_node();
+        commit_alpha_lim(thex_txt_calfa1, t.thex_alpha_lim[n], t.thex_alpha_init[n]);
+    }, false);
+    commit_on_focus_out(thex_txt_ct99, [this, &t] { commit_t99(thex_txt_ct99, t.thex_t99[selected_node()]); }, false);
+    commit_on_focus_out(thex_txt_cepsi, [this, &t] { commit_unit(thex_txt_cepsi, t.thex_epsilon[selected_node()]); },
+                        false);
+    commit_on_focus_out(thex_txt_cmass, [this, &t] { commit_min(thex_txt_cmass, t.thex_mass[selected_node()], false); },
+                        false);
+    commit_on_focus_out(thex_txt_ccspec,
+                        [this, &t] { commit_min(thex_txt_ccspec, t.thex_cspec[selected_node()], false); }, false);
+    commit_on_focus_out(thex_txt_ccond,
+                        [this, &t] { commit_min(thex_txt_ccond, t.thex_cond[selected_node() - 2], false); }, false);
+    commit_on_focus_out(thex_txt_crad,
+                        [this, &t] { commit_min(thex_txt_crad, t.thex_rad[selected_node() - 2], false); }, false);
+    commit_on_focus_out(thex_txt_ctini, [this, &t] { commit_free(thex_txt_ctini, t.thex_temp_init[selected_node()]); },
+                        false);
+
+    commit_on_focus_out(thex_txt_cimass, [this, &t] { commit_min(thex_txt_cimass, t.thex_mass[8], false); }, false);
+    commit_on_focus_out(thex_txt_cicspec, [this, &t] { commit_min(thex_txt_cicspec, t.thex_cspec[8], false); }, false);
+    commit_on_focus_out(thex_txt_citini, [this, &t] { commit_free(thex_txt_citini, t.thex_temp_init[8]); }, false);
+}
+
+int power_conf_thermal_tab::selected_group() const
+{
+    const int g = thbd_list_cond->currentIndex();
+    return (g >= 0 && g < 3) ? g : 0;
+}
+
+int power_conf_thermal_tab::selected_node() const
+{
+    const int n = thex_list_cubeface->currentData().toInt();
+    return (n >= 2 && n <= 7) ? n : 6;
+}
+
+void power_conf_thermal_tab::refresh()
+{
+    // Both pickers show th_date_init; the handler does not store while the refresh writes them.
+    date_rec d;
+    conv_jj_to_date(static_cast<double>(g_thex.th_date_init), d);
+    const QDate date = QDate::fromString(format_number(d.day, QStringLiteral("00")) + QLatin1Char('/') +
+                                             format_number(d.month, QStringLiteral("00")) + QLatin1Char('/') +
+                                             format_number(d.year, QStringLiteral("0000")),
+                                         QStringLiteral("dd/MM/yyyy"));
+    filling_dates_ = true;
+    for (QDateEdit* picker : th_txt_date) {
+        picker->setDate(date);
+    }
+    filling_dates_ = false;
+
+    const thbd_rec& t = g_thbd;
+    for (int g = 0; g < 3; ++g) {
+        thbd_txt_ftini[g]->setText(general_text(t.thbd_temp_init[g]));
+        thbd_txt_falfa0[g]->setText(general_text(t.thbd_alpha_init[g]));
+        thbd_txt_falfa1[g]->setText(general_text(t.thbd_alpha_lim[g]));
+        thbd_txt_ft99[g]->setText(int_text(t.thbd_t99[g]));
+        thbd_txt_fepsi[g]->setText(general_text(t.thbd_epsilon[g]));
+        thbd_txt_fcspec[g]->setText(general_text(t.thbd_cspec[g]));
+        thbd_txt_fmass[g]->setText(general_text(t.thbd_mass[g]));
+    }
+    thbd_txt_imass->setText(general_text(t.thbd_int_mass));
+    thbd_txt_icspec->setText(general_text(t.thbd_int_cspec));
+    thbd_txt_itini->setText(general_text(t.thbd_int_temp_init));
+    if (g_pan_geometry.pan_body_shape != 2) {
+        thbd_txt_condcyl->setEnabled(false);
+    }
+    thbd_txt_condcyl->setText(general_text(t.thbd_cond_cyl));
+    if (thbd_list_cond->currentIndex() == 0) {
+        thbd_list_cond_Click();
+    } else {
+        thbd_list_cond->setCurrentIndex(0);
+    }
+    update_thex_fields();
+    show_frame_of_configuration();
+}
+
+void power_conf_thermal_tab::show_frame_of_configuration()
+{
+    if (g_pan_geometry.pan_external != 0) {
+        thbd_frm->hide();
+        thex_frm->show();
+    } else {
+        thbd_frm->show();
+        thex_frm->hide();
+    }
+}
+
+void power_conf_thermal_tab::update_thex_fields()
+{
+    const thex_rec& t = g_thex;
+    thex_txt_tini->setText(general_text(t.thex_temp_init[0]));
+    thex_txt_cspec->setText(general_text(t.thex_cspec[0]));
+    thex_txt_mass->setText(general_text(t.thex_mass[0]));
+    thex_txt_aire->setText(general_text(t.thex_panel_area));
+    thex_txt_caire->setText(general_text(t.thex_body_face_area));
+    for (int i = 0; i < 2; ++i) {
+        thex_txt_alfa0[i]->setText(general_text(t.thex_alpha_init[i]));
+        thex_txt_alfa1[i]->setText(general_text(t.thex_alpha_lim[i]));
+        thex_txt_t99[i]->setText(int_text(t.thex_t99[i]));
+        thex_txt_epsi[i]->setText(general_text(t.thex_epsilon[i]));
+    }
+    thex_txt_cimass->setText(general_text(t.thex_mass[8]));
+    thex_txt_cicspec->setText(general_text(t.thex_cspec[8]));
+    thex_txt_citini->setText(general_text(t.thex_temp_init[8]));
+    thex_list_cubeface->setCurrentIndex(0);
+    thex_list_cubeface_Click();
+}
+
+// The picked calendar date (time of day 00:00:00) becomes the whole day count, and the other picker
+// follows it.
+void power_conf_thermal_tab::th_txt_date_Change(int index)
+{
+    if (filling_dates_) {
+        return;
+    }
+    const date_rec d = date_of(th_txt_date[index]->dateTime());
+    g_thex.th_date_init = round_to_int32(conv_date_to_jj(d));
+    th_txt_date[1 - index]->setDate(th_txt_date[index]->date());
+}
+
+void power_conf_thermal_tab::thbd_list_cond_Click()
+{
+    const int g = selected_group();
+    thbd_txt_cond->setText(general_text(g_thbd.thbd_cond[g]));
+    thbd_txt_rad->setText(general_text(g_thbd.thbd_rad[g]));
+}
+
+void power_conf_thermal_tab::thex_list_cubeface_Click()
+{
+    const int n = selected_node();
+    const thex_rec& t = g_thex;
+    thex_txt_calfa0->setText(general_text(t.thex_alpha_init[n]));
+    thex_txt_calfa1->setText(general_text(t.thex_alpha_lim[n]));
+    thex_txt_ct99->setText(int_text(t.thex_t99[n]));
+    thex_txt_cepsi->setText(general_text(t.thex_epsilon[n]));
+    thex_txt_cmass->setText(general_text(t.thex_mass[n]));
+    thex_txt_ccspec->setText(general_text(t.thex_cspec[n]));
+    thex_txt_ccond->setText(general_text(t.thex_cond[n - 2]));
+    thex_txt_crad->setText(general_text(t.thex_rad[n - 2]));
+    thex_txt_ctini->setText(general_text(t.thex_temp_init[n]));
+}

@@ -1,0 +1,389 @@
+// Thermal page of the power configuration window, inside the window: fields commit on focus loss into
+// thbd_rec / thex_rec with their bounds and messages, coupling and face lists, the two date pickers of
+// th_date_init, and the frame shown by the panel configuration.
+#include "common/window_registry_gui.h"
+#include "power/power_records.h"
+#include "power_conf/power_conf_thermal_tab_widget.h"
+#include "power_conf/power_conf_window.h"
+#include "shell/model_defaults.h"
+#include "support/message_capture.h"
+#include "support/qstring_print.h"
+#include "support/shot_path.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                           QString(22, QLatin1Char(' '));
+const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une valeur ");
+const QString bad_type = QStringLiteral("Type de donnée non valide");
+
+// One commit: text typed into a box, value of the parameter afterwards, text shown, message (or none).
+struct commit_case {
+    const char* box;
+    QString typed;
+    std::function<double()> stored;
+    double expected;
+    QString shown;
+    QString message;
+};
+
+}  // namespace
+
+class power_conf_thermal_uitest : public QObject {
+    Q_OBJECT
+
+private:
+    message_capture messages;
+    power_conf* conf = nullptr;
+    power_conf_thermal_tab* page = nullptr;
+
+    void open_on(int tab)
+    {
+        unload_window<power_conf>();
+        conf = window_instance<power_conf>();
+        page = conf->page_thermique;
+        conf->Onglet_power->setCurrentIndex(tab);
+        conf->show();
+        QVERIFY(QTest::qWaitForWindowExposed(conf));
+        conf->activateWindow();
+        QApplication::setActiveWindow(conf);
+        QVERIFY(QTest::qWaitForWindowActive(conf));
+        messages.clear();
+    }
+
+    template <class T>
+    T* child(const char* name)
+    {
+        return conf->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Types text into a box, then moves the focus to the closing button; returns the messages shown.
+    QStringList commit(QLineEdit* box, const QString& text)
+    {
+        QApplication::setActiveWindow(conf);
+        box->setFocus(Qt::MouseFocusReason);
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); })) {
+            return {QStringLiteral("no focus")};
+        }
+        box->setText(text);
+        messages.clear();
+        conf->cmd_quit->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        QStringList shown;
+        for (const captured_message& m : messages) {
+            shown << m.text;
+        }
+        conf->cmd_quit->setFocus(Qt::TabFocusReason);
+        QTest::qWait(10);
+        return shown;
+    }
+
+    void run_cases(const std::vector<commit_case>& cases)
+    {
+        for (const commit_case& c : cases) {
+            QLineEdit* box = child<QLineEdit>(c.box);
+            QVERIFY2(box, c.box);
+            const QStringList shown = commit(box, c.typed);
+            const QString where = QStringLiteral("%1 <- %2").arg(QLatin1String(c.box), c.typed);
+            QVERIFY2(std::fabs(c.stored() - c.expected) <= 1e-6 * std::max(1.0, std::fabs(c.expected)),
+                     qPrintable(where + QStringLiteral(": stored %1").arg(c.stored())));
+            QVERIFY2(box->text() == c.shown, qPrintable(where + QStringLiteral(": shows ") + box->text()));
+            const QStringList expected_msg = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
+            QVERIFY2(shown == expected_msg, qPrintable(where + QStringLiteral(": messages ") + shown.join('|')));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale fr(QLocale::French);
+        fr.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(fr);
+        install_activation_tracker();
+        messages.start();
+    }
+
+    void init() { set_model_defaults(); }
+
+    void cleanup() { unload_window<power_conf>(); }
+
+    void creation_fills_both_frames_and_shows_the_one_of_the_configuration()
+    {
+        open_on(2);  // external panels by default
+        QVERIFY(page->thex_frm->isVisible());
+        QVERIFY(!page->thbd_frm->isVisible());
+        // Start-up date 01/01/1999: 49 years x 365 + 12 leap days (1952..1996) = 17897.
+        QCOMPARE(g_thex.th_date_init, 17897);
+        QCOMPARE(page->th_txt_date[0]->date(), QDate(1999, 1, 1));
+        QCOMPARE(page->th_txt_date[1]->date(), QDate(1999, 1, 1));
+        QCOMPARE(page->th_txt_date[0]->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_falfa0_0")->text(), QStringLiteral("0,75"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_falfa1_2")->text(), QStringLiteral("0,4"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_ft99_1")->text(), QStringLiteral("20000"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_fmass_0")->text(), QStringLiteral("5"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_condcyl")->text(), QStringLiteral("0,001"));
+        QVERIFY(!child<QLineEdit>("thbd_txt_condcyl")->isEnabled());  // square prism
+        QCOMPARE(page->thbd_list_cond->currentText(), QStringLiteral("Panneaux"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_cond")->text(), QStringLiteral("0,01"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_rad")->text(), QStringLiteral("0,005"));
+        QCOMPARE(page->thex_list_cubeface->currentText(), QStringLiteral("Face X"));
+        QCOMPARE(page->thex_list_cubeface->currentData().toInt(), 6);
+        QCOMPARE(child<QLineEdit>("thex_txt_alfa0_0")->text(), QStringLiteral("0,75"));
+        QCOMPARE(child<QLineEdit>("thex_txt_alfa1_1")->text(), QStringLiteral("0,3"));
+        QCOMPARE(child<QLineEdit>("thex_txt_mass")->text(), QStringLiteral("20"));
+        QCOMPARE(child<QLineEdit>("thex_txt_cimass")->text(), QStringLiteral("40"));
+        QCOMPARE(child<QLineEdit>("thex_txt_calfa1")->text(), QStringLiteral("0,5"));
+        QCOMPARE(child<QLineEdit>("thex_txt_crad")->text(), QStringLiteral("0,005"));
+        QCOMPARE(child<QLineEdit>("thex_txt_ccond")->toolTip(),
+                 QStringLiteral("Couplage Conductif avec le noeud intérieur"));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_ext.png"))));
+    }
+
+    void visible_frame_follows_the_configuration_at_each_change_of_tab()
+    {
+        g_pan_geometry.pan_external = 0;
+        open_on(2);
+        QVERIFY(page->thbd_frm->isVisible());
+        QVERIFY(!page->thex_frm->isVisible());
+        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_body.png"))));
+
+        // A change of configuration shows at the next change of tab, whichever tab.
+        g_pan_geometry.pan_external = -1;
+        QVERIFY(page->thbd_frm->isVisibleTo(page));
+        conf->Onglet_power->setCurrentIndex(0);
+        QVERIFY(page->thex_frm->isVisibleTo(page));
+        QVERIFY(!page->thbd_frm->isVisibleTo(page));
+        conf->Onglet_power->setCurrentIndex(2);
+        QVERIFY(page->thex_frm->isVisible());
+        g_pan_geometry.pan_external = 0;
+        conf->Onglet_power->setCurrentIndex(4);
+        conf->Onglet_power->setCurrentIndex(2);
+        QVERIFY(page->thbd_frm->isVisible());
+        QVERIFY(!page->thex_frm->isVisible());
+        // The refresh applies the same rule.
+        g_pan_geometry.pan_external = -1;
+        conf->update_powerconf();
+        QVERIFY(page->thex_frm->isVisible());
+        QVERIFY(!page->thbd_frm->isVisible());
+    }
+
+    void cylinder_conductance_box_enabled_only_for_the_cylinder()
+    {
+        g_pan_geometry.pan_external = 0;
+        open_on(0);
+        QLineEdit* condcyl = child<QLineEdit>("thbd_txt_condcyl");
+        QVERIFY(!condcyl->isEnabled());
+        child<QComboBox>("pan_list_conf")->setCurrentIndex(2);  // the geometry page's body list
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(2));
+        QVERIFY(condcyl->isEnabled());
+        child<QComboBox>("pan_list_conf")->setCurrentIndex(1);
+        QVERIFY(!condcyl->isEnabled());
+        QCOMPARE(condcyl->text(), QStringLiteral("0,001"));
+    }
+
+    void body_panel_fields_commit_with_their_bounds()
+    {
+        g_pan_geometry.pan_external = 0;
+        g_pan_geometry.pan_body_shape = 2;
+        open_on(2);
+        QVERIFY(child<QLineEdit>("thbd_txt_condcyl")->isEnabled());
+        thbd_rec& t = g_thbd;
+        // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg, cp 800.
+        const std::vector<commit_case> cases = {
+            {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
+             range_head + "0 <= Valeur < 0,77"},
+            {"thbd_txt_falfa0_0", "0", [&] { return t.thbd_alpha_init[0]; }, 0.0, "0", ""},
+            {"thbd_txt_falfa0_0", "0,750", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75", ""},
+            {"thbd_txt_falfa1_0", "0,75", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
+             range_head + "0,75 < Valeur <= 1"},
+            {"thbd_txt_falfa1_0", "1,01", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
+             range_head + "0,75 < Valeur <= 1"},
+            {"thbd_txt_falfa1_0", "1", [&] { return t.thbd_alpha_lim[0]; }, 1.0, "1", ""},
+            // Raising both of group 1 (0.16 / 0.3) above the limit: the limit first.
+            {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.16f, "0,16",
+             range_head + "0 <= Valeur < 0,3"},
+            {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
+            {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
+            {"thbd_txt_fepsi_2", "0", [&] { return t.thbd_epsilon[2]; }, 0.0, "0", ""},
+            {"thbd_txt_fepsi_2", "1", [&] { return t.thbd_epsilon[2]; }, 1.0, "1", ""},
+            {"thbd_txt_fepsi_2", "-0,01", [&] { return t.thbd_epsilon[2]; }, 1.0, "1",
+             range_head + "0 <= Valeur <= 1"},
+            {"thbd_txt_fepsi_2", "1,01", [&] { return t.thbd_epsilon[2]; }, 1.0, "1",
+             range_head + "0 <= Valeur <= 1"},
+            // Whole hours, halves to even, before the check.
+            {"thbd_txt_ft99_0", "0,4", [&] { return t.thbd_t99[0]; }, 20000, "20000", min_head + "> 0"},
+            {"thbd_txt_ft99_0", "2,5", [&] { return t.thbd_t99[0]; }, 2, "2", ""},
+            {"thbd_txt_ft99_0", "3,5", [&] { return t.thbd_t99[0]; }, 4, "4", ""},
+            {"thbd_txt_ft99_0", "20000", [&] { return t.thbd_t99[0]; }, 20000, "20000", ""},
+            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", min_head + "> 0"},
+            {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
+            {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800", min_head + "> 0"},
+            {"thbd_txt_ftini_0", "-300", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", ""},
+            {"thbd_txt_ftini_0", "abc", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", bad_type},
+            {"thbd_txt_ftini_0", "", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", bad_type},
+            {"thbd_txt_condcyl", "0", [&] { return t.thbd_cond_cyl; }, 0.0, "0", ""},
+            {"thbd_txt_condcyl", "-0,001", [&] { return t.thbd_cond_cyl; }, 0.0, "0", min_head + ">= 0"},
+            {"thbd_txt_imass", "0", [&] { return t.thbd_int_mass; }, 40.0, "40", min_head + "> 0"},
+            {"thbd_txt_icspec", "900", [&] { return t.thbd_int_cspec; }, 900.0, "900", ""},
+            {"thbd_txt_itini", "-280,5", [&] { return t.thbd_int_temp_init; }, -280.5, "-280,5", ""},
+            {"thbd_txt_cond", "0", [&] { return t.thbd_cond[0]; }, 0.01f, "0,01", min_head + "> 0"},
+            {"thbd_txt_rad", "0", [&] { return t.thbd_rad[0]; }, 0.005f, "0,005", min_head + "> 0"},
+        };
+        run_cases(cases);
+    }
+
+    void coupling_list_points_the_two_boxes_at_its_group()
+    {
+        g_pan_geometry.pan_external = 0;
+        g_thbd.thbd_cond[1] = 0.02f;
+        g_thbd.thbd_rad[1] = 0.007f;
+        open_on(2);
+        page->thbd_list_cond->setCurrentIndex(1);
+        QCOMPARE(child<QLineEdit>("thbd_txt_cond")->text(), QStringLiteral("0,02"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_rad")->text(), QStringLiteral("0,007"));
+        QCOMPARE(commit(child<QLineEdit>("thbd_txt_rad"), QStringLiteral("0,2")), QStringList{});
+        QCOMPARE(g_thbd.thbd_rad[1], 0.2f);
+        QCOMPARE(g_thbd.thbd_rad[0], 0.005f);
+        QCOMPARE(g_thbd.thbd_rad[2], 0.005f);
+        QCOMPARE(g_thbd.thbd_cond[1], 0.02f);
+
+        // A project opened while the list is already on its first entry still fills the boxes.
+        page->thbd_list_cond->setCurrentIndex(0);
+        g_thbd.thbd_cond[0] = 0.5f;
+        g_thbd.thbd_rad[0] = 0.25f;
+        conf->update_powerconf();
+        QCOMPARE(page->thbd_list_cond->currentIndex(), 0);
+        QCOMPARE(child<QLineEdit>("thbd_txt_cond")->text(), QStringLiteral("0,5"));
+        QCOMPARE(child<QLineEdit>("thbd_txt_rad")->text(), QStringLiteral("0,25"));
+    }
+
+    void either_date_picker_sets_the_day_count_and_the_other_picker()
+    {
+        open_on(2);
+        // 15/03/2004: 54 years x 365 + 13 leap days (1952..2000) = 19723 on 01/01/2004, + 31 + 29 + 14.
+        page->th_txt_date[0]->setDate(QDate(2004, 3, 15));
+        QCOMPARE(g_thex.th_date_init, 19797);
+        QCOMPARE(page->th_txt_date[1]->date(), QDate(2004, 3, 15));
+        QCOMPARE(page->th_txt_date[1]->text(), QStringLiteral("15/03/2004"));
+        // 01/01/1950 is day 0.
+        page->th_txt_date[1]->setDate(QDate(1950, 1, 1));
+        QCOMPARE(g_thex.th_date_init, 0);
+        QCOMPARE(page->th_txt_date[0]->date(), QDate(1950, 1, 1));
+        // The refresh shows the day count read from a project in both pickers: one year after
+        // 15/03/2004 with no 29 February in between, 19797 + 365 = 15/03/2005.
+        g_thex.th_date_init = 20162;
+        conf->update_powerconf();
+        QCOMPARE(g_thex.th_date_init, 20162);
+        QCOMPARE(page->th_txt_date[0]->date(), QDate(2005, 3, 15));
+        QCOMPARE(page->th_txt_date[1]->date(), QDate(2005, 3, 15));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void external_panel_fields_commit_with_their_bounds()
+    {
+        open_on(2);
+        thex_rec& t = g_thex;
+        // Defaults: cell side 0.75 -> 0.77, back side 0.16 -> 0.3, faces 0.3 -> 0.5, masses 20 / 10 / 40.
+        const std::vector<commit_case> cases = {
+            {"thex_txt_alfa0_0", "0,77", [&] { return t.thex_alpha_init[0]; }, 0.75f, "0,75",
+             range_head + "0 <= Valeur < 0,77"},
+            {"thex_txt_alfa0_1", "0,2", [&] { return t.thex_alpha_init[1]; }, 0.2f, "0,2", ""},
+            {"thex_txt_alfa1_1", "0,2", [&] { return t.thex_alpha_lim[1]; }, 0.3f, "0,3",
+             range_head + "0,2 < Valeur <= 1"},
+            {"thex_txt_t99_1", "2,5", [&] { return t.thex_t99[1]; }, 2, "2", ""},
+            {"thex_txt_t99_0", "0,4", [&] { return t.thex_t99[0]; }, 20000, "20000", min_head + "> 0"},
+            {"thex_txt_epsi_0", "0", [&] { return t.thex_epsilon[0]; }, 0.0, "0", ""},
+            {"thex_txt_epsi_1", "1,01", [&] { return t.thex_epsilon[1]; }, 0.85f, "0,85",
+             range_head + "0 <= Valeur <= 1"},
+            {"thex_txt_mass", "0", [&] { return t.thex_mass[0]; }, 20.0, "20", min_head + "> 0"},
+            {"thex_txt_aire", "0", [&] { return t.thex_panel_area; }, 0.5, "0,5", min_head + "> 0"},
+            {"thex_txt_aire", "1,25", [&] { return t.thex_panel_area; }, 1.25, "1,25", ""},
+            {"thex_txt_cspec", "0", [&] { return t.thex_cspec[0]; }, 800.0, "800", min_head + "> 0"},
+            {"thex_txt_tini", "-300", [&] { return t.thex_temp_init[0]; }, -300.0, "-300", ""},
+            {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", min_head + "> 0"},
+            // Face list on "Face X": node 6.
+            {"thex_txt_calfa0", "0,5", [&] { return t.thex_alpha_init[6]; }, 0.3f, "0,3",
+             range_head + "0 <= Valeur < 0,5"},
+            {"thex_txt_calfa1", "0,25", [&] { return t.thex_alpha_lim[6]; }, 0.5f, "0,5",
+             range_head + "0,3 < Valeur <= 1"},
+            {"thex_txt_calfa1", "0,35", [&] { return t.thex_alpha_lim[6]; }, 0.35f, "0,35", ""},
+            {"thex_txt_ct99", "3,5", [&] { return t.thex_t99[6]; }, 4, "4", ""},
+            {"thex_txt_cepsi", "1", [&] { return t.thex_epsilon[6]; }, 1.0, "1", ""},
+            {"thex_txt_cmass", "0", [&] { return t.thex_mass[6]; }, 10.0, "10", min_head + "> 0"},
+            {"thex_txt_ccspec", "700", [&] { return t.thex_cspec[6]; }, 700.0, "700", ""},
+            {"thex_txt_ccond", "0", [&] { return t.thex_cond[4]; }, 0.01f, "0,01", min_head + "> 0"},
+            {"thex_txt_crad", "0,1", [&] { return t.thex_rad[4]; }, 0.1f, "0,1", ""},
+            {"thex_txt_ctini", "x", [&] { return t.thex_temp_init[6]; }, 25.0, "25", bad_type},
+            {"thex_txt_cimass", "0", [&] { return t.thex_mass[8]; }, 40.0, "40", min_head + "> 0"},
+            {"thex_txt_cicspec", "650", [&] { return t.thex_cspec[8]; }, 650.0, "650", ""},
+            {"thex_txt_citini", "-1000", [&] { return t.thex_temp_init[8]; }, -1000.0, "-1000", ""},
+        };
+        run_cases(cases);
+        // Node 1 has no box: its values stay as they were.
+        QCOMPARE(t.thex_mass[1], 0.0f);
+        // The limit of face X (0.35) may lie below the initial absorptivity of another face.
+        QCOMPARE(t.thex_alpha_init[7], 0.3f);
+    }
+
+    void face_list_points_the_face_boxes_at_its_node()
+    {
+        g_thex.thex_alpha_init[3] = 0.11f;
+        g_thex.thex_mass[3] = 13.0f;
+        g_thex.thex_cond[1] = 0.03f;
+        g_thex.thex_rad[1] = 0.004f;
+        open_on(2);
+        page->thex_list_cubeface->setCurrentIndex(4);  // "Face Z", node 3
+        QCOMPARE(page->thex_list_cubeface->currentText(), QStringLiteral("Face Z"));
+        QCOMPARE(child<QLineEdit>("thex_txt_calfa0")->text(), QStringLiteral("0,11"));
+        QCOMPARE(child<QLineEdit>("thex_txt_cmass")->text(), QStringLiteral("13"));
+        QCOMPARE(child<QLineEdit>("thex_txt_ccond")->text(), QStringLiteral("0,03"));
+        QCOMPARE(child<QLineEdit>("thex_txt_crad")->text(), QStringLiteral("0,004"));
+
+        page->thex_list_cubeface->setCurrentIndex(3);  // "Face -Y", node 4, couplings index 2
+        QCOMPARE(page->thex_list_cubeface->currentText(), QStringLiteral("Face -Y"));
+        const thex_rec before = g_thex;
+        QCOMPARE(commit(child<QLineEdit>("thex_txt_ccond"), QStringLiteral("0,2")), QStringList{});
+        QCOMPARE(g_thex.thex_cond[2], 0.2f);
+        for (int k = 0; k < 6; ++k) {
+            if (k != 2) {
+                QCOMPARE(g_thex.thex_cond[k], before.thex_cond[k]);
+            }
+        }
+        page->thex_list_cubeface->setCurrentIndex(0);
+        QCOMPARE(child<QLineEdit>("thex_txt_ccond")->text(), QStringLiteral("0,01"));
+        page->thex_list_cubeface->setCurrentIndex(3);
+        QCOMPARE(child<QLineEdit>("thex_txt_ccond")->text(), QStringLiteral("0,2"));
+
+        // An initial absorptivity equal to the face's own limit is refused, whatever other faces hold.
+        g_thex.thex_alpha_lim[2] = 0.1f;
+        QCOMPARE(commit(child<QLineEdit>("thex_txt_calfa0"), QStringLiteral("0,5")),
+                 QStringList{range_head + "0 <= Valeur < 0,5"});
+
+        // A project opened afterwards: every box shows the loaded values, the list is back on "Face X".
+        g_thex.thex_panel_area = 2.5f;
+        g_thex.thex_mass[6] = 11.0f;
+        g_thex.thex_t99[0] = 1234;
+        conf->update_powerconf();
+        QCOMPARE(page->thex_list_cubeface->currentText(), QStringLiteral("Face X"));
+        QCOMPARE(child<QLineEdit>("thex_txt_aire")->text(), QStringLiteral("2,5"));
+        QCOMPARE(child<QLineEdit>("thex_txt_cmass")->text(), QStringLiteral("11"));
+        QCOMPARE(child<QLineEdit>("thex_txt_t99_0")->text(), QStringLiteral("1234"));
+    }
+};
+
+QTEST_MAIN(power_conf_thermal_uitest)
+#include "power_conf_thermal_uitest.moc"
