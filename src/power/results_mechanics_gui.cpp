@@ -101,6 +101,15 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const QString*
     emit dataChanged(index(row, 0), index(row, value_columns));
 }
 
+void results_grid_model::grow_rows(int rows)
+{
+    if (rows_shown_ < rows) {
+        beginInsertRows(QModelIndex(), rows_shown_, rows - 1);
+        rows_shown_ = rows;
+        endInsertRows();
+    }
+}
+
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width)
 {
     auto* view = new QTableView(parent);

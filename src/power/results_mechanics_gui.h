@@ -36,6 +36,9 @@ public:
     // least one empty row after the last written one.
     void append_row(double date_jj, bool eclipse, const QString* values);
 
+    // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
+    void grow_rows(int rows);
+
     // Rows written since the last clear.
     int32_t written_rows() const { return static_cast<int32_t>(dates_.size()); }
 

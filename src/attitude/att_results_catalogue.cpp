@@ -1,0 +1,73 @@
+#include "attitude/att_results_catalogue.h"
+
+#include "common/format.h"
+#include "common/matrices.h"
+#include "power/results_export.h"
+
+namespace {
+
+// The torques are held in N m and shown in mN m.
+constexpr double shown_per_newton_metre = 1000.0;
+
+}  // namespace
+
+QStringList att_exp_captions()
+{
+    return {QStringLiteral("--"),
+            QStringLiteral("Couple radiation solaire (mN)"),
+            QStringLiteral("Couple frottement atmosphérique (mN)"),
+            QStringLiteral("Couple magnétique (mN)"),
+            QStringLiteral("Couple gradient de gravité (mN)"),
+            QStringLiteral("Couple total (mN)")};
+}
+
+QString att_exp_axis_text(int32_t axis)
+{
+    switch (axis) {
+    case 0:
+        return QStringLiteral("Total");
+    case 1:
+        return QStringLiteral("X");
+    case 2:
+        return QStringLiteral("Y");
+    case 3:
+        return QStringLiteral("Z");
+    default:
+        return QString();
+    }
+}
+
+att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table)
+{
+    const QString pattern = QStringLiteral("0.000E+00");
+    const double* const vectors[att_exp_quantities] = {torques.att_torque_srp, torques.att_torque_aero,
+                                                       torques.att_torque_mag, torques.att_torque_grav,
+                                                       torques.ctot};
+    double norms[att_exp_quantities] = {};
+    for (int q = 0; q < att_exp_quantities; ++q) {
+        double v[3];
+        for (int k = 0; k < 3; ++k) {
+            v[k] = vectors[q][k] * shown_per_newton_metre;
+        }
+        norms[q] = mat_norm(v);
+        auto& row = table[static_cast<size_t>(q)];
+        row[0] = format_number(norms[q], pattern);
+        for (int k = 0; k < 3; ++k) {
+            row[static_cast<size_t>(k + 1)] = format_number(v[k], pattern);
+        }
+    }
+    att_exp_norms out;
+    out.norm_srp = norms[0];
+    out.norm_aero = norms[1];
+    out.norm_mag = norms[2];
+    out.norm_grav = norms[3];
+    out.norm_tot = norms[4];
+    return out;
+}
+
+void round_att_chart_bounds(double& vmax, double& vmin)
+{
+    round_chart_bounds(vmax, vmin);
+    vmax = static_cast<float>(vmax);
+    vmin = static_cast<float>(vmin);
+}
