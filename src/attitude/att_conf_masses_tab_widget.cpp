@@ -1,0 +1,323 @@
+#include "attitude/att_conf_masses_tab_widget.h"
+
+#include "attitude/att_records.h"
+#include "common/field_commit_widget.h"
+#include "common/format.h"
+#include "common/utilitaires.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(geom);
+    return e;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geom);
+    return l;
+}
+
+QLabel* make_total(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(geom);
+    l->setAutoFillBackground(true);
+    l->setStyleSheet(QStringLiteral("background-color: white;"));
+    l->setFrameShape(QFrame::Box);
+    return l;
+}
+
+// The value of a field's text, or fallback when the text is not a number (which leaves the value as it was).
+double text_value(const QLineEdit* e, double fallback)
+{
+    double v = 0.0;
+    if (parse_locale_number(e->text(), v) && std::isfinite(v)) {
+        return v;
+    }
+    return fallback;
+}
+
+// Boom axis captions by scroll value, bottom (0) to top (5).
+const char* const boom_captions[6] = {"-Z", "+Z", "-Y", "+Y", "-X", "+X"};
+
+}  // namespace
+
+att_conf_masses_tab::att_conf_masses_tab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("att_conf_masses_tab"));
+    build_ui();
+}
+
+void att_conf_masses_tab::build_ui()
+{
+    static const char* const axis_names[3] = {"x", "y", "z"};
+    const QString tip = QStringLiteral("par rapport à la position du centre masse du corps central");
+
+    auto* body = new QGroupBox(QStringLiteral("Configuration du corps central"), this);
+    body->setGeometry(4, 4, 572, 150);
+
+    auto* dims = new QGroupBox(QStringLiteral("Dimensions (m)"), body);
+    dims->setGeometry(8, 20, 130, 122);
+    static const char* const dim_labels[3] = {"Dx", "Dy", "Dz"};
+    for (int i = 0; i < 3; ++i) {
+        make_label(dims, QLatin1String(dim_labels[i]), QRect(8, 22 + 32 * i, 26, 22));
+        dimens[i] = make_box(dims, QStringLiteral("dimens%1").arg(i + 1), QRect(36, 20 + 32 * i, 84, 24));
+    }
+
+    auto* mass = new QGroupBox(QStringLiteral("Masse (kg)"), body);
+    mass->setGeometry(144, 20, 100, 58);
+    Masse = make_box(mass, QStringLiteral("Masse"), QRect(8, 22, 84, 24));
+
+    auto* cdg = new QGroupBox(QStringLiteral("Position CdG"), body);
+    cdg->setGeometry(250, 20, 120, 122);
+    static const char* const cm_labels[3] = {"Gx", "Gy", "Gz"};
+    for (int i = 0; i < 3; ++i) {
+        make_label(cdg, QLatin1String(cm_labels[i]), QRect(8, 22 + 32 * i, 26, 22));
+        cm[i] = make_box(cdg, QStringLiteral("cm%1").arg(QLatin1String(axis_names[i])), QRect(34, 20 + 32 * i, 78, 24));
+    }
+
+    auto* inert = new QGroupBox(QStringLiteral("Inerties"), body);
+    inert->setGeometry(376, 20, 188, 122);
+    auto inertia_box = [&](const char* name, const char* label, int col, int row) {
+        make_label(inert, QLatin1String(label), QRect(6 + 92 * col, 22 + 32 * row, 26, 22));
+        QLineEdit* e = make_box(inert, QLatin1String(name), QRect(32 + 92 * col, 20 + 32 * row, 56, 24));
+        e->setToolTip(tip);
+        return e;
+    };
+    I_xx = inertia_box("I_xx", "Ixx", 0, 0);
+    I_yy = inertia_box("I_yy", "Iyy", 0, 1);
+    I_zz = inertia_box("I_zz", "Izz", 0, 2);
+    I_yz = inertia_box("I_yz", "Iyz", 1, 0);
+    I_xy = inertia_box("I_xy", "Ixy", 1, 1);
+    I_xz = inertia_box("I_xz", "Ixz", 1, 2);
+
+    auto* ext = new QGroupBox(QStringLiteral("Masses externes"), this);
+    ext->setGeometry(4, 160, 230, 160);
+    QLabel* purpose = make_label(ext, QStringLiteral("(Stabilisation par gradient de gravité)"), QRect(8, 18, 216, 32));
+    purpose->setWordWrap(true);
+    make_label(ext, QStringLiteral("Distance"), QRect(8, 54, 60, 22));
+    txt_dist_grad = make_box(ext, QStringLiteral("txt_dist_grad"), QRect(70, 52, 84, 24));
+    make_label(ext, QStringLiteral("Masse"), QRect(8, 86, 60, 22));
+    txt_masse_grad = make_box(ext, QStringLiteral("txt_masse_grad"), QRect(70, 84, 84, 24));
+    make_label(ext, QStringLiteral("sur"), QRect(8, 120, 30, 22));
+    lab_axe_grad = new QLabel(ext);
+    lab_axe_grad->setObjectName(QStringLiteral("lab_axe_grad"));
+    lab_axe_grad->setGeometry(70, 118, 40, 24);
+    lab_axe_grad->setAlignment(Qt::AlignCenter);
+    lab_axe_grad->setAutoFillBackground(true);
+    lab_axe_grad->setStyleSheet(QStringLiteral("background-color: white;"));
+    scroll_axe_grad = new QScrollBar(Qt::Vertical, ext);
+    scroll_axe_grad->setObjectName(QStringLiteral("scroll_axe_grad"));
+    scroll_axe_grad->setGeometry(114, 112, 18, 36);
+    scroll_axe_grad->setRange(0, 5);
+    scroll_axe_grad->setSingleStep(1);
+    scroll_axe_grad->setPageStep(1);
+    scroll_axe_grad->setInvertedAppearance(true);  // top end is the maximum, 5
+    scroll_axe_grad->setInvertedControls(false);
+    scroll_axe_grad->setValue(0);
+
+    auto* bilan = new QGroupBox(QStringLiteral("Bilan masses/inerties"), this);
+    bilan->setGeometry(240, 160, 336, 160);
+    auto* bm = new QGroupBox(QStringLiteral("Masse (kg)"), bilan);
+    bm->setGeometry(8, 20, 100, 58);
+    lbl_mass_all = make_total(bm, QStringLiteral("lbl_mass_all"), QRect(8, 22, 84, 24));
+    auto* bi = new QGroupBox(QStringLiteral("Inerties (kg m²)"), bilan);
+    bi->setGeometry(114, 20, 214, 132);
+    auto total_label = [&](const char* name, const char* label, int col, int row) {
+        make_label(bi, QLatin1String(label), QRect(6 + 104 * col, 24 + 34 * row, 26, 22));
+        return make_total(bi, QLatin1String(name), QRect(32 + 104 * col, 22 + 34 * row, 70, 24));
+    };
+    lbl_Ixx_all = total_label("lbl_Ixx_all", "Ixx", 0, 0);
+    lbl_Iyy_all = total_label("lbl_Iyy_all", "Iyy", 0, 1);
+    lbl_Izz_all = total_label("lbl_Izz_all", "Izz", 0, 2);
+    lbl_Iyz_all = total_label("lbl_Iyz_all", "Iyz", 1, 0);
+    lbl_Ixy_all = total_label("lbl_Ixy_all", "Ixy", 1, 1);
+    lbl_Ixz_all = total_label("lbl_Ixz_all", "Ixz", 1, 2);
+
+    for (int i = 0; i < 3; ++i) {
+        commit_on_focus_out(dimens[i], [this, i] { dimens_commit(i); }, true);
+        commit_on_focus_out(cm[i], [this, i] { cm_commit(i); }, true);
+    }
+    commit_on_focus_out(Masse, [this] { Masse_commit(); }, true);
+    commit_on_focus_out(I_xx, [this] { inertia_commit(0, 0); }, true);
+    commit_on_focus_out(I_yy, [this] { inertia_commit(1, 1); }, true);
+    commit_on_focus_out(I_zz, [this] { inertia_commit(2, 2); }, true);
+    commit_on_focus_out(I_xy, [this] { inertia_commit(0, 1); }, true);
+    commit_on_focus_out(I_xz, [this] { inertia_commit(0, 2); }, true);
+    commit_on_focus_out(I_yz, [this] { inertia_commit(1, 2); }, true);
+    commit_on_focus_out(txt_dist_grad, [this] { txt_dist_grad_commit(); }, true);
+    commit_on_focus_out(txt_masse_grad, [this] { txt_masse_grad_commit(); }, true);
+    connect(scroll_axe_grad, &QScrollBar::valueChanged, this, [this](int) { scroll_axe_grad_Change(); });
+}
+
+void att_conf_masses_tab::model_changed()
+{
+    if (on_model_changed) {
+        on_model_changed();
+    }
+}
+
+void att_conf_masses_tab::refresh()
+{
+    att_rec& a = g_att;
+    I_xx->setText(general_text(a.att_inertia_body[0][0]));
+    I_yy->setText(general_text(a.att_inertia_body[1][1]));
+    I_zz->setText(general_text(a.att_inertia_body[2][2]));
+    I_xy->setText(general_text(a.att_inertia_body[0][1]));
+    I_xz->setText(general_text(a.att_inertia_body[0][2]));
+    I_yz->setText(general_text(a.att_inertia_body[1][2]));
+    Masse->setText(general_text(a.att_mass_body));
+    for (int i = 0; i < 3; ++i) {
+        dimens[i]->setText(general_text(a.att_body_dims[i]));
+    }
+    for (int i = 0; i < 3; ++i) {
+        cm[i]->setText(general_text(a.att_cm[i]));
+    }
+
+    static const char* const minus[3] = {"-X", "-Y", "-Z"};
+    static const char* const plus[3] = {"+X", "+Y", "+Z"};
+    for (int i = 0; i < 3; ++i) {
+        if (a.att_boom_mass[i] != 0.0) {
+            txt_masse_grad->setText(general_text(a.att_boom_mass[i]));
+            txt_dist_grad->setText(general_text(std::fabs(a.att_boom_pos[i])));
+            lab_axe_grad->setText(QLatin1String(a.att_boom_pos[i] < 0 ? minus[i] : plus[i]));
+        }
+    }
+    if (lab_axe_grad->text().isEmpty()) {
+        scroll_axe_grad->setValue(5);
+        lab_axe_grad->setText(QStringLiteral("+X"));
+    }
+
+    lbl_Ixx_all->setText(general_text(a.att_inertia_total[0][0]));
+    lbl_Iyy_all->setText(general_text(a.att_inertia_total[1][1]));
+    lbl_Izz_all->setText(general_text(a.att_inertia_total[2][2]));
+    lbl_Ixy_all->setText(general_text(a.att_inertia_total[0][1]));
+    lbl_Ixz_all->setText(general_text(a.att_inertia_total[0][2]));
+    lbl_Iyz_all->setText(general_text(a.att_inertia_total[1][2]));
+    lbl_mass_all->setText(general_text(a.att_mass_total));
+}
+
+void att_conf_masses_tab::dimens_commit(int axis)
+{
+    double d = text_value(dimens[axis], g_att.att_body_dims[axis]);
+    clamp(d, 0.0, 90.0);
+    g_att.att_body_dims[axis] = d;
+    dimens[axis]->setText(general_text(d));
+    // The centre of mass stays inside the box: every centre field is taken again within the new bounds.
+    for (int j = 0; j < 3; ++j) {
+        double g = text_value(cm[j], g_att.att_cm[j]);
+        clamp(g, -g_att.att_body_dims[j] / 2, g_att.att_body_dims[j] / 2);
+        g_att.att_cm[j] = g;
+        cm[j]->setText(general_text(g));
+    }
+    model_changed();
+}
+
+void att_conf_masses_tab::Masse_commit()
+{
+    double m = text_value(Masse, g_att.att_mass_body);
+    clamp(m, -100.0, 100.0);
+    g_att.att_mass_body = m;
+    Masse->setText(general_text(m));
+    model_changed();
+}
+
+void att_conf_masses_tab::cm_commit(int axis)
+{
+    double g = text_value(cm[axis], g_att.att_cm[axis]);
+    clamp(g, -g_att.att_body_dims[axis] / 2, g_att.att_body_dims[axis] / 2);
+    g_att.att_cm[axis] = g;
+    cm[axis]->setText(general_text(g));
+    model_changed();
+}
+
+void att_conf_masses_tab::inertia_commit(int row, int col)
+{
+    QLineEdit* field = row == col ? (row == 0 ? I_xx : row == 1 ? I_yy : I_zz)
+                                  : (row == 0 ? (col == 1 ? I_xy : I_xz) : I_yz);
+    double v = text_value(field, g_att.att_inertia_body[row][col]);
+    clamp(v, -100.0, 100.0);
+    g_att.att_inertia_body[row][col] = v;
+    g_att.att_inertia_body[col][row] = v;
+    field->setText(general_text(v));
+    model_changed();
+}
+
+void att_conf_masses_tab::txt_dist_grad_commit()
+{
+    const QString axis = lab_axe_grad->text();
+    double fallback = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (g_att.att_boom_pos[i] != 0.0) {
+            fallback = std::fabs(g_att.att_boom_pos[i]);
+        }
+    }
+    double d = text_value(txt_dist_grad, fallback);
+    clamp(d, 0.0, 500.0);
+    txt_dist_grad->setText(format_number(d, QStringLiteral("#0.00")));
+    static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    for (int k = 0; k < 6; ++k) {
+        if (axis == QLatin1String(captions[k])) {
+            for (int i = 0; i < 3; ++i) {
+                g_att.att_boom_pos[i] = 0.0;
+            }
+            g_att.att_boom_pos[k / 2] = (k % 2 == 0) ? d : -d;
+        }
+    }
+    model_changed();
+}
+
+void att_conf_masses_tab::txt_masse_grad_commit()
+{
+    const QString axis = lab_axe_grad->text();
+    double fallback = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (g_att.att_boom_mass[i] != 0.0) {
+            fallback = g_att.att_boom_mass[i];
+        }
+    }
+    double m = text_value(txt_masse_grad, fallback);
+    clamp(m, 0.0, 100.0);
+    txt_masse_grad->setText(format_number(m, QStringLiteral("#0.00")));
+    static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    for (int k = 0; k < 6; ++k) {
+        if (axis == QLatin1String(captions[k])) {
+            for (int i = 0; i < 3; ++i) {
+                g_att.att_boom_mass[i] = 0.0;
+            }
+            g_att.att_boom_mass[k / 2] = m;
+        }
+    }
+    model_changed();
+}
+
+void att_conf_masses_tab::scroll_axe_grad_Change()
+{
+    const int v = scroll_axe_grad->value();
+    const double d = text_value(txt_dist_grad, 0.0);
+    const double m = text_value(txt_masse_grad, 0.0);
+    // Rows 0..5: -Z, +Z, -Y, +Y, -X, +X.
+    const int axis = 2 - v / 2;
+    const bool positive = (v % 2) == 1;
+    for (int i = 0; i < 3; ++i) {
+        g_att.att_boom_pos[i] = 0.0;
+        g_att.att_boom_mass[i] = 0.0;
+    }
+    g_att.att_boom_pos[axis] = positive ? d : -d;
+    g_att.att_boom_mass[axis] = m;
+    lab_axe_grad->setText(QLatin1String(boom_captions[v]));
+    model_changed();
+}
