@@ -1,5 +1,6 @@
 #include "shell/menu_window.h"
 
+#include "attitude/att_conf_window.h"
 #include "attitude/att_exp_data_window.h"
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -628,11 +629,35 @@ void menu::mn_exp_pow_data_Click()
     w->activateWindow();
 }
 
-// Attitude configuration window (att_conf) on tabs 0 to 3.
-void menu::mn_conf_att_masses_Click() {}
-void menu::mn_conf_att_prop_Click() {}
-void menu::mn_conf_att_act_Click() {}
-void menu::mn_conf_att_gest_Click() {}
+// Attitude configuration window (att_conf) on tabs 0 to 3: loaded on first use, else only the tab changes.
+static void open_att_conf_on_tab(int tab)
+{
+    att_conf* w = window_instance<att_conf>();
+    w->Onglet_att->setCurrentIndex(tab);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void menu::mn_conf_att_masses_Click()
+{
+    open_att_conf_on_tab(0);
+}
+
+void menu::mn_conf_att_prop_Click()
+{
+    open_att_conf_on_tab(1);
+}
+
+void menu::mn_conf_att_act_Click()
+{
+    open_att_conf_on_tab(2);
+}
+
+void menu::mn_conf_att_gest_Click()
+{
+    open_att_conf_on_tab(3);
+}
 
 // The attitude simulation has no command: this item does nothing.
 void menu::mn_sim_att_com_Click() {}
