@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -161,6 +162,14 @@ void att_conf_masses_tab::build_ui()
     commit_on_focus_out(txt_dist_grad, [this] { txt_dist_grad_commit(); }, true);
     commit_on_focus_out(txt_masse_grad, [this] { txt_masse_grad_commit(); }, true);
     connect(scroll_axe_grad, &QScrollBar::valueChanged, this, [this](int) { scroll_axe_grad_Change(); });
+    // With the maximum drawn at the top, the arrows would still step toward the bottom: the upper arrow
+    // is made to step up.
+    connect(scroll_axe_grad, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderSingleStepSub) {
+            const int step = action == QAbstractSlider::SliderSingleStepAdd ? -1 : 1;
+            scroll_axe_grad->setSliderPosition(std::clamp(scroll_axe_grad->value() + step, 0, 5));
+        }
+    });
 }
 
 void att_conf_masses_tab::model_changed()

@@ -250,6 +250,25 @@ private slots:
         QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("-Y"));
         QCOMPARE(conf->page_masses->scroll_axe_grad->value(), 0);
         QCOMPARE(conf->page_masses->txt_dist_grad->text(), QStringLiteral("10"));
+        // One click on the upper arrow moves one position up: 0 "-Z" -> 1 "+Z".
+        QScrollBar* bar = conf->page_masses->scroll_axe_grad;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+        QTRY_COMPARE(bar->value(), 1);
+        QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("+Z"));
+        QCOMPARE(g_att.att_boom_pos[2], 10.0);
+        QCOMPARE(g_att.att_boom_mass[2], 5.0);
+        // The lower arrow steps back down.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+        QTRY_COMPARE(bar->value(), 0);
+        QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("-Z"));
+
+        // A distance without a tip mass is reset by the fresh window's move to "+X" on the texts "0".
+        unload_window<att_conf>();
+        set_model_defaults();
+        g_att.att_boom_pos[0] = 4.0;
+        open_fresh();
+        QCOMPARE(g_att.att_boom_pos[0], 0.0);
+        QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("+X"));
     }
 
     void unchecking_dampers_zeroes_them_and_updates_totals()
