@@ -4,7 +4,9 @@
 
 #include "attitude/att_conf_actuators_tab_widget.h"
 #include "attitude/att_conf_control_tab_widget.h"
+#include "attitude/att_conf_masses_tab_widget.h"
 #include "attitude/att_conf_surfaces_tab_widget.h"
+#include "attitude/att_conf_window.h"
 #include "attitude/att_records.h"
 #include "common/window_registry_gui.h"
 #include "shell/model_defaults.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -400,6 +404,84 @@ private slots:
         QCOMPARE(int(ctl_->axe_roue), 0);
         QCOMPARE(box("a_con_2")->text(), QStringLiteral("7,5"));
         QCOMPARE(box("gain")->text(), QStringLiteral("0"));
+    }
+
+    // Inside the configuration window: the damper commits run the mass balance and the refresh, a wheel
+    // inertia checks its box, and a face coefficient limited to 10 shows 10 after the window is reopened.
+    void pages_inside_the_window()
+    {
+        set_model_defaults();
+        auto* w = window_instance<att_conf>();
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto field = [w](const char* name) {
+            auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+            if (e == nullptr) {
+                qFatal("no field %s", name);
+            }
+            return e;
+        };
+        auto commit = [](QLineEdit* e, const QString& text) {
+            e->setFocus();
+            QTRY_VERIFY(e->hasFocus());
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+
+        w->Onglet_att->setCurrentIndex(2);
+        const double mass0 = g_att.att_mass_total;
+        const double i00 = g_att.att_inertia_total[0][0];
+        const double i11 = g_att.att_inertia_total[1][1];
+        const double i22 = g_att.att_inertia_total[2][2];
+
+        // Torquer dipole: limited, no total changes.
+        const QString mass_label = w->page_masses->lbl_mass_all->text();
+        commit(field("dip_z_act"), QStringLiteral("-15"));
+        QCOMPARE(g_att.att_dip_mtq[2], -10.0);
+        QCOMPARE(w->page_masses->lbl_mass_all->text(), mass_label);
+
+        // Wheel inertia 0.01 about Z: no total changes, the box is checked and the wheel cover hidden.
+        QVERIFY(!w->page_actuators->chk_roue->isChecked());
+        w->page_actuators->chk_roue->setChecked(true);  // the user's click enables the fields
+        commit(field("txt_JR3"), QStringLiteral("0,01"));
+        QCOMPARE(g_att.att_wheel_inertia[2], 0.01);
+        QCOMPARE(g_att.att_mass_total, mass0);
+        QVERIFY(w->page_actuators->chk_roue->isChecked());
+        QVERIFY(!w->Pict_roues->isVisible());
+
+        // Damper mass 2 kg at 0.5 m on X: total mass + 2 x 2 = 4 kg; I(1,1) and I(2,2) + 2 x 2 x 0.5² = 1 kg m².
+        w->page_actuators->chk_damp->setChecked(true);
+        commit(field("txt_md1"), QStringLiteral("2"));
+        commit(field("txt_ld1"), QStringLiteral("0,5"));
+        QVERIFY(std::fabs(g_att.att_mass_total - (mass0 + 4.0)) < 1e-12);
+        QVERIFY(std::fabs(g_att.att_inertia_total[0][0] - i00) < 1e-12);
+        QVERIFY(std::fabs(g_att.att_inertia_total[1][1] - (i11 + 1.0)) < 1e-12);
+        QVERIFY(std::fabs(g_att.att_inertia_total[2][2] - (i22 + 1.0)) < 1e-12);
+        QVERIFY(!w->Pict_damp[0]->isVisible());
+
+        // Face coefficient 12 stored as 10, the text kept until the window is loaded again.
+        w->Onglet_att->setCurrentIndex(1);
+        commit(field("cry_neg"), QStringLiteral("12"));
+        QCOMPARE(g_att.att_face_cr[4], 10.0);
+        QCOMPARE(field("cry_neg")->text(), QStringLiteral("12"));
+
+        // Control settings survive the window.
+        w->Onglet_att->setCurrentIndex(3);
+        w->page_control->cmb_axes->setCurrentIndex(2);
+        commit(field("t_const"), QStringLiteral("30"));
+        QCOMPARE(g_att_ctl.att_ctl_tconst[2], 30.0);
+
+        QTest::mouseClick(w->cmd_ok, Qt::LeftButton);
+        QTRY_VERIFY(existing_window<att_conf>() == nullptr);
+        auto* again = window_instance<att_conf>();
+        QCOMPARE(again->findChild<QLineEdit*>(QStringLiteral("cry_neg"))->text(), QStringLiteral("10"));
+        QCOMPARE(again->page_control->cmb_axes->currentText(), QStringLiteral("X"));
+        again->page_control->cmb_axes->setCurrentIndex(2);
+        QCOMPARE(again->findChild<QLineEdit*>(QStringLiteral("t_const"))->text(), QStringLiteral("30"));
+        unload_window<att_conf>();
     }
 
     void screenshots()
