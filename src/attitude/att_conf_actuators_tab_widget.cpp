@@ -1,6 +1,7 @@
 #include "attitude/att_conf_actuators_tab_widget.h"
 
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
@@ -14,8 +15,6 @@
 #include <functional>
 
 namespace {
-
-constexpr double wheel_pi = 3.14159265358979;  // [rad] half turn of the deg/s <-> rad/s conversion
 
 QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
 {
@@ -152,7 +151,7 @@ void att_conf_actuators_tab::build_ui()
                             true);
         commit_on_focus_out(txt_OM[i],
                             [this, i, free_field, any] {
-                                free_field(txt_OM[i], g_att.att_wheel_rate[i], wheel_pi / 180, 180 / wheel_pi, any);
+                                free_field(txt_OM[i], g_att.att_wheel_rate[i], pi / 180, 180 / pi, any);
                             },
                             true);
         commit_on_focus_out(txt_md[i],
@@ -185,7 +184,7 @@ void att_conf_actuators_tab::refresh()
     }
     for (int i = 0; i < 3; ++i) {
         txt_JR[i]->setText(general_text(a.att_wheel_inertia[i]));
-        txt_OM[i]->setText(general_text((180 / wheel_pi) * a.att_wheel_rate[i]));
+        txt_OM[i]->setText(general_text((180 / pi) * a.att_wheel_rate[i]));
     }
     for (int i = 0; i < 3; ++i) {
         txt_md[i]->setText(general_text(a.att_damp_mass[i]));
