@@ -2,63 +2,168 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
-// Decimal digits of |v| at the given number of significant digits: v = 0.d1d2...dn x 10^(exp10 + 1).
-struct decimal_digits {
-    QString digits;  // exactly n digits, first non-zero (all zeros for 0)
-    int exp10 = 0;   // exponent of the first digit
+// Decimal separator of the current QLocale(), re-read only when the default locale changes.
+struct locale_cache {
+    QLocale locale{QLocale::c()};
+    char16_t point[4] = {u'.'};
+    int point_len = 1;
+    bool plain_digits = true;  // '0'..'9', '-' and '+' are the locale's own; "1,50" is accepted
+    bool valid = false;
 };
 
-decimal_digits to_digits(double v, int significant)
+const locale_cache& current_locale()
 {
-    decimal_digits r;
-    if (v == 0.0) {
-        r.digits = QString(significant, QLatin1Char('0'));
-        return r;
+    thread_local locale_cache cache;
+    const QLocale now;
+    if (!cache.valid || !(now == cache.locale) || now.numberOptions() != cache.locale.numberOptions()) {
+        cache.locale = now;
+        const QString dp = now.decimalPoint();
+        cache.point_len = static_cast<int>(std::min<qsizetype>(dp.size(), 4));
+        for (int i = 0; i < cache.point_len; ++i) {
+            cache.point[i] = dp.at(i).unicode();
+        }
+        cache.plain_digits = now.zeroDigit() == QStringLiteral("0") && now.negativeSign() == QStringLiteral("-") &&
+                             now.positiveSign() == QStringLiteral("+") &&
+                             !(now.numberOptions() & QLocale::RejectTrailingZeroesAfterDot);
+        cache.valid = true;
     }
-    // 'e' conversion is locale-independent and correctly rounded.
-    const QString e = QString::number(std::fabs(v), 'e', significant - 1);
-    const qsizetype epos = e.indexOf(QLatin1Char('e'));
-    QString mant = e.left(epos);
-    mant.remove(QLatin1Char('.'));
-    r.digits = mant;
-    r.exp10 = e.mid(epos + 1).toInt();
-    return r;
+    return cache;
 }
 
-// Rounds a digit string half away from zero to its first `keep` digits; returns true when a carry
-// adds a leading digit (the string then starts with "1" and exp10 must grow by one).
-bool round_digits(QString& digits, int keep)
+// Growable UTF-16 text with its first kilobyte on the stack.
+class text_buf {
+public:
+    explicit text_buf(qsizetype capacity)
+    {
+        if (capacity > static_cast<qsizetype>(sizeof(local_) / sizeof(local_[0]))) {
+            heap_ = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
+            p_ = heap_.get();
+        }
+    }
+    void put(char16_t c) { p_[n_++] = c; }
+    void put(char c) { p_[n_++] = static_cast<char16_t>(static_cast<unsigned char>(c)); }
+    void put(const char* s, int len)
+    {
+        for (int i = 0; i < len; ++i) {
+            put(s[i]);
+        }
+    }
+    void put_repeat(char c, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            put(c);
+        }
+    }
+    void put(const QString& s)
+    {
+        std::memcpy(p_ + n_, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
+        n_ += s.size();
+    }
+    void put_point(const locale_cache& lc)
+    {
+        for (int i = 0; i < lc.point_len; ++i) {
+            put(lc.point[i]);
+        }
+    }
+    // Non-negative whole number, left-padded with zeros to at least `width` digits.
+    void put_int(int v, int width)
+    {
+        char tmp[16];
+        const auto r = std::to_chars(tmp, tmp + sizeof(tmp), v);
+        const int len = static_cast<int>(r.ptr - tmp);
+        put_repeat('0', width - len);
+        put(tmp, len);
+    }
+    QString text(qsizetype from = 0) const { return QString(reinterpret_cast<const QChar*>(p_ + from), n_ - from); }
+    void set(qsizetype i, char16_t c) { p_[i] = c; }
+
+private:
+    char16_t local_[1024];
+    std::unique_ptr<char16_t[]> heap_;
+    char16_t* p_ = local_;
+    qsizetype n_ = 0;
+};
+
+// Correctly rounded significant digits of a = |v| > 0 (half up on exact ties), first digit non-zero,
+// and the exponent of the first digit: a = d1.d2d3... x 10^exp10. `out` receives `significant` digits.
+int to_digits(double a, int significant, char* out)
 {
-    if (keep >= digits.size()) {
-        digits = digits.leftJustified(keep, QLatin1Char('0'));
+    // One more digit than needed, then rounding on it, except when the extra digits read "50": the
+    // rounded text may then hide which side of the half the value lies on, and the exact conversion decides.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), a, std::chars_format::scientific, significant + 1);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
+    char dig[40];
+    int n = 0;
+    dig[n++] = buf[0];
+    for (const char* p = buf + 2; p < e; ++p) {
+        dig[n++] = *p;
+    }
+    int exp10 = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+    if (dig[significant] == '5' && dig[significant + 1] == '0') {
+        const QString q = QString::number(a, 'e', significant - 1);
+        const qsizetype epos = q.indexOf(QLatin1Char('e'));
+        int k = 0;
+        for (qsizetype i = 0; i < epos; ++i) {
+            if (q.at(i) != QLatin1Char('.')) {
+                out[k++] = static_cast<char>(q.at(i).unicode());
+            }
+        }
+        return q.mid(epos + 1).toInt();
+    }
+    std::memcpy(out, dig, static_cast<size_t>(significant));
+    if (dig[significant] >= '5') {
+        int i = significant - 1;
+        for (; i >= 0 && out[i] == '9'; --i) {
+            out[i] = '0';
+        }
+        if (i >= 0) {
+            ++out[i];
+        } else {
+            out[0] = '1';
+            ++exp10;
+        }
+    }
+    return exp10;
+}
+
+// Rounds a digit string of length n half away from zero to its first `keep` digits (padding with
+// zeros when shorter); returns true when a carry adds a leading digit (the string is then "10..0").
+bool round_digits(char* digits, int& n, int keep)
+{
+    if (keep >= n) {
+        std::memset(digits + n, '0', static_cast<size_t>(keep - n));
+        n = keep;
         return false;
     }
-    const bool up = digits.at(keep) >= QLatin1Char('5');
-    digits.truncate(keep);
+    const bool up = digits[keep] >= '5';
+    n = keep;
     if (!up) {
         return false;
     }
     for (int i = keep - 1; i >= 0; --i) {
-        if (digits.at(i) == QLatin1Char('9')) {
-            digits[i] = QLatin1Char('0');
+        if (digits[i] == '9') {
+            digits[i] = '0';
         } else {
-            digits[i] = QChar(digits.at(i).unicode() + 1);
+            ++digits[i];
             return false;
         }
     }
-    digits.prepend(QLatin1Char('1'));
-    digits.truncate(keep > 0 ? keep : 1);
+    digits[0] = '1';
+    if (keep > 0) {
+        std::memset(digits + 1, '0', static_cast<size_t>(keep - 1));
+    }
+    n = keep > 0 ? keep : 1;
     return true;
-}
-
-QString decimal_point()
-{
-    return QLocale().decimalPoint();
 }
 
 bool is_placeholder(QChar c)
@@ -81,37 +186,128 @@ QString literal_text(const QString& s)
     return out;
 }
 
+// A display pattern split into its literal prefix, digit placeholders, exponent and literal suffix.
+struct pattern_parts {
+    QString pattern;
+    QString prefix;
+    QString suffix;
+    int int_places = 0;
+    int int_zeros = 0;
+    int dec_places = 0;
+    int dec_zeros = 0;
+    bool has_point = false;
+    bool exponent = false;
+    bool exp_upper = true;
+    bool exp_always_sign = true;
+    int exp_digits = 0;
+};
+
+pattern_parts parse_pattern(const QString& pattern)
+{
+    pattern_parts pp;
+    pp.pattern = pattern;
+    qsizetype start = 0;
+    while (start < pattern.size() && !is_placeholder(pattern.at(start)) && pattern.at(start) != QLatin1Char('.')) {
+        if (pattern.at(start) == QLatin1Char('\\')) {
+            ++start;
+        }
+        ++start;
+    }
+    qsizetype pos = start;
+    for (; pos < pattern.size(); ++pos) {
+        const QChar c = pattern.at(pos);
+        if (c == QLatin1Char('.') && !pp.has_point) {
+            pp.has_point = true;
+        } else if (is_placeholder(c)) {
+            const bool zero = c == QLatin1Char('0');
+            if (pp.has_point) {
+                ++pp.dec_places;
+                pp.dec_zeros += zero ? 1 : 0;
+            } else {
+                ++pp.int_places;
+                pp.int_zeros += zero ? 1 : 0;
+            }
+        } else if (c != QLatin1Char(',')) {
+            break;
+        }
+    }
+    if (pos + 1 < pattern.size() && (pattern.at(pos) == QLatin1Char('E') || pattern.at(pos) == QLatin1Char('e')) &&
+        (pattern.at(pos + 1) == QLatin1Char('+') || pattern.at(pos + 1) == QLatin1Char('-'))) {
+        pp.exponent = true;
+        pp.exp_upper = pattern.at(pos) == QLatin1Char('E');
+        pp.exp_always_sign = pattern.at(pos + 1) == QLatin1Char('+');
+        pos += 2;
+        while (pos < pattern.size() && is_placeholder(pattern.at(pos))) {
+            pp.exp_digits += pattern.at(pos) == QLatin1Char('0') ? 1 : 0;
+            ++pos;
+        }
+    }
+    pp.prefix = literal_text(pattern.left(start));
+    pp.suffix = literal_text(pattern.mid(pos));
+    return pp;
+}
+
+// The parts of a pattern, from a small cache of the patterns last used.
+const pattern_parts& pattern_of(const QString& pattern)
+{
+    constexpr int cache_size = 8;
+    thread_local pattern_parts cache[cache_size];
+    thread_local int used = 0;
+    thread_local int next = 0;
+    for (int i = 0; i < used; ++i) {
+        if (cache[i].pattern.size() == pattern.size() && cache[i].pattern == pattern) {
+            return cache[i];
+        }
+    }
+    const int slot = next;
+    next = (next + 1) % cache_size;
+    used = std::min(used + 1, cache_size);
+    cache[slot] = parse_pattern(pattern);
+    return cache[slot];
+}
+
 QString trim_general(double v, int significant)
 {
     if (v == 0.0 || !std::isfinite(v)) {
         return QStringLiteral("0");
     }
-    decimal_digits d = to_digits(v, significant);
-    QString digits = d.digits;
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0'))) {
-        digits.chop(1);
+    const locale_cache& lc = current_locale();
+    char digits[24];
+    const int exp10 = to_digits(std::fabs(v), significant, digits);
+    int n = significant;
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
     }
-    const QString dp = decimal_point();
-    QString body;
-    if (d.exp10 < -4 || d.exp10 >= significant) {
-        body = digits.left(1);
-        if (digits.size() > 1) {
-            body += dp + digits.mid(1);
+    text_buf out(64);
+    if (v < 0) {
+        out.put('-');
+    }
+    if (exp10 < -4 || exp10 >= significant) {
+        out.put(digits[0]);
+        if (n > 1) {
+            out.put_point(lc);
+            out.put(digits + 1, n - 1);
         }
-        const int ae = std::abs(d.exp10);
-        body += QString(QLatin1Char('E')) + QLatin1Char(d.exp10 < 0 ? '-' : '+') +
-                QString::number(ae).rightJustified(2, QLatin1Char('0'));
-    } else if (d.exp10 < 0) {
-        body = QLatin1Char('0') + dp + QString(-d.exp10 - 1, QLatin1Char('0')) + digits;
+        out.put('E');
+        out.put(exp10 < 0 ? '-' : '+');
+        out.put_int(std::abs(exp10), 2);
+    } else if (exp10 < 0) {
+        out.put('0');
+        out.put_point(lc);
+        out.put_repeat('0', -exp10 - 1);
+        out.put(digits, n);
     } else {
-        const int int_len = d.exp10 + 1;
-        if (digits.size() <= int_len) {
-            body = digits + QString(int_len - digits.size(), QLatin1Char('0'));
+        const int int_len = exp10 + 1;
+        if (n <= int_len) {
+            out.put(digits, n);
+            out.put_repeat('0', int_len - n);
         } else {
-            body = digits.left(int_len) + dp + digits.mid(int_len);
+            out.put(digits, int_len);
+            out.put_point(lc);
+            out.put(digits + int_len, n - int_len);
         }
     }
-    return (v < 0 ? QStringLiteral("-") : QString()) + body;
+    return out.text();
 }
 
 // Nearest whole number of type T, halves to even; saturates at T's bounds, NaN gives 0.
@@ -129,6 +325,52 @@ T round_to_int(double v)
         return std::numeric_limits<T>::min();
     }
     return static_cast<T>(r);
+}
+
+// Reads -?(0|[1-9][0-9]*)(point[0-9]+)? with the locale's point; false for any other text, which
+// the locale's own reader then decides.
+bool parse_plain_number(const QString& text, const locale_cache& lc, double& out)
+{
+    if (!lc.plain_digits || lc.point_len != 1 || text.size() == 0 || text.size() > 40) {
+        return false;
+    }
+    char buf[48];
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype len = text.size();
+    qsizetype i = 0;
+    int k = 0;
+    if (s[i] == u'-') {
+        buf[k++] = '-';
+        ++i;
+    }
+    const qsizetype int_start = i;
+    while (i < len && s[i] >= u'0' && s[i] <= u'9') {
+        buf[k++] = static_cast<char>(s[i++]);
+    }
+    const qsizetype int_len = i - int_start;
+    if (int_len == 0 || (int_len > 1 && s[int_start] == u'0')) {
+        return false;
+    }
+    if (i < len) {
+        if (s[i] != lc.point[0] || i + 1 >= len) {
+            return false;
+        }
+        buf[k++] = '.';
+        ++i;
+        while (i < len && s[i] >= u'0' && s[i] <= u'9') {
+            buf[k++] = static_cast<char>(s[i++]);
+        }
+        if (i < len || buf[k - 1] == '.') {
+            return false;
+        }
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(buf, buf + k, v);
+    if (r.ec != std::errc() || r.ptr != buf + k || !std::isfinite(v)) {
+        return false;
+    }
+    out = v;
+    return true;
 }
 
 }  // namespace
@@ -151,144 +393,162 @@ QString format_number(double value, const QString& pattern)
     if (!std::isfinite(value)) {
         value = 0.0;
     }
+    const pattern_parts& pp = pattern_of(pattern);
+    const locale_cache& lc = current_locale();
 
-    // Split the pattern: literal prefix, digit placeholders, optional exponent, literal suffix.
-    qsizetype start = 0;
-    while (start < pattern.size() && !is_placeholder(pattern.at(start)) && pattern.at(start) != QLatin1Char('.')) {
-        if (pattern.at(start) == QLatin1Char('\\')) {
-            ++start;
-        }
-        ++start;
+    // Digits: the 15-significant-digit decimal value, then room for the rounded places (at most
+    // 309 whole digits of a double plus the pattern's places).
+    const qsizetype room = 400 + 2 * pattern.size();
+    std::unique_ptr<char[]> heap_digits;
+    char local_digits[1024];
+    char* digits = local_digits;
+    if (room > static_cast<qsizetype>(sizeof(local_digits))) {
+        heap_digits = std::make_unique<char[]>(static_cast<size_t>(room));
+        digits = heap_digits.get();
     }
-    int int_places = 0, int_zeros = 0, dec_places = 0, dec_zeros = 0;
-    bool has_point = false;
-    qsizetype pos = start;
-    for (; pos < pattern.size(); ++pos) {
-        const QChar c = pattern.at(pos);
-        if (c == QLatin1Char('.') && !has_point) {
-            has_point = true;
-        } else if (is_placeholder(c)) {
-            const bool zero = c == QLatin1Char('0');
-            if (has_point) {
-                ++dec_places;
-                dec_zeros += zero ? 1 : 0;
-            } else {
-                ++int_places;
-                int_zeros += zero ? 1 : 0;
-            }
-        } else if (c != QLatin1Char(',')) {
-            break;
-        }
+    int n = 15;
+    int e10 = 0;
+    if (value == 0.0) {
+        std::memset(digits, '0', 15);
+    } else {
+        e10 = to_digits(std::fabs(value), 15, digits);
     }
-    bool exponent = false, exp_upper = true, exp_always_sign = true;
-    int exp_digits = 0;
-    if (pos + 1 < pattern.size() && (pattern.at(pos) == QLatin1Char('E') || pattern.at(pos) == QLatin1Char('e')) &&
-        (pattern.at(pos + 1) == QLatin1Char('+') || pattern.at(pos + 1) == QLatin1Char('-'))) {
-        exponent = true;
-        exp_upper = pattern.at(pos) == QLatin1Char('E');
-        exp_always_sign = pattern.at(pos + 1) == QLatin1Char('+');
-        pos += 2;
-        while (pos < pattern.size() && is_placeholder(pattern.at(pos))) {
-            exp_digits += pattern.at(pos) == QLatin1Char('0') ? 1 : 0;
-            ++pos;
-        }
-    }
-    const QString prefix = literal_text(pattern.left(start));
-    const QString suffix = literal_text(pattern.mid(pos));
-    const QString dp = decimal_point();
 
-    const decimal_digits d15 = to_digits(value, 15);
-    QString body;
+    text_buf out(room + 16);
+    out.put(u'\0');  // sign slot, filled or dropped at the end
+    out.put(pp.prefix);
     bool is_zero = true;
 
-    if (exponent) {
-        const int lead = std::max(int_places, 1);
-        const int significant = lead + dec_places;
-        QString digits = d15.digits;
-        int e10 = d15.exp10;
-        if (value != 0.0 && round_digits(digits, significant)) {
+    if (pp.exponent) {
+        const int lead = std::max(pp.int_places, 1);
+        const int significant = lead + pp.dec_places;
+        if (value != 0.0 && round_digits(digits, n, significant)) {
             ++e10;
         } else if (value == 0.0) {
-            digits = QString(significant, QLatin1Char('0'));
+            std::memset(digits, '0', static_cast<size_t>(significant));
+            n = significant;
         }
-        is_zero = digits.count(QLatin1Char('0')) == digits.size();
+        for (int i = 0; i < n; ++i) {
+            if (digits[i] != '0') {
+                is_zero = false;
+                break;
+            }
+        }
         const int shown_exp = is_zero ? 0 : e10 - (lead - 1);
-        QString frac = digits.mid(lead);
-        while (frac.size() > dec_zeros && frac.endsWith(QLatin1Char('0'))) {
-            frac.chop(1);
+        int frac_len = std::max(n - lead, 0);
+        while (frac_len > pp.dec_zeros && digits[lead + frac_len - 1] == '0') {
+            --frac_len;
         }
-        body = digits.left(lead);
-        if (has_point) {
-            body += dp + frac;
+        out.put(digits, std::min(lead, n));
+        if (pp.has_point) {
+            out.put_point(lc);
+            out.put(digits + lead, frac_len);
         }
-        body += QLatin1Char(exp_upper ? 'E' : 'e');
+        out.put(pp.exp_upper ? 'E' : 'e');
         if (shown_exp < 0) {
-            body += QLatin1Char('-');
-        } else if (exp_always_sign) {
-            body += QLatin1Char('+');
+            out.put('-');
+        } else if (pp.exp_always_sign) {
+            out.put('+');
         }
-        body += QString::number(std::abs(shown_exp)).rightJustified(exp_digits, QLatin1Char('0'));
+        out.put_int(std::abs(shown_exp), pp.exp_digits);
     } else {
         // Fixed form: digits before the point are exp10 + 1; keep those plus dec_places decimals.
-        QString digits = d15.digits;
-        int e10 = d15.exp10;
+        const int dec_places = pp.dec_places;
         const int keep = e10 + 1 + dec_places;
-        QString int_part, frac_part;
         if (value == 0.0 || keep < 0) {
             is_zero = true;
         } else if (keep == 0) {
             // Only the rounding digit is left: it rounds up to one unit of the last place, or to zero.
-            is_zero = digits.at(0) < QLatin1Char('5');
+            is_zero = digits[0] < '5';
             if (!is_zero) {
-                digits = QStringLiteral("1");
+                digits[0] = '1';
+                n = 1;
                 e10 += 1;
             }
         } else {
-            if (round_digits(digits, keep)) {
+            if (round_digits(digits, n, keep)) {
                 ++e10;
-                digits += QLatin1Char('0');
+                digits[n++] = '0';
             }
-            is_zero = digits.count(QLatin1Char('0')) == digits.size();
+            is_zero = true;
+            for (int i = 0; i < n; ++i) {
+                if (digits[i] != '0') {
+                    is_zero = false;
+                    break;
+                }
+            }
         }
+        // Whole part [int_begin, int_end) of digits, and the fraction: `frac_zeros` zeros then
+        // digits [frac_begin, frac_begin + frac_digits), cut or padded to dec_places.
+        int int_begin = 0;
+        int int_end = 0;
+        int frac_zeros = 0;
+        int frac_begin = 0;
+        int frac_digits = 0;
         if (is_zero) {
-            int_part.clear();
-            frac_part = QString(dec_places, QLatin1Char('0'));
+            frac_zeros = dec_places;
         } else {
-            // digits hold the value from 10^e10 down to 10^-dec_places.
             const int int_len = e10 + 1;
             if (int_len > 0) {
-                int_part = digits.left(int_len);
-                frac_part = digits.mid(int_len);
+                int_end = std::min(int_len, n);
+                frac_begin = int_end;
+                frac_digits = n - int_end;
             } else {
-                frac_part = QString(-int_len, QLatin1Char('0')) + digits;
+                frac_zeros = -int_len;
+                frac_digits = n;
             }
-            frac_part = frac_part.leftJustified(dec_places, QLatin1Char('0')).left(dec_places);
+            if (frac_zeros >= dec_places) {
+                frac_zeros = dec_places;
+                frac_digits = 0;
+            } else {
+                frac_digits = std::min(frac_digits, dec_places - frac_zeros);
+            }
         }
-        while (int_part.size() > 1 && int_part.startsWith(QLatin1Char('0'))) {
-            int_part.remove(0, 1);
+        while (int_end - int_begin > 1 && digits[int_begin] == '0') {
+            ++int_begin;
         }
-        if (int_part == QLatin1String("0")) {
-            int_part.clear();
+        if (int_end - int_begin == 1 && digits[int_begin] == '0') {
+            int_begin = int_end;
         }
-        if (int_part.size() < int_zeros) {
-            int_part = int_part.rightJustified(int_zeros, QLatin1Char('0'));
+        // Trailing zeros beyond the "0" places are dropped.
+        int frac_len = dec_places;
+        auto frac_char = [&](int i) -> char {
+            if (i < frac_zeros) {
+                return '0';
+            }
+            if (i < frac_zeros + frac_digits) {
+                return digits[frac_begin + i - frac_zeros];
+            }
+            return '0';
+        };
+        while (frac_len > pp.dec_zeros && frac_char(frac_len - 1) == '0') {
+            --frac_len;
         }
-        while (frac_part.size() > dec_zeros && frac_part.endsWith(QLatin1Char('0'))) {
-            frac_part.chop(1);
-        }
-        body = int_part;
-        if (has_point) {
-            body += dp + frac_part;
+        out.put_repeat('0', pp.int_zeros - (int_end - int_begin));
+        out.put(digits + int_begin, int_end - int_begin);
+        if (pp.has_point) {
+            out.put_point(lc);
+            for (int i = 0; i < frac_len; ++i) {
+                out.put(frac_char(i));
+            }
         }
     }
-    const QString sign = (value < 0 && !is_zero) ? QStringLiteral("-") : QString();
-    return sign + prefix + body + suffix;
+    out.put(pp.suffix);
+    if (value < 0 && !is_zero) {
+        out.set(0, u'-');
+        return out.text();
+    }
+    return out.text(1);
 }
 
 bool parse_locale_number(const QString& text, double& out)
 {
+    const locale_cache& lc = current_locale();
+    if (parse_plain_number(text, lc, out)) {
+        return true;
+    }
     bool ok = false;
-    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    const double v = lc.locale.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(v)) {
         return false;
     }
