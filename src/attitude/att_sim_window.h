@@ -1,0 +1,50 @@
+#pragma once
+// Attitude simulation window: the initial body rates of the simulation, the run and its results
+// file, two charts and a scroll bar over the results.
+
+#include "attitude/att_sim_run.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QChartView;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+class att_sim : public QWidget {
+    Q_OBJECT
+public:
+    explicit att_sim(QWidget* parent = nullptr);
+
+    // Window procedures.
+    void load_att_results(const double& start, const int32_t& keep);
+    // Runs the simulation with the settings in run (begin_time, end_time, time_step, write_interval);
+    // false when they are outside the run's bounds or the results file cannot be written.
+    bool run_att_sim();
+
+    // Event handlers.
+    void Quit_but_Click();
+    void txt_theta_LostFocus();
+    void txt_fi_LostFocus();
+    void txt_psi_LostFocus();
+
+    att_sim_run_rec run;  // settings and results of the run
+
+private:
+    void commit_rate(QLineEdit* field, int axis);
+    void show_progress(bool visible, int value);
+
+    QLineEdit* txt_theta = nullptr;
+    QLineEdit* txt_fi = nullptr;
+    QLineEdit* txt_psi = nullptr;
+    QChartView* att_graph = nullptr;
+    QChartView* att_graph_v = nullptr;
+    QWidget* pct_hidegraph = nullptr;
+    QScrollBar* scr_diagr = nullptr;
+    QProgressBar* temp_calcul = nullptr;
+    QPushButton* Quit_but = nullptr;
+};

@@ -1,0 +1,153 @@
+// Attitude simulation window: the initial rate fields commit with Enter and on leaving, a short run
+// writes the results file and resets the scroll bar, "Quitter" asks and deletes the file.
+
+#include "attitude/att_records.h"
+#include "attitude/att_sim_window.h"
+#include "common/sim_control.h"
+#include "common/window_registry_gui.h"
+#include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
+#include "support/shot_path.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+constexpr double pi = 3.14159265358979;
+}
+
+class att_sim_uitest : public QObject {
+    Q_OBJECT
+
+    QPointer<att_sim> w;
+    message_capture messages;
+    QTemporaryDir dir;
+
+    template <class T>
+    T* child(const char* name) const
+    {
+        return w->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    void open()
+    {
+        w = window_instance<att_sim>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void type_and_enter(const char* name, const QString& text)
+    {
+        auto* e = child<QLineEdit>(name);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        install_activation_tracker();
+        set_model_defaults();
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("temp")));
+        app_base_path = dir.path();
+        messages.start();
+    }
+
+    void opens_with_zero_rates_and_hidden_progress()
+    {
+        g_att.att_rate_init[0] = 0.5;  // an earlier project's rate is not shown
+        open();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Attitude et vitesse angulaire du satellite"));
+        QCOMPARE(child<QGroupBox>("Frame5")->title(), QStringLiteral("Vitesses angulaires initiales"));
+        for (const char* n : {"txt_theta", "txt_fi", "txt_psi"}) {
+            QCOMPARE(child<QLineEdit>(n)->text(), QStringLiteral("0"));
+        }
+        QVERIFY(child<QProgressBar>("temp_calcul")->isHidden());
+        QCOMPARE(child<QPushButton>("Quit_but")->text(), QStringLiteral("Quitter"));
+    }
+
+    void enter_commits_rates_in_radians()
+    {
+        // 10 deg/s = 10 x (pi / 180) rad/s, shown again as "10"; French locale reads "2,5".
+        type_and_enter("txt_theta", QStringLiteral("10"));
+        QCOMPARE(g_att.att_rate_init[0], 10 * (pi / 180));
+        QCOMPARE(child<QLineEdit>("txt_theta")->text(), QStringLiteral("10"));
+        QVERIFY(child<QLineEdit>("txt_theta")->hasFocus());
+        type_and_enter("txt_psi", QStringLiteral("2,5"));
+        QCOMPARE(g_att.att_rate_init[2], 2.5 * (pi / 180));
+        QCOMPARE(child<QLineEdit>("txt_psi")->text(), QStringLiteral("2,5"));
+        // Leaving a field that still shows its first "0" sets that rate to 0.
+        g_att.att_rate_init[1] = 0.3;
+        child<QLineEdit>("txt_fi")->setFocus();
+        child<QLineEdit>("txt_theta")->setFocus();
+        QCOMPARE(g_att.att_rate_init[1], 0.0);
+        // Text that is not a number keeps the stored rate and shows it again.
+        type_and_enter("txt_theta", QStringLiteral("abc"));
+        QCOMPARE(g_att.att_rate_init[0], 10 * (pi / 180));
+        QCOMPARE(child<QLineEdit>("txt_theta")->text(), QStringLiteral("10"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void short_run_writes_the_file()
+    {
+        // 0.01 day by 60 s: 14.4 steps, so steps start at 0, 60, ... 840 s (15 steps), one record
+        // every 5 steps: 1 + 3 records. keep = round(14.4 / 1000 + 1) = 1.
+        w->run.begin_time = g_sim_control.sim_date_start;
+        w->run.end_time = w->run.begin_time + 0.01;
+        w->run.time_step = 60.0 / 86400;
+        w->run.write_interval = 5;
+        QVERIFY(w->run_att_sim());
+        const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
+        const QList<QByteArray> lines = read_bytes(path).split('\n');
+        QCOMPARE(lines.size(), 5 + 4 + 1);
+        QVERIFY(lines[0].startsWith("\"#BeginTime(JulianDays)\","));
+        QCOMPARE(lines[2], QByteArray("\"#TimeStep(s)\",60\r"));
+        QVERIFY(!read_bytes(path).contains(';'));
+        QCOMPARE(int(w->run.results_table.size()), 4);
+        QCOMPARE(w->run.results_table[0][7], 10.0);  // initial body rate x, deg/s (10 x pi/180 x 180/pi)
+        QVERIFY(child<QProgressBar>("temp_calcul")->isHidden());
+        auto* scr = child<QScrollBar>("scr_diagr");
+        QCOMPARE(scr->maximum(), 0);
+        QCOMPARE(scr->value(), 0);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("att_sim.png"))));
+    }
+
+    void quit_asks_and_deletes_the_file()
+    {
+        const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
+        QVERIFY(QFile::exists(path));
+        messages.answers << msg_result::yes;
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Voulez-vouz enregistrez les résultat?"));
+        QCOMPARE(messages[0].icon, msg_icon::critical);
+        QCOMPARE(messages[0].buttons, msg_buttons::yes_no);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void quit_before_any_run_closes_silently()
+    {
+        messages.clear();
+        open();
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(att_sim_uitest)
+#include "att_sim_uitest.moc"
