@@ -167,6 +167,27 @@ TEST_F(AttDynamics, DamperMassesMoveAsReducedMassOscillators)
     EXPECT_EQ(acc[2], 0.0);
 }
 
+TEST_F(AttDynamics, FreeSlidingMassAddsNoInertiaAtFirst)
+{
+    // Damper 0 (mass m = 1 kg on an arm d = 0.5 m, no spring, no damping, at rest) slides freely along
+    // its track, so a torque about y does not carry it along at first: the body turns with its inertia
+    // less the mass's share m d^2 / (1 - m / M) (the centre of mass shifting with the mass, M = 100 kg).
+    //   Iyy = 20: dwy = 1 / (20 - 0.25 / 0.99) = 0.0506393861892583 rad/s2 for Ty = 1 N m,
+    //   the mass moving along its track, relative to the body, at a = d dwy / (1 - m / M) = 0.0255754475703325 m/s2.
+    g_att.att_damp_mass[0] = 1.0;
+    g_att.att_damp_dist[0] = 0.5;
+    set_rates(0, 0, 0);
+    const double torque[3] = {0, 1, 0};
+    const double zero[3] = {0, 0, 0};
+    double dw[3];
+    double acc[3];
+    ASSERT_EQ(solve_att_motion(torque, zero, dw, acc), 0);
+    EXPECT_NEAR(dw[0], 0.0, 1e-16);
+    EXPECT_NEAR(dw[1], 0.0506393861892583, 1e-15);
+    EXPECT_NEAR(dw[2], 0.0, 1e-16);
+    EXPECT_NEAR(acc[0], 0.0255754475703325, 1e-15);
+}
+
 TEST_F(AttDynamics, DamperTakesPartOnlyAboveTheMassThreshold)
 {
     // A mass of exactly 1e-21 kg is left out: the 3 x 3 body system alone, acceleration 0 whatever its
