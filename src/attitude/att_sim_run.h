@@ -3,6 +3,7 @@
 // the state written to the results file under the program folder, and that file read back decimated
 // into a table of at most 1000 rows.
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
