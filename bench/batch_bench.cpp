@@ -65,4 +65,40 @@ void BM_batch_year_60s(benchmark::State& state)
 }
 BENCHMARK(BM_batch_year_60s)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The catalogue's share of a step: sampling the value texts of one power state.
+void BM_fill_pow_exp_values(benchmark::State& state)
+{
+    set_model_defaults();
+    init_pow_state();
+    run_pow_step();
+    exp_value_table_t table;
+    for (auto _ : state) {
+        fill_pow_exp_values(table);
+        benchmark::DoNotOptimize(table[0][0].size());
+    }
+}
+BENCHMARK(BM_fill_pow_exp_values);
+
+// One display pattern and the general conversion, on values of a power state's magnitudes.
+void BM_format_number(benchmark::State& state)
+{
+    const QString pattern = QStringLiteral("0.00");
+    const double values[4] = {-1.2345, 28.75, 1367.0, 0.005};
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format_number(values[i++ & 3], pattern));
+    }
+}
+BENCHMARK(BM_format_number);
+
+void BM_general_text(benchmark::State& state)
+{
+    const double values[4] = {-1.2345, 28.75, 1367.0, 1.0 / 3};
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(general_text(values[i++ & 3]));
+    }
+}
+BENCHMARK(BM_general_text);
+
 }  // namespace

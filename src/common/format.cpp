@@ -19,9 +19,14 @@ struct locale_cache {
     bool valid = false;
 };
 
+thread_local int locale_batch_depth = 0;
+
 const locale_cache& current_locale()
 {
     thread_local locale_cache cache;
+    if (locale_batch_depth > 0 && cache.valid) {
+        return cache;
+    }
     const QLocale now;
     if (!cache.valid || !(now == cache.locale) || now.numberOptions() != cache.locale.numberOptions()) {
         cache.locale = now;
@@ -100,7 +105,7 @@ int to_digits(double a, int significant, char* out)
     // rounded text may then hide which side of the half the value lies on, and the exact conversion decides.
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof(buf), a, std::chars_format::scientific, significant + 1);
-    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
+    const char* e = buf + significant + 3;  // "d." then significant + 1 more digits
     char dig[40];
     int n = 0;
     dig[n++] = buf[0];
@@ -539,6 +544,17 @@ QString format_number(double value, const QString& pattern)
         return out.text();
     }
     return out.text(1);
+}
+
+number_locale_batch::number_locale_batch()
+{
+    current_locale();
+    ++locale_batch_depth;
+}
+
+number_locale_batch::~number_locale_batch()
+{
+    --locale_batch_depth;
 }
 
 bool parse_locale_number(const QString& text, double& out)

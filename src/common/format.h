@@ -19,6 +19,16 @@ QString format_number(double value, const QString& pattern);
 QString general_text(double v);
 QString general_text(float v);
 
+// Keeps the current locale's number conventions for the conversions made while it lives, so that a
+// run of conversions reads the locale once; the default locale must not change meanwhile.
+class number_locale_batch {
+public:
+    number_locale_batch();
+    ~number_locale_batch();
+    number_locale_batch(const number_locale_batch&) = delete;
+    number_locale_batch& operator=(const number_locale_batch&) = delete;
+};
+
 // Reads a typed number with the current locale; false (out untouched) when the text is not a number.
 bool parse_locale_number(const QString& text, double& out);
 

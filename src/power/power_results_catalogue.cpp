@@ -162,6 +162,7 @@ void find_sector_extremes(const double (&temp)[39], int& imax, int& imin)
 
 void fill_pow_exp_values(exp_value_table_t& t)
 {
+    const number_locale_batch same_locale;
     const pow_state_rec& s = g_pow_state;
     const bat_rec& b = g_bat;
 

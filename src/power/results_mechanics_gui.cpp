@@ -5,6 +5,12 @@
 #include "shell/project_commands_gui.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -120,6 +126,7 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
     view->verticalHeader()->setDefaultSectionSize(18);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setTextElideMode(Qt::ElideNone);
     QFont f = view->font();
     f.setPixelSize(11);
@@ -147,7 +154,77 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     return chooser ? chooser(r) : show_file_dialog(r);
 }
 
+namespace {
+
+// Screen refreshes while a batch step yields: at most one every `interval_ms`; a refresh asked for
+// sooner is held and asked again when the interval ends (after the run, the event loop delivers it).
+class batch_paint_pacer : public QObject {
+public:
+    static constexpr int interval_ms = 40;
+
+    batch_paint_pacer()
+    {
+        since_paint_.start();
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { release(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool yielding = false;  // [bool] the event loop is running for a batch step
+
+    // The interval counts from the end of the last refresh.
+    void after_yield()
+    {
+        if (painted_) {
+            painted_ = false;
+            since_paint_.restart();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!yielding || event->type() != QEvent::UpdateRequest) {
+            return false;
+        }
+        if (since_paint_.elapsed() >= interval_ms) {
+            painted_ = true;
+            return false;
+        }
+        if (!held_.contains(watched)) {
+            held_.append(QPointer<QObject>(watched));
+        }
+        if (!timer_.isActive()) {
+            timer_.start(static_cast<int>(interval_ms - since_paint_.elapsed()));
+        }
+        return true;
+    }
+
+private:
+    // The interval has ended by now, so the refreshes asked again go through.
+    void release()
+    {
+        const QList<QPointer<QObject>> held = std::exchange(held_, {});
+        for (const QPointer<QObject>& o : held) {
+            if (o) {
+                QCoreApplication::postEvent(o, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            }
+        }
+    }
+
+    QElapsedTimer since_paint_;
+    bool painted_ = false;
+    QTimer timer_;
+    QList<QPointer<QObject>> held_;
+};
+
+}  // namespace
+
 void yield_batch_step()
 {
+    static batch_paint_pacer* pacer = new batch_paint_pacer;
+    pacer->yielding = true;
     QCoreApplication::processEvents();
+    pacer->yielding = false;
+    pacer->after_yield();
 }

@@ -58,7 +58,8 @@ private:
 };
 
 // A QTableView over the model: column 0 fixed look (dates), no header row, no editing, widths in
-// pixels of column 0 and of the value columns.
+// pixels of column 0 and of the value columns. It scrolls by pixels, so a row appended costs the view
+// the same whatever the row count.
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width);
 
 // Save dialog of the exports: title "Enregistrement des résultats", initial folder app_base_path, the
@@ -66,5 +67,6 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
 // file chooser installed with set_file_chooser (shell/project_commands_gui.h) when there is one.
 QString choose_results_file(QWidget* parent, const QString& filter);
 
-// One pass of the event loop, as a batch step yields.
+// One pass of the event loop, as a batch step yields. Screen refreshes asked for during these passes
+// are paced to one every few tens of milliseconds; the last one is delivered after the run.
 void yield_batch_step();
