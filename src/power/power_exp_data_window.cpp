@@ -351,11 +351,7 @@ void power_exp_data::compute_pow_exp_grid()
                            values);
         exp_row_count = row + 1;
     };
-    hooks.progress = [this](double p) {
-        statusbar->setValue(static_cast<int>(static_cast<float>(p)));
-        lab_status->setText(format_number(p, QStringLiteral("0.0")) + QStringLiteral(" %"));
-        lab_status->repaint();
-    };
+    hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
     hooks.yield = yield_batch_step;
     hooks.stop_requested = [this] { return exp_stop != 0; };
     exp_row_count = run_results_loop(hooks);
@@ -371,18 +367,7 @@ void power_exp_data::cmd_stopcalcul_Click()
 
 void power_exp_data::trace_graph()
 {
-    results_chart_input in;
-    in.rows = exp_row_count;
-    parse_locale_number(txt_lim[1]->text(), in.vmax);
-    parse_locale_number(txt_lim[0]->text(), in.vmin);
-    in.date_start = g_sim_control.sim_date_start;
-    in.date_end = g_sim_control.sim_date_end;
-    for (int c = 0; c < 6; ++c) {
-        in.drawn[static_cast<size_t>(c)] = exp_col_var[c] > 0;
-    }
-    in.text = [this](int row, int col) { return model_->text(row, col); };
-    in.eclipse = [this](int row) { return model_->is_grey(row, 1); };
-    pict_graph->trace(in);
+    trace_results_grid(pict_graph, *model_, exp_row_count, txt_lim, exp_col_var);
 }
 
 void power_exp_data::opt_view_Click(int)
@@ -402,49 +387,16 @@ void power_exp_data::txt_lim_LostFocus(int index)
 
 void power_exp_data::cmd_save_Click()
 {
-    if (opt_view[0]->isChecked()) {
-        const QString path = choose_results_file(this, QStringLiteral("Fichier texte (*.txt)|*.txt"));
-        if (path.isEmpty()) {
-            return;
-        }
-        QStringList captions;
-        QStringList panels;
-        for (int i = 0; i < 6; ++i) {
-            captions << lab_col[i]->text();
-            panels << lab_colp[i]->text();
-        }
-        write_results_text(path, captions, panels, *model_);
-    } else {
-        const QString path = choose_results_file(this, QStringLiteral("Image bitmap|*.bmp"));
-        if (path.isEmpty()) {
-            return;
-        }
-        pict_graph->save_bitmap(path);
-    }
+    save_results_view(this, opt_view[0]->isChecked(), lab_col, lab_colp, *model_, pict_graph);
 }
 
 // Writes one line per step straight from the power step, without the grid: the date one step plus
 // 0.1 s ahead, then per column two blanks and the value text, or "  -1" for a column without quantity.
 void power_exp_data::export_pow_exp_direct()
 {
-    const QString path = choose_results_file(this, QString());
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    QDir::setCurrent(QStringLiteral(".."));
-    sim_owner_guard owner(this);
-    if (!owner.owned()) {
-        file.cancelWriting();
-        return;
-    }
-    sim_control_rec& clk = g_sim_control;
-    const double last = clk.sim_date_end + 0.1 / 86400.0;
-    while (clk.sim_date_current <= last) {
+    export_results_direct(this, [this] {
         sample_pow_exp_values();
+        const sim_control_rec& clk = g_sim_control;
         QString line = conv_jj_to_str(clk.sim_date_current + (clk.sim_step + 0.1) / 86400.0);
         for (int c = 0; c < 6; ++c) {
             const int var = exp_col_var[c];
@@ -454,13 +406,8 @@ void power_exp_data::export_pow_exp_direct()
                          ? exp_value_table[static_cast<size_t>(var - 1)][static_cast<size_t>(pan)]
                          : QStringLiteral("-1"));
         }
-        if (file.write(line.toLatin1() + "\r\n") < 0) {
-            file.cancelWriting();
-            return;
-        }
-        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
-    }
-    file.commit();
+        return line;
+    });
 }
 
 void power_exp_data::cmd_quit_Click()

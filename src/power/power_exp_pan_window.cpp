@@ -9,6 +9,7 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
+#include "power/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>
@@ -469,9 +470,7 @@ void power_exp_pan::run_pan_sim()
         double progress = 100.0;
         if (span > 0.0)
             progress = std::clamp((clk.sim_date_current - clk.sim_date_start) / span * 100.0, 0.0, 100.0);
-        statusbar->setValue(static_cast<int>(static_cast<float>(progress)));
-        lab_status->setText(format_number(progress, QStringLiteral("0.0")) + QStringLiteral(" %"));
-        lab_status->repaint();
+        show_batch_progress(statusbar, lab_status, progress);
 
         clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
         pan_exp_row_count = pan_exp_row_count + 1;

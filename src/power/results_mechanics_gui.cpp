@@ -1,10 +1,20 @@
 #include "power/results_mechanics_gui.h"
 
+#include "common/format.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "power/results_chart_widget.h"
+#include "power/results_export.h"
+#include "power/sim_clock.h"
 #include "shell/project_commands_gui.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -227,4 +237,80 @@ void yield_batch_step()
     QCoreApplication::processEvents();
     pacer->yielding = false;
     pacer->after_yield();
+}
+
+void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
+{
+    bar->setValue(static_cast<int>(static_cast<float>(percent)));
+    label->setText(format_number(percent, QStringLiteral("0.0")) + QStringLiteral(" %"));
+    label->repaint();
+}
+
+void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
+                        QLineEdit* const* txt_lim, const int16_t* col_var)
+{
+    results_chart_input in;
+    in.rows = rows;
+    parse_locale_number(txt_lim[1]->text(), in.vmax);
+    parse_locale_number(txt_lim[0]->text(), in.vmin);
+    in.date_start = g_sim_control.sim_date_start;
+    in.date_end = g_sim_control.sim_date_end;
+    for (int c = 0; c < 6; ++c) {
+        in.drawn[static_cast<size_t>(c)] = col_var[c] > 0;
+    }
+    in.text = [&model](int row, int col) { return model.text(row, col); };
+    in.eclipse = [&model](int row) { return model.is_grey(row, 1); };
+    chart->trace(in);
+}
+
+void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
+                       const results_grid_model& model, const results_chart_widget* chart)
+{
+    if (grid_shown) {
+        const QString path = choose_results_file(parent, QStringLiteral("Fichier texte (*.txt)|*.txt"));
+        if (path.isEmpty()) {
+            return;
+        }
+        QStringList cols;
+        QStringList subs;
+        for (int i = 0; i < 6; ++i) {
+            cols << captions[i]->text();
+            subs << sub_captions[i]->text();
+        }
+        write_results_text(path, cols, subs, model);
+    } else {
+        const QString path = choose_results_file(parent, QStringLiteral("Image bitmap|*.bmp"));
+        if (path.isEmpty()) {
+            return;
+        }
+        chart->save_bitmap(path);
+    }
+}
+
+void export_results_direct(QWidget* owner, const std::function<QString()>& step_line)
+{
+    const QString path = choose_results_file(owner, QString());
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    QDir::setCurrent(QStringLiteral(".."));
+    sim_owner_guard guard(owner);
+    if (!guard.owned()) {
+        file.cancelWriting();
+        return;
+    }
+    sim_control_rec& clk = g_sim_control;
+    while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
+        const QString line = step_line();
+        if (file.write(line.toLatin1() + "\r\n") < 0) {
+            file.cancelWriting();
+            return;
+        }
+        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+    }
+    file.commit();
 }

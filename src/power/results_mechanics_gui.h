@@ -11,10 +11,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QTableView;
 class QWidget;
+class results_chart_widget;
 
 class results_grid_model : public QAbstractTableModel {
     Q_OBJECT
@@ -70,3 +75,21 @@ QString choose_results_file(QWidget* parent, const QString& filter);
 // One pass of the event loop, as a batch step yields. Screen refreshes asked for during these passes
 // are paced to one every few tens of milliseconds; the last one is delivered after the run.
 void yield_batch_step();
+
+// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %" repainted at once.
+void show_batch_progress(QProgressBar* bar, QLabel* label, double percent);
+
+// Draws the chart of the grid's first `rows` rows: bounds read from the two bound fields (0 min, 1 max),
+// span of the simulated dates, a column drawn when its quantity (col_var[0..5]) is set.
+void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
+                        QLineEdit* const* txt_lim, const int16_t* col_var);
+
+// Saves the view shown: the grid as a text file (column captions and sub-captions of the six column
+// labels) or the chart as a bitmap, each after its save dialog.
+void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
+                       const results_grid_model& model, const results_chart_widget* chart);
+
+// Direct export without the grid: after the save dialog, one line "text\r\n" per step from the current
+// date up to the end date plus 0.1 s, the clock stepping sim_step after each line. Written only when the
+// clock is free for `owner`; the file is kept only when every line was written.
+void export_results_direct(QWidget* owner, const std::function<QString()>& step_line);
