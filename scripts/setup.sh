@@ -7,13 +7,26 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core locales
   xplanet-images
 )
 
+sudo_if_needed() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
 install_missing_packages() {
+  install_debian_packages
+  # The file tests check number conversions under the C library's French locale.
+  if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+    echo "Génération de la locale fr_FR.UTF-8"
+    sudo_if_needed localedef -i fr_FR -c -f UTF-8 fr_FR.UTF-8
+  fi
+}
+
+install_debian_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -24,13 +37,20 @@ install_missing_packages() {
     return 0
   fi
   echo "Installation des paquets manquants : ${missing[*]}"
-  local SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  sudo_if_needed apt-get update -q
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {
+configure() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@"
+}
+
+# Every file the configure step found must come from a package of the list above (or one of
+# their dependencies), so a fresh machine finds it too.
+check_installed_packages() {
+  "$ROOT/scripts/check_packages.sh" "$BUILD_DIR/CMakeCache.txt" "${PACKAGES[@]}"
+}
+
+build() {
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }

@@ -240,7 +240,8 @@ TEST_F(power_file_test, fixture_reads_back_as_the_defaults)
 TEST_F(power_file_test, every_field_survives_write_then_read_under_a_comma_locale)
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    std::setlocale(LC_ALL, "fr_FR.UTF-8");  // a C-library conversion would then use ","
+    // A C-library conversion would then use ",": the set-up generates this locale.
+    ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr);
     set_distinct_values();
     const QByteArray expected = state_bytes();
     const QString file = path(QStringLiteral("tous.pwr"));
