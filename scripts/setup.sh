@@ -52,5 +52,5 @@ check_installed_packages() {
 }
 
 build() {
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"
 }
