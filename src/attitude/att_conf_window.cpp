@@ -6,13 +6,17 @@
 #include "attitude/att_conf_surfaces_tab_widget.h"
 #include "attitude/att_mass_balance.h"
 #include "attitude/att_records.h"
+#include "common/format.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -196,6 +200,27 @@ void att_conf::Form_Load()
     update_attconf();
     page_surfaces->update_att_faces();
     page_control->refresh();
+}
+
+void att_conf::show_opened_project()
+{
+    update_attconf();
+    page_surfaces->update_att_faces();
+    page_control->refresh();
+    // The refresh keeps the boom texts of a model without boom mass; those of another project would be
+    // committed again by the next focus pass.
+    const double* b = g_att.att_boom_mass;
+    if (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0) {
+        static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+        double distance = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            if (page_masses->lab_axe_grad->text() == QLatin1String(captions[k])) {
+                distance = std::fabs(g_att.att_boom_pos[k / 2]);
+            }
+        }
+        page_masses->txt_masse_grad->setText(general_text(0.0));
+        page_masses->txt_dist_grad->setText(general_text(distance));
+    }
 }
 
 void att_conf::update_attconf()

@@ -28,6 +28,9 @@ public:
     // Full refresh of every field from the globals but the face coefficients and the control settings;
     // checks the option box of each non-zero group and redraws the covers.
     void update_attconf();
+    // After an attitude project was opened: every field shows the opened model and control settings,
+    // the boom fields included when the project has no boom mass.
+    void show_opened_project();
     // Covers of the configuration picture from the option boxes and the boom axis.
     void update_att_pictures();
     // Mass totals and face centres from the current model.

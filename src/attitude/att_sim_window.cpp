@@ -145,6 +145,14 @@ void att_sim::Quit_but_Click()
 
 // Stores a rate typed in deg/s as rad/s and shows the stored value again in deg/s. A text that is
 // not a number keeps the stored rate.
+void att_sim::show_initial_rates()
+{
+    QLineEdit* const fields[3] = {txt_theta, txt_fi, txt_psi};
+    for (int axis = 0; axis < 3; ++axis) {
+        fields[axis]->setText(general_text(g_att.att_rate_init[axis] * (180 / pi)));
+    }
+}
+
 void att_sim::commit_rate(QLineEdit* field, int axis)
 {
     double typed = 0.0;

@@ -26,6 +26,9 @@ public:
     // false when they are outside the run's bounds or the results file cannot be written.
     bool run_att_sim();
 
+    // The three rate fields from the initial body rates of the attitude model (degrees per second).
+    void show_initial_rates();
+
     // Event handlers.
     void Quit_but_Click();
     void txt_theta_LostFocus();

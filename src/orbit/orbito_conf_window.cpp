@@ -223,6 +223,16 @@ void orbito_conf::Form_Activate()
     show_orb_elements();
 }
 
+void orbito_conf::show_environment()
+{
+    env_->refresh();
+}
+
+void orbito_conf::show_pointing()
+{
+    pointing_->refresh();
+}
+
 void orbito_conf::commit_element(int k)
 {
     const element_field& f = element_fields[k];
@@ -238,7 +248,12 @@ void orbito_conf::commit_element(int k)
             v = read_plain_number(text);
         else
             read = parse_locale_number(text, v);
-        // A text that is not a number keeps the element; the redisplay shows it again.
+        // A text that is not a number keeps the element; the redisplay shows it again. An orbit is an
+        // ellipse: an eccentricity of 1 or more is refused with the range message and the element kept.
+        if (read && k == ecc) {
+            line_edit_ctrl ctrl(element_field_[k]);
+            v = check_range(ctrl, v, 1, false, 0, true, g_orb.orb_eccentricity);
+        }
         if (read) {
             clamp(v, f.vmin, f.vmax);
             element_value(k) = v;

@@ -26,6 +26,11 @@ public:
     // dialog); returns the one it replaces. Window tests install their own to answer the dialog.
     static file_chooser set_orb_file_chooser(file_chooser chooser);
 
+    // After a project was opened: the environment tab, or the attitude pointing frame, shows the
+    // values now held.
+    void show_environment();
+    void show_pointing();
+
     // Day count of the orbit epoch as the last redisplay or activation computed it.
     double epoch_jj() const { return orb_epoch_jj; }
 

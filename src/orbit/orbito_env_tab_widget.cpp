@@ -83,7 +83,7 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     env_list_months_alb_ = make_month_list(alb_frame, "env_list_months_alb");
     env_txt_albedo_ = make_box(alb_frame, QStringLiteral("env_txt_albedo"));
     env_txt_var_ = make_box(alb_frame, QStringLiteral("env_txt_var"));
-    env_txt_var_->setText(QStringLiteral("0.0"));
+    env_txt_var_->setText(format_number(0.0, QStringLiteral("0.0")));  // read back with the locale
     env_cmd_sin_ = new QPushButton(QStringLiteral("Sin(x)"), alb_frame);
     env_cmd_sin_->setObjectName(QStringLiteral("env_cmd_sin"));
     env_cmd_sin_->setToolTip(QStringLiteral("Fonction sinusoïdal avec une variation autour le mois choisi"));

@@ -7,9 +7,11 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "power/power_records.h"
 #include "orbit/orb_elements.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
+#include "orbit/orb_trajecto.h"
 #include "orbit/orbito_conf_window.h"
 
 #include <QCheckBox>
@@ -273,7 +275,16 @@ void orbito_pointing_tab::cmb_pointage_Click()
 
 void orbito_pointing_tab::cmd_sun_Click()
 {
-    compute_att_sun_pointing(epoch_day_count(this));
+    // The angles belong to the orbit at its epoch: the satellite and the Sun are brought there first,
+    // whatever date a run left them at, and the shared orbit state is given back afterwards so that a
+    // running simulation goes on from its own date.
+    const orb_state_rec run_orbit = g_orb_state;
+    const int16_t run_eclipse = g_env_state.env_eclipse;
+    const double epoch = epoch_day_count(this);
+    update_orb_sat_sun_eclipse(epoch);
+    compute_att_sun_pointing(epoch);
+    g_orb_state = run_orbit;
+    g_env_state.env_eclipse = run_eclipse;
     double* yd = g_att_state.yd;
     txt_attx_->setText(general_text(yd[0]));
     txt_atty_->setText(general_text(yd[2]));

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include <cfloat>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -121,6 +120,19 @@ QLabel* add_label(QWidget* parent, const char* name, const QString& text, const 
     l->setGeometry(geom);
     return l;
 }
+
+// The field as the commit helpers see it, noting whether they refused its text (a refusal gives the
+// focus back to the field).
+class checked_ctrl : public line_edit_ctrl {
+public:
+    using line_edit_ctrl::line_edit_ctrl;
+    void set_focus() override
+    {
+        refused = true;
+        line_edit_ctrl::set_focus();
+    }
+    bool refused = false;
+};
 
 QGroupBox* add_frame(QWidget* parent, const char* name, const QString& caption, const QRect& geom)
 {
@@ -259,6 +271,14 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     txt_chvmax->setText(general_text(g_gst.bat_charge_vmax));
     txt_tchde->setText(general_text(25.0));
     txt_tecl->setText(general_text(30.0));
+    // The fields hold what the boxes show: a refused entry brings these texts back.
+    in_.decour = 1.0f;
+    in_.depuis = 1.3f;
+    in_.chcour = 1.0f;
+    in_.chk = g_gst.bat_recharge_coef;
+    in_.chvmax = g_gst.bat_charge_vmax;
+    in_.tchde = 25.0f;
+    in_.tecl = 30.0f;
     st_ = bat_cycle_state{};
     st_.t_cycle = 0;
     st_.i_cell = 0.01;
@@ -280,9 +300,9 @@ QLineEdit* power_exp_bat::add_field(QWidget* frame, const char* name, const QStr
     return box;
 }
 
-void power_exp_bat::commit_field(QLineEdit* box, float& field)
+bool power_exp_bat::commit_field(QLineEdit* box, float& field)
 {
-    line_edit_ctrl ctrl(box);
+    checked_ctrl ctrl(box);
     float v = conv_sng(ctrl, box->text(), field);
     if (box == txt_decour || box == txt_depuis || box == txt_chcour)
         v = static_cast<float>(check_min(ctrl, v, 0, false, field));
@@ -294,6 +314,15 @@ void power_exp_bat::commit_field(QLineEdit* box, float& field)
         v = static_cast<float>(check_min(ctrl, v, 0, true, field));
     field = v;
     box->setText(general_text(field));
+    return !ctrl.refused;
+}
+
+void power_exp_bat::show_charge_settings()
+{
+    in_.chk = g_gst.bat_recharge_coef;
+    in_.chvmax = g_gst.bat_charge_vmax;
+    txt_chk->setText(general_text(in_.chk));
+    txt_chvmax->setText(general_text(in_.chvmax));
 }
 
 bool power_exp_bat::event(QEvent* e)
@@ -326,18 +355,15 @@ void power_exp_bat::cmd_saisir_Click()
 {
     if (running_)
         return;
-    // The seven texts as numbers; a text typed but never committed is refused here and the run waits.
-    QLineEdit* const boxes[] = {txt_decour, txt_depuis, txt_chcour, txt_chk, txt_chvmax, txt_tchde, txt_tecl};
-    float* const fields[] = {&in_.decour, &in_.depuis, &in_.chcour, &in_.chk, &in_.chvmax, &in_.tchde, &in_.tecl};
-    bool valid = true;
-    for (int n = 0; n < 7 && valid; ++n) {
-        double v = 0.0;
-        line_edit_ctrl ctrl(boxes[n]);
-        valid = parse_locale_number(boxes[n]->text(), v) && std::fabs(v) <= FLT_MAX;
-        *fields[n] = conv_sng(ctrl, boxes[n]->text(), *fields[n]);
+    // The seven texts go through their fields' own commits, in tab order: a text that is not a number
+    // or lies outside its field's bounds (a default taken from the power management, or a text typed
+    // but never committed) is refused with the commit's message and the run waits.
+    QLineEdit* const boxes[] = {txt_decour, txt_depuis, txt_chcour, txt_chvmax, txt_chk, txt_tchde, txt_tecl};
+    float* const fields[] = {&in_.decour, &in_.depuis, &in_.chcour, &in_.chvmax, &in_.chk, &in_.tchde, &in_.tecl};
+    for (int n = 0; n < 7; ++n) {
+        if (!commit_field(boxes[n], *fields[n]))
+            return;
     }
-    if (!valid)
-        return;
 
     st_.t_cycle = 0;
     st_.i_cell = 0.01;
@@ -372,6 +398,10 @@ void power_exp_bat::simulate_bat_cycle()
     ProgressBar->hide();
     pict_graphs->update();
     running_ = false;
+    if (!res.discharge_complete)
+        show_message(QStringLiteral("Décharge non terminée après ") + general_text(bat_cycle_max_phase_s / 3600.0) +
+                         QStringLiteral(" heures"),
+                     msg_icon::exclamation);
     if (!res.charge_complete)
         show_message(QStringLiteral("Recharge non terminée après ") + general_text(bat_cycle_max_phase_s / 3600.0) +
                          QStringLiteral(" heures"),

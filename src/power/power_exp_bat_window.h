@@ -44,6 +44,10 @@ public:
     // The window's load: default texts, no curve.
     explicit power_exp_bat(QWidget* parent = nullptr);
 
+    // After an energy project was opened: the recharge coefficient and the maximum charge voltage as
+    // the power management now holds them.
+    void show_charge_settings();
+
     // Event handlers.
     void Form_Activate();
     void cmd_saisir_Click();
@@ -66,7 +70,8 @@ protected:
 
 private:
     QLineEdit* add_field(QWidget* frame, const char* name, const QString& caption, int y);
-    void commit_field(QLineEdit* box, float& field);
+    // Commits a text box into its field; false when its text was refused (the field keeps its value).
+    bool commit_field(QLineEdit* box, float& field);
 
     QRadioButton* opt_decour = nullptr;
     QRadioButton* opt_depuis = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -359,6 +360,7 @@ void power_conf_battery_tab::build_ui()
 
 bool power_conf_battery_tab::refresh()
 {
+    const QScopedValueRollback<bool> filling(refreshing_, true);
     bat_onglet_batterie->setCurrentIndex(0);
     bat_ch_opt_courant->setChecked(true);
 
@@ -374,9 +376,9 @@ bool power_conf_battery_tab::refresh()
         bat_txt_2[i]->setText(general_text(g_bat.bat_ch_pt2[i]));
         bat_txt_och[i]->setText(general_text(g_bat.bat_ch_pt3[i]));
     }
-    if (!trace_charge_graph()) {
-        return false;
-    }
+    // A chart that cannot be drawn keeps its last drawing; the boxes after it are filled all the same,
+    // so that no box shows a value other than the one stored.
+    bool drawn = trace_charge_graph();
     for (int i = 0; i < 6; ++i) {
         bat_txt_d0[i]->setText(general_text(g_bat.bat_dch_pt0[i]));
         bat_txt_d1[i]->setText(general_text(g_bat.bat_dch_pt1[i]));
@@ -388,12 +390,12 @@ bool power_conf_battery_tab::refresh()
     bat_txt_tmin->setText(general_text(g_bat.bat_temp_min));
     bat_txt_cmin->setText(general_text(g_bat.bat_cmin_pct));
     bat_txt_t99->setText(general_text(g_bat.bat_temp_999));
-    if (!trace_cdispo_graph() || !trace_decharge_graph()) {
-        return false;
-    }
+    drawn = trace_cdispo_graph() && drawn;
+    drawn = trace_decharge_graph() && drawn;
     bat_txt_tc0->setText(general_text(g_bat.bat_selfdis_tau0));
     bat_txt_tc50->setText(general_text(g_bat.bat_selfdis_tau50));
-    return trace_auto_graph();
+    drawn = trace_auto_graph() && drawn;
+    return drawn;
 }
 
 // ---- Handlers ----
@@ -401,6 +403,13 @@ bool power_conf_battery_tab::refresh()
 void power_conf_battery_tab::bat_cmb_type_Click(int index)
 {
     if (index < 0) {
+        return;
+    }
+    // Set by the refresh: the list shows the stored type and the point frames follow it; the preset
+    // belongs to the user's choice of a type only.
+    if (refreshing_) {
+        bat_frm_charge->setEnabled(index > 2);
+        bat_frm_decharge->setEnabled(index > 2);
         return;
     }
     g_bat.bat_type = static_cast<uint8_t>(index);
@@ -428,6 +437,9 @@ void power_conf_battery_tab::bat_cmb_type_Click(int index)
 
 void power_conf_battery_tab::bat_txt_np_Change()
 {
+    if (refreshing_) {
+        return;  // the refresh writes the stored count: nothing to commit
+    }
     line_edit_ctrl ctrl(bat_txt_np);
     const uint8_t previous = g_bat.bat_cells_parallel;
     const int32_t v = conv_lng(ctrl, bat_txt_np->text(), previous);

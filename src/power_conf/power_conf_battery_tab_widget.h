@@ -20,7 +20,8 @@ public:
 
     // Writes every control of the page from the battery parameters and redraws the four charts
     // (the battery steps of the window refresh). Returns false when a chart could not be built from
-    // the current points (a degenerate curve): the refresh stopped at that chart.
+    // the current points (a degenerate curve): that chart keeps its last drawing, every box is filled
+    // all the same. Only displays: the type list's handler, run by the refresh, applies no preset.
     bool refresh();
 
     // Controls (names of the window's design).
@@ -74,4 +75,5 @@ private:
     void build_ui();
 
     bool np_in_change_ = false;
+    bool refreshing_ = false;  // the refresh is setting the controls: handlers only display
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -401,8 +402,14 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
          nullptr, cosaprox, QString());
 }
 
+power_conf_cells_tab::~power_conf_cells_tab()
+{
+    cel_eol = 0;
+}
+
 void power_conf_cells_tab::refresh()
 {
+    const QScopedValueRollback<bool> filling(refreshing_, true);
     const cel_rec& c = g_cel;
     if (c.cel_type >= 0 && c.cel_type < cel_cmb_type->count()) {
         cel_cmb_type->setCurrentIndex(c.cel_type);
@@ -438,7 +445,8 @@ void power_conf_cells_tab::refresh()
 
 void power_conf_cells_tab::cel_cmb_type_Click()
 {
-    if (cel_cmb_type->currentIndex() < 0) {
+    // Set by the refresh, the list only shows the stored type: its preset belongs to the user's choice.
+    if (cel_cmb_type->currentIndex() < 0 || refreshing_) {
         return;
     }
     cel_rec& c = g_cel;

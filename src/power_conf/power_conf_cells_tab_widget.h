@@ -30,9 +30,12 @@ class power_conf_cells_tab : public QWidget {
     Q_OBJECT
 public:
     explicit power_conf_cells_tab(QWidget* parent = nullptr);
+    // The end-of-life option goes with the page: closing the window leaves the cells at "BOL".
+    ~power_conf_cells_tab() override;
 
-    // Fills the page from cel_rec: type list (its handler runs on a change), area, efficiency, boxes,
-    // end-of-life option, cell counts, incidence angles, "Courant" and both charts.
+    // Fills the page from cel_rec: type list, area, efficiency, boxes, end-of-life option, cell counts,
+    // incidence angles, "Courant" and both charts. Only displays: the type list's handler, run when the
+    // list showed another type, applies no preset.
     void refresh();
 
     // Controls (names of the window's design).
@@ -70,4 +73,7 @@ public:
     void cel_opt_beol_Click(int index);
     void trace_charac_graph();
     void trace_cosaprox_graph();
+
+private:
+    bool refreshing_ = false;  // the refresh is setting the controls: handlers only display
 };

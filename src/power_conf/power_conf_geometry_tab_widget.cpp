@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 
 #include <cmath>
@@ -194,12 +195,14 @@ void power_conf_geometry_tab::build_ui()
 
 void power_conf_geometry_tab::refresh()
 {
-    pan_geometry_rec& g = g_pan_geometry;
+    const QScopedValueRollback<bool> filling(refreshing_, true);
+    const pan_geometry_rec& g = g_pan_geometry;
     pan_txt_ext_omega->setText(general_text(g.pan_ext_omega));
     pan_txt_ext_lag->setText(general_text(static_cast<double>(g.pan_ext_lag)));
     pan_txt_ext_gap->setText(general_text(g.pan_ext_gap));
-    // The orientation box gets its text only through the slider's handler.
+    // The slider stands at the nearest whole degree; the box shows the stored angle itself.
     pan_sld_ang->setValue(round_to_int16(g.pan_ext_angle_init));
+    pan_txt_ext_ang->setText(general_text(g.pan_ext_angle_init));
     pan_chk_fix->setChecked(g.pan_ext_fixed != 0);
     const bool free_drive = g.pan_ext_fixed == 0;
     pan_txt_ext_omega->setEnabled(free_drive);
@@ -218,13 +221,18 @@ void power_conf_geometry_tab::refresh()
 
 void power_conf_geometry_tab::pan_opt_pan_Click(int /*index*/)
 {
+    if (refreshing_) {
+        return;
+    }
     g_pan_geometry.pan_external = pan_opt_pan[0]->isChecked() ? int16_t(-1) : int16_t(0);
 }
 
 void power_conf_geometry_tab::pan_chk_fix_Click()
 {
-    g_pan_geometry.pan_ext_fixed = pan_chk_fix->isChecked() ? int16_t(-1) : int16_t(0);
-    const bool free_drive = g_pan_geometry.pan_ext_fixed == 0;
+    if (!refreshing_) {
+        g_pan_geometry.pan_ext_fixed = pan_chk_fix->isChecked() ? int16_t(-1) : int16_t(0);
+    }
+    const bool free_drive = !pan_chk_fix->isChecked();
     pan_txt_ext_omega->setEnabled(free_drive);
     pan_txt_ext_lag->setEnabled(free_drive);
     pan_txt_ext_gap->setEnabled(free_drive);
@@ -232,13 +240,14 @@ void power_conf_geometry_tab::pan_chk_fix_Click()
 
 // Body configuration: the face count and the azimuth of each lateral face normal of a prism (faces
 // spaced by a whole number of degrees, 361 / n truncated, elevation 0); a cylinder keeps the last table.
+// Run by the refresh, it only shows the stored configuration (picture, size caption, conductance box).
 void power_conf_geometry_tab::pan_list_conf_Click()
 {
     pan_geometry_rec& g = g_pan_geometry;
     const int k = pan_list_conf->currentIndex();
-    if (k == g.pan_body_shape || g.pan_external != 0) {
+    if (!refreshing_ && (k == g.pan_body_shape || g.pan_external != 0)) {
         pan_list_conf->setCurrentIndex(g.pan_body_shape);
-    } else {
+    } else if (!refreshing_) {
         g.pan_body_shape = static_cast<int16_t>(k);
     }
     const int shape = pan_list_conf->currentIndex();
@@ -250,6 +259,9 @@ void power_conf_geometry_tab::pan_list_conf_Click()
         pan_lab_s->setText(QStringLiteral("Côté (m)"));
         if (condcyl != nullptr) {
             condcyl->setEnabled(false);
+        }
+        if (refreshing_) {
+            return;
         }
         g.pan_body_face_count = (shape == 0) ? 4 : 6;
         const int16_t step_deg = static_cast<int16_t>(361 / g.pan_body_face_count);
@@ -264,13 +276,16 @@ void power_conf_geometry_tab::pan_list_conf_Click()
             condcyl->setEnabled(true);
         }
     }
-    if (shape >= 0) {
+    if (shape >= 0 && !refreshing_) {
         g.pan_body_shape = static_cast<int16_t>(shape);
     }
 }
 
 void power_conf_geometry_tab::pan_sld_ang_Change()
 {
+    if (refreshing_) {
+        return;  // the refresh writes the orientation box itself and keeps the stored angle
+    }
     const int v = pan_sld_ang->value();
     pan_txt_ext_ang->setText(general_text(static_cast<double>(v)));
     g_pan_geometry.pan_ext_angle_init = static_cast<float>(v);

@@ -18,7 +18,8 @@ public:
     explicit power_conf_geometry_tab(QWidget* parent = nullptr);
 
     // Writes the page's controls from pan_geometry_rec; the slider, check box, options and list run
-    // their handlers when their state changes.
+    // their handlers when their state changes, which then only display (the slider shows the rounded
+    // angle, the orientation box the stored one).
     void refresh();
 
     // Controls (names of the window's design).
@@ -48,4 +49,6 @@ private:
     void pan_txt_h_LostFocus();
     void pan_txt_s_LostFocus();
     void build_ui();
+
+    bool refreshing_ = false;  // the refresh is setting the controls: handlers only display
 };

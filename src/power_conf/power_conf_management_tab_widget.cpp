@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -168,8 +169,10 @@ void power_conf_management_tab::refresh()
     gst_txt_rendgs->setText(general_text(g.gst_eff_gs_cu));
     gst_txt_Vregul->setText(general_text(g.gst_bus_voltage));
     gst_txt_rendbat->setText(general_text(g.gst_eff_bat_cu));
-    // An option of an exclusive pair is deselected by selecting the other one.
-    const bool regulated = g.gst_regulated == 1;
+    // The option the model uses: any non-zero flag is a regulated bus. An option of an exclusive pair is
+    // deselected by selecting the other one; the option's handler then only displays.
+    const bool regulated = g.gst_regulated != 0;
+    const QScopedValueRollback<bool> filling(refreshing_, true);
     gst_opt_regul[regulated ? 0 : 1]->setChecked(true);
     gst_txt_Vregul->setEnabled(regulated);
 }
@@ -177,7 +180,9 @@ void power_conf_management_tab::refresh()
 void power_conf_management_tab::gst_opt_regul_Click(int /*index*/)
 {
     const bool regulated = gst_opt_regul[0]->isChecked();
-    g_gst.gst_regulated = regulated ? int16_t(1) : int16_t(0);
+    if (!refreshing_) {
+        g_gst.gst_regulated = regulated ? int16_t(1) : int16_t(0);
+    }
     gst_txt_Vregul->setEnabled(regulated);
 }
 

@@ -54,12 +54,11 @@ void power_conf::Form_Load()
 }
 
 // Page order of the refresh: battery, panel geometry, power management, solar cells, thermal. A battery chart
-// that cannot be drawn from the current points ends the refresh there: the later pages keep their texts.
+// that cannot be drawn from the current points keeps its last drawing; every page is filled all the same,
+// so that no box keeps an old text that a focus pass would commit.
 void power_conf::update_powerconf()
 {
-    if (!page_batterie->refresh()) {
-        return;
-    }
+    page_batterie->refresh();
     page_geometrie->refresh();
     page_gestion->refresh();
     page_cellules->refresh();

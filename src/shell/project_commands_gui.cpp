@@ -1,9 +1,13 @@
 #include "shell/project_commands_gui.h"
 
+#include "attitude/att_conf_window.h"
 #include "attitude/att_file.h"
+#include "attitude/att_sim_window.h"
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "orbit/orbito_conf_window.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_file.h"
 #include "power_conf/power_conf_window.h"
 #include "shell/menu_window.h"
@@ -164,6 +168,14 @@ void open_pow_project(menu& m)
     const int32_t step = g_sim_control.sim_step;
     try {
         window_instance<power_conf>()->update_powerconf();
+        // Every other open window that shows energy parameters shows the opened ones, so that no focus
+        // pass writes an old value back.
+        if (auto* orbit = existing_window<orbito_conf>()) {
+            orbit->show_environment();
+        }
+        if (auto* cycle = existing_window<power_exp_bat>()) {
+            cycle->show_charge_settings();
+        }
         m.show_clock_dates(start, end);
         m.show_step_item();
     } catch (const std::exception& e) {
@@ -209,4 +221,15 @@ void open_att_project(menu& m)
     }
     att_file_name = path;
     show_project_name(m.frm_att, att_caption, path);
+    // Every open window that shows attitude parameters shows the opened ones, so that no focus pass
+    // writes an old value back.
+    if (auto* conf = existing_window<att_conf>()) {
+        conf->show_opened_project();
+    }
+    if (auto* orbit = existing_window<orbito_conf>()) {
+        orbit->show_pointing();
+    }
+    if (auto* sim = existing_window<att_sim>()) {
+        sim->show_initial_rates();
+    }
 }

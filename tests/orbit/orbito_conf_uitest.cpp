@@ -138,7 +138,6 @@ private slots:
         QTest::newRow("inclination below -180") << "norad_inclinaison" << "-200" << "-180,0000000000";
         QTest::newRow("inclination locale text") << "norad_inclinaison" << "51,6" << "51,6000000000";
         QTest::newRow("inclination not a number kept") << "norad_inclinaison" << "abc" << "0,0000000000";
-        QTest::newRow("eccentricity above 1") << "norad_excentricite" << "1,5" << "1,0000000000";
         QTest::newRow("raan plain 12.5") << "norad_ascension" << "12.5" << "12.5000000000";
         QTest::newRow("raan plain 12,5 reads 12") << "norad_ascension" << "12,5" << "12.0000000000";
         QTest::newRow("raan letters read 0") << "norad_ascension" << "xyz" << "0.0000000000";
@@ -161,6 +160,44 @@ private slots:
         QCOMPARE(field(name.toLatin1().constData())->text(), shown);
         QCOMPARE(g_sim_control.sim_state, int16_t(1));
         QVERIFY(messages.isEmpty());
+    }
+
+    void eccentricity_of_an_ellipse_only()
+    {
+        // Typed, then Tab: a value from 0 up to 1 excluded is stored; 1 or more (no ellipse, the satellite
+        // would stand still) and a negative value are refused and the previous eccentricity kept.
+        const QString range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") +
+                              QString(22, QLatin1Char(' ')) + QStringLiteral("0 <= Valeur < 1");
+        const struct {
+            const char* typed;
+            double stored;
+            const char* shown;
+            bool refused;
+        } rows[] = {{"0,5", 0.5, "0,5000000000", false},
+                    {"1", 0.5, "0,5000000000", true},
+                    {"1,5", 0.5, "0,5000000000", true},
+                    {"0,99", 0.99, "0,9900000000", false},
+                    {"-0,1", 0.99, "0,9900000000", true},
+                    {"0", 0.0, "0,0000000000", false}};
+        QLineEdit* e = field("norad_excentricite");
+        for (const auto& r : rows) {
+            messages.clear();
+            e->setFocus();
+            QTRY_VERIFY(e->hasFocus());
+            e->selectAll();
+            QTest::keyClicks(e, QString::fromLatin1(r.typed));
+            QTest::keyClick(e, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QCOMPARE(g_orb.orb_eccentricity, r.stored);
+            QCOMPARE(e->text(), QString::fromLatin1(r.shown));
+            if (r.refused) {
+                QCOMPARE(messages.size(), 1);
+                QCOMPARE(messages.first().text, range);
+                QTRY_VERIFY(e->hasFocus());
+            } else {
+                QVERIFY2(messages.isEmpty(), r.typed);
+            }
+        }
     }
 
     void mean_motion_and_semi_major_axis_follow_each_other()

@@ -493,12 +493,67 @@ private slots:
         faces->setCurrentIndex(1);
         faces->setCurrentIndex(0);
         g_att_point.att_sun_face = 1;
+        update_orb_sat_sun_eclipse(startup_epoch());
         compute_att_sun_pointing(startup_epoch());
         const double b_deg = g_att_state.yd[1];
         g_att_state.yd[0] = g_att_state.yd[1] = 0;
         w->findChild<QPushButton*>(QStringLiteral("cmd_sun"))->click();
         QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
         unload_window<orbito_conf>();
+    }
+
+    // A run moves the shared orbit state to its own date; the Sun pointing still gives the angles of the
+    // epoch and hands the run its state back.
+    void pointing_sun_at_the_epoch_whatever_the_run_date()
+    {
+        install_activation_tracker();
+        auto* w = window_instance<orbito_conf>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* faces = w->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
+        faces->setCurrentIndex(1);
+        faces->setCurrentIndex(0);  // "+X"
+        auto* sun = w->findChild<QPushButton*>(QStringLiteral("cmd_sun"));
+        sun->click();
+        const double roll = g_att_point.att_roll_deg;
+        const double yaw = g_att_point.att_yaw0_deg;
+        const QString roll_text = w->findChild<QLineEdit*>(QStringLiteral("txt_attx"))->text();
+
+        for (double hours : {0.5, 7.0, 30.0}) {
+            update_orb_sat_sun_eclipse(startup_epoch() + hours / 24);
+            const orb_state_rec run = g_orb_state;
+            const int16_t eclipse = g_env_state.env_eclipse;
+            g_att_point.att_roll_deg = 0;
+            sun->click();
+            QCOMPARE(g_att_point.att_roll_deg, roll);
+            QCOMPARE(g_att_point.att_yaw0_deg, yaw);
+            QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txt_attx"))->text(), roll_text);
+            for (int k = 0; k < 3; ++k) {
+                QCOMPARE(g_orb_state.orb_pos[k], run.orb_pos[k]);
+                QCOMPARE(g_orb_state.orb_vel[k], run.orb_vel[k]);
+                QCOMPARE(g_orb_state.sun_pos[k], run.sun_pos[k]);
+                QCOMPARE(g_orb_state.orb_sun_dir[k], run.orb_sun_dir[k]);
+            }
+            QCOMPARE(g_orb_state.orb_mean_anomaly_now, run.orb_mean_anomaly_now);
+            QCOMPARE(g_env_state.env_eclipse, eclipse);
+        }
+        QVERIFY(messages_.isEmpty());
+        unload_window<orbito_conf>();
+    }
+
+    void env_first_sine_reads_the_shown_variation()
+    {
+        // The variation box opens with 0 in the locale's notation: "Sin(x)" reads it without a message.
+        make_page<orbito_env_tab>();
+        QCOMPARE(ctl("env_txt_var")->text(), QStringLiteral("0,0"));
+        ctl<QPushButton>("env_cmd_sin")->click();
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(ctl("env_txt_var")->text(), QStringLiteral("0"));
+        // Amplitude 0: every month holds the mean 0.38 (start-up albedo).
+        for (int m = 0; m < 12; ++m) {
+            QCOMPARE(g_env.env_albedo_month[m], 0.38f);
+        }
     }
 
     void screenshot()

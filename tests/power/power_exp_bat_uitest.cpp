@@ -109,12 +109,12 @@ private slots:
             const char* message;  // empty when accepted
         };
         const row rows[] = {
-            {"txt_chvmax", "2,5", "0",
+            {"txt_chvmax", "2,5", "1,5",
              "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
             {"txt_chvmax", "1,8", "1,8", ""},
             {"txt_chvmax", "2,5", "1,8",
              "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
-            {"txt_decour", "0", "0", "Valeur insuffisante! Saisissez une valeur > 0"},
+            {"txt_decour", "0", "1", "Valeur insuffisante! Saisissez une valeur > 0"},
             {"txt_decour", "0,5", "0,5", ""},
             {"txt_decour", "0", "0,5", "Valeur insuffisante! Saisissez une valeur > 0"},
             {"txt_tecl", "0", "0", ""},
@@ -123,8 +123,7 @@ private slots:
             {"txt_tchde", "-40", "-40", ""},
             {"txt_tchde", "abc", "-40", "Type de donnée non valide"},
         };
-        // A refused value falls back on the field's stored value: 0 before any commit, but txt_chk was
-        // committed (1,05) when the Tab out of txt_chvmax moved through it.
+        // A refused value falls back on the last accepted one: at first the text the window opened with.
         for (const row& r : rows) {
             messages.clear();
             type(r.box, QString::fromUtf8(r.typed));
@@ -222,6 +221,58 @@ private slots:
         const int dod = text("lab_dod").toInt();
         QVERIFY2(dod >= 50 && dod <= 55, qPrintable(text("lab_dod")));
         QVERIFY(messages.isEmpty());
+    }
+
+    void saisir_runs_only_with_accepted_values()
+    {
+        // A refused maximum voltage keeps 1.5 V: the cycle runs with it, the charge completes.
+        type("txt_chvmax", QStringLiteral("2,5"));
+        QCOMPARE(messages.size(), 1);
+        messages.clear();
+        run();
+        QCOMPARE(w->cycle_inputs().chvmax, 1.5f);
+        QCOMPARE(text("lab_dod"), QStringLiteral("50"));
+        QVERIFY(messages.isEmpty());
+
+        // A text typed but never committed is checked when "Saisir" reads it: refused, no run.
+        QLineEdit* tecl = child<QLineEdit>("txt_tecl");
+        tecl->setText(QStringLiteral("abc"));
+        run();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, QStringLiteral("Type de donnée non valide"));
+        QCOMPARE(tecl->text(), QStringLiteral("30"));
+        QCOMPARE(w->cycle_inputs().tecl, 30.0f);
+        QTRY_VERIFY(tecl->hasFocus());
+        messages.clear();
+
+        // A start text outside its bounds (the lithium preset's 4 V, above 2 V): refused, no run.
+        cleanup();
+        g_gst.bat_charge_vmax = 4.0f;
+        main_->findChild<QAction*>(QStringLiteral("mn_exp_pow_bat"))->trigger();
+        w = existing_window<power_exp_bat>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(text("txt_chvmax"), QStringLiteral("4"));
+        run();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text,
+                 QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"));
+        QCOMPARE(text("lab_dod"), QStringLiteral("0"));
+        QCOMPARE(text("lab_tch"), QStringLiteral("00:00:00"));
+        QTRY_VERIFY(child("txt_chvmax")->hasFocus());
+    }
+
+    void discharge_stopped_by_the_cap_is_reported()
+    {
+        // An eclipse of 600001 min is longer than the 10000 h cap: the discharge stops there (the cell
+        // is empty long before), then the recharge from empty completes.
+        type("txt_tecl", QStringLiteral("600001"));
+        run();
+        QCOMPARE(text("lab_dod"), QStringLiteral("100"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, QStringLiteral("Décharge non terminée après 10000 heures"));
+        QCOMPARE(int(messages.first().icon), int(msg_icon::exclamation));
+        QVERIFY(!child("ProgressBar")->isVisible());
     }
 
     void charge_that_cannot_complete_is_reported()

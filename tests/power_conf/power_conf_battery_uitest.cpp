@@ -369,7 +369,7 @@ private slots:
         QVERIFY(messages_.isEmpty());
     }
 
-    void degenerate_curve_stops_refresh()
+    void degenerate_curve_keeps_its_chart_and_the_boxes_are_filled()
     {
         // Charge point 1 level 0 at every current: the starting parabola has no curvature term.
         select_type(3);
@@ -377,10 +377,12 @@ private slots:
         g_bat.bat_ch_pt1[1] = 0.0f;
         g_bat.bat_ch_pt1[2] = 0.0f;
         g_bat.bat_selfdis_tau0 = 200.0f;
-        const int rows_before = page_->bat_auto_graph->row_count();
+        const int charge_rows = page_->bat_charge_graph->row_count();
         QVERIFY(!page_->refresh());
-        QCOMPARE(page_->bat_auto_graph->row_count(), rows_before);
-        QCOMPARE(page_->bat_txt_tc0->text(), QStringLiteral("100"));
+        QCOMPARE(page_->bat_charge_graph->row_count(), charge_rows);
+        QCOMPARE(page_->bat_txt_1[0]->text(), QStringLiteral("0"));
+        QCOMPARE(page_->bat_txt_tc0->text(), QStringLiteral("200"));
+        QCOMPARE(page_->bat_auto_graph->row_count(), 300);  // Int(1.5 x 200)
         QVERIFY(messages_.isEmpty());
     }
 

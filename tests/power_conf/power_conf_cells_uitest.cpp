@@ -96,7 +96,7 @@ private slots:
 
     void cleanupTestCase() { delete host; }
 
-    void creationSelectsBolAndAppliesThePresetOfTheType()
+    void creationSelectsBolAndShowsTheType()
     {
         QCOMPARE(cel_eol, int16_t(0));
         QVERIFY(page->cel_opt_beol[0]->isChecked());
@@ -109,20 +109,25 @@ private slots:
         QCOMPARE(box("cel_txt_surf")->text(), QStringLiteral("16,00"));
     }
 
-    void anEnergyProjectValueIsReplacedByThePresetOfItsTypeButKeptForAutre()
+    void anEnergyProjectValueIsKeptWhateverItsType()
     {
-        set_model_defaults();
-        g_cel.cel_isc = 0.6f;  // read from a project while the page does not exist
-        make_page();
-        QCOMPARE(g_cel.cel_isc, 0.53f);
+        // Values read from a project while the page does not exist, or while it shows another type.
+        for (int16_t type : {int16_t(0), int16_t(1), int16_t(2)}) {
+            set_model_defaults();
+            g_cel.cel_type = type;
+            g_cel.cel_isc = 0.6f;
+            make_page();
+            QCOMPARE(page->cel_cmb_type->currentIndex(), int(type));
+            QCOMPARE(g_cel.cel_isc, 0.6f);
+            QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,6"));
 
-        set_model_defaults();
-        g_cel.cel_type = 2;
-        g_cel.cel_isc = 0.6f;
-        make_page();
-        QCOMPARE(page->cel_cmb_type->currentIndex(), 2);
-        QCOMPARE(g_cel.cel_isc, 0.6f);
-        QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,6"));
+            g_cel.cel_type = int16_t((type + 1) % 3);
+            g_cel.cel_isc = 0.62f;
+            page->refresh();
+            QCOMPARE(page->cel_cmb_type->currentIndex(), (type + 1) % 3);
+            QCOMPARE(g_cel.cel_isc, 0.62f);
+            QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,62"));
+        }
     }
 
     void aTypeOutsideTheListChangesNothing()

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -81,6 +83,38 @@ private:
         return conf->findChild<T*>(QString::fromLatin1(name));
     }
 
+    // Enters a box and leaves it without typing: the box commits the text it shows.
+    void focus_pass(QLineEdit* box)
+    {
+        QApplication::setActiveWindow(conf);
+        box->setFocus(Qt::MouseFocusReason);
+        QVERIFY(QTest::qWaitFor([box] { return box->hasFocus(); }));
+        conf->cmd_quit->setFocus(Qt::TabFocusReason);
+        QTest::qWait(10);
+    }
+
+    // Picks a list entry with the keyboard, as the user does: Up or Down from the entry shown.
+    void pick(QComboBox* list, int index)
+    {
+        QApplication::setActiveWindow(conf);
+        list->setFocus(Qt::MouseFocusReason);
+        QVERIFY(QTest::qWaitFor([list] { return list->hasFocus(); }));
+        while (list->currentIndex() != index) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, index > before ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(list->currentIndex() != before);
+        }
+    }
+
+    // Opens the list and chooses the entry it already shows.
+    void repick(QComboBox* list)
+    {
+        list->showPopup();
+        QVERIFY(QTest::qWaitFor([list] { return list->view()->isVisible(); }));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([list] { return !list->view()->isVisible(); }));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,20 +148,117 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    void refresh_ends_at_a_battery_chart_that_cannot_be_drawn()
+    void presets_apply_only_when_the_user_picks_another_type()
     {
-        g_bat.bat_type = 3;  // "Générique": the points are kept, no preset
+        // A nickel-cadmium project with values of its own (the preset has 100 days, 1.55 V, 1.05 and
+        // 1.4 V at charge point 1) and "AsGa" cells with Isc 0.6 A (the preset has 0.53 A).
+        g_bat.bat_type = 0;
+        g_bat.bat_selfdis_tau0 = 200.0f;
+        g_bat.bat_ch_pt1[3] = 1.42f;
+        g_gst.bat_charge_vmax = 1.45f;
+        g_gst.bat_recharge_coef = 1.2f;
+        g_cel.cel_isc = 0.6f;
+        const auto kept = [this](float tau0, float vmax, float coef, float isc) {
+            QCOMPARE(g_bat.bat_selfdis_tau0, tau0);
+            QCOMPARE(g_gst.bat_charge_vmax, vmax);
+            QCOMPARE(g_gst.bat_recharge_coef, coef);
+            QCOMPARE(g_cel.cel_isc, isc);
+            QCOMPARE(child<QLineEdit>("bat_txt_tc0")->text(), QLocale().toString(tau0));
+            QCOMPARE(child<QLineEdit>("gst_txt_chvmax")->text(), QLocale().toString(vmax));
+            QCOMPARE(child<QLineEdit>("gst_txt_kcharge")->text(), QLocale().toString(coef));
+            QCOMPARE(child<QLineEdit>("cel_txt_isc")->text(), QLocale().toString(isc));
+        };
+
+        // Opening the window.
+        open_on(3);
+        auto* bat_type = child<QComboBox>("bat_cmb_type");
+        auto* cel_type = child<QComboBox>("cel_cmb_type");
+        QCOMPARE(bat_type->currentIndex(), 0);
+        QCOMPARE(cel_type->currentIndex(), 0);
+        kept(200.0f, 1.45f, 1.2f, 0.6f);
+        QCOMPARE(g_bat.bat_ch_pt1[3], 1.42f);
+        QVERIFY(!child<QGroupBox>("bat_frm_charge")->isEnabled());  // a preset type: points locked
+
+        // Re-picking the type already shown.
+        repick(bat_type);
+        conf->Onglet_power->setCurrentIndex(1);
+        repick(cel_type);
+        kept(200.0f, 1.45f, 1.2f, 0.6f);
+
+        // The refresh after a project of other types was opened (lithium battery, silicon cells).
+        g_bat.bat_type = 2;
+        g_bat.bat_selfdis_tau0 = 250.0f;
+        g_cel.cel_type = 1;
+        g_cel.cel_isc = 0.61f;
+        conf->update_powerconf();
+        QCOMPARE(bat_type->currentIndex(), 2);
+        QCOMPARE(cel_type->currentIndex(), 1);
+        kept(250.0f, 1.45f, 1.2f, 0.61f);
+        QCOMPARE(int(g_bat.bat_type), 2);
+        QCOMPARE(g_cel.cel_type, int16_t(1));
+
+        // The user's choice of another type applies its preset: "AsGa" cells, "Nickel-Hydrogène".
+        pick(cel_type, 0);
+        QCOMPARE(g_cel.cel_type, int16_t(0));
+        QCOMPARE(g_cel.cel_isc, 0.53f);
+        QCOMPARE(child<QLineEdit>("cel_txt_isc")->text(), QStringLiteral("0,53"));
+        conf->Onglet_power->setCurrentIndex(3);
+        pick(bat_type, 1);
+        QCOMPARE(int(g_bat.bat_type), 1);
+        kept(100.0f, 1.55f, 1.05f, 0.53f);
+        QCOMPARE(g_bat.bat_ch_pt1[3], 1.4f);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void refresh_shows_every_stored_value_and_writes_none()
+    {
+        g_bat.bat_type = 3;  // "Générique": the points are the user's
         open_on(4);
         QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("90"));
-        // Charge point 1 at level 0: the charge curve has no starting parabola.
+        auto* angle_box = child<QLineEdit>("pan_txt_ext_ang");
+        auto* slider = child<QSlider>("pan_sld_ang");
+        QCOMPARE(slider->value(), 0);
+        // Charge point 1 at level 0: the charge curve has no starting parabola and cannot be drawn.
         for (int k = 0; k < 3; ++k) {
             g_bat.bat_ch_pt1[k] = 0.0f;
         }
-        g_gst.gst_eff_gs_cu = 55.0f;
+        g_bat.bat_selfdis_tau0 = 200.0f;
+        g_gst.gst_eff_gs_cu = 42.0f;
         g_pan_geometry.pan_ext_omega = 3.0f;
+        g_pan_geometry.pan_ext_angle_init = 12.4f;  // the slider moves to 12
+        g_gst.gst_regulated = -1;                   // true: the model runs a regulated bus
         conf->update_powerconf();
-        QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("90"));  // later pages untouched
-        QCOMPARE(child<QLineEdit>("pan_txt_ext_omega")->text(), QStringLiteral("10"));
+        QCOMPARE(child<QLineEdit>("bat_txt_tc0")->text(), QStringLiteral("200"));
+        QCOMPARE(child<QLineEdit>("gst_txt_rendgs")->text(), QStringLiteral("42"));
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_omega")->text(), QStringLiteral("3"));
+        QCOMPARE(slider->value(), 12);
+        QCOMPARE(angle_box->text(), QStringLiteral("12,4"));
+        QVERIFY(child<QRadioButton>("gst_opt_regul_0")->isChecked());
+        QVERIFY(child<QLineEdit>("gst_txt_Vregul")->isEnabled());
+        QCOMPARE(g_gst.gst_regulated, int16_t(-1));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.4f);
+
+        // The slider already stands at 12: the box still shows the stored angle.
+        g_pan_geometry.pan_ext_angle_init = 12.3f;
+        conf->update_powerconf();
+        QCOMPARE(slider->value(), 12);
+        QCOMPARE(angle_box->text(), QStringLiteral("12,3"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.3f);
+
+        // A focus pass commits what the boxes show: the stored values.
+        focus_pass(child<QLineEdit>("gst_txt_rendgs"));
+        focus_pass(angle_box);
+        focus_pass(child<QLineEdit>("bat_txt_tc0"));
+        QCOMPARE(g_gst.gst_eff_gs_cu, 42.0f);
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.3f);
+        QCOMPARE(g_bat.bat_selfdis_tau0, 200.0f);
+
+        // A value beyond the slider's travel is shown, not limited into the record.
+        g_pan_geometry.pan_ext_angle_init = 250.0f;
+        conf->update_powerconf();
+        QCOMPARE(slider->value(), 180);
+        QCOMPARE(angle_box->text(), QStringLiteral("250"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 250.0f);
         QVERIFY(messages.isEmpty());
     }
 
@@ -142,6 +273,7 @@ private slots:
         QTest::mouseClick(conf->cmd_quit, Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QVERIFY(!existing_window<power_conf>());
+        QCOMPARE(cel_eol, int16_t(0));  // "EOL" went with the window: the runs use new cells again
 
         g_gst.gst_bus_voltage = 42.0f;
         g_gst.gst_regulated = 1;
@@ -258,8 +390,8 @@ private slots:
         g_pan_geometry.pan_ext_angle_init = 12.5f;  // halves to even: 12
         open_on(0);
         QCOMPARE(child<QSlider>("pan_sld_ang")->value(), 12);
-        QCOMPARE(child<QLineEdit>("pan_txt_ext_ang")->text(), QStringLiteral("12"));
-        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.0f);
+        QCOMPARE(child<QLineEdit>("pan_txt_ext_ang")->text(), QStringLiteral("12,5"));
+        QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.5f);
     }
 
     void body_configuration_sets_the_face_table()
