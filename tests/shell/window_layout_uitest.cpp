@@ -482,6 +482,19 @@ private:
         }
     }
 
+    // Runs the computation with the headings in place, then checks the filled table and chart.
+    void check_after_run(QWidget* w)
+    {
+        auto* run = w->findChild<QPushButton*>(QStringLiteral("cmd_saisir"));
+        QVERIFY(run);
+        w->findChild<QRadioButton*>(QStringLiteral("opt_view_0"))->setChecked(true);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 60000);
+        check(w, QStringLiteral("table after run"));
+        w->findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
+        check(w, QStringLiteral("chart after run"));
+    }
+
     void report()
     {
         const QStringList faults = checker.faults;
@@ -528,10 +541,20 @@ private:
                 } else {
                     check(w, QStringLiteral("tab %1%2").arg(t).arg(external ? QStringLiteral(" external") : QString()));
                 }
+                if (t == 0 && !external) {
+                    // The other body shapes show their own sketch and size caption.
+                    auto* shapes = w->findChild<QComboBox*>(QStringLiteral("pan_list_conf"));
+                    QVERIFY(shapes);
+                    for (int k = 1; k < shapes->count(); ++k) {
+                        shapes->setCurrentIndex(k);
+                        check(w, QStringLiteral("tab 0 shape %1").arg(k));
+                    }
+                    shapes->setCurrentIndex(0);
+                }
             }
             unload_window<power_conf>();
         }
-        g_pan_geometry.pan_external = 0;
+        set_model_defaults();
         {
             auto* w = window_instance<power_sim_all>();
             w->Timer_sim_pwr->stop();
@@ -557,6 +580,7 @@ private:
             auto* w = open<power_exp_data>();
             check(w, QStringLiteral("table"));
             check_headings(w);
+            check_after_run(w);
             w->template findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
             check(w, QStringLiteral("chart"));
             unload_window<power_exp_data>();
@@ -573,6 +597,7 @@ private:
             auto* w = open<att_exp_data>();
             check(w, QStringLiteral("table"));
             check_headings(w);
+            check_after_run(w);
             w->template findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
             check(w, QStringLiteral("chart"));
             unload_window<att_exp_data>();
