@@ -564,13 +564,22 @@ private:
             check(w, QStringLiteral("live"));
             unload_window<power_sim_all>();
         }
-        {
+        for (const bool prism : {false, true}) {
+            // Panels on the faces of a hexagonal prism: one column per face.
+            g_pan_geometry.pan_external = prism ? 0 : -1;
+            g_pan_geometry.pan_body_shape = prism ? 1 : 0;
             auto* w = open<power_exp_pan>();
-            check(w, QStringLiteral("table"));
+            const QString config = prism ? QStringLiteral(" prism") : QString();
+            check(w, QStringLiteral("table") + config);
+            for (const char* mode : {"cmd_puissance", "cmd_temperature", "cmd_flux"}) {
+                QTest::mouseClick(w->template findChild<QPushButton*>(QString::fromLatin1(mode)), Qt::LeftButton);
+                check(w, QString::fromLatin1(mode) + config);
+            }
             w->template findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
-            check(w, QStringLiteral("chart"));
+            check(w, QStringLiteral("chart") + config);
             unload_window<power_exp_pan>();
         }
+        set_model_defaults();
         {
             auto* w = open<power_exp_bat>();
             check(w, QStringLiteral("chart"));
