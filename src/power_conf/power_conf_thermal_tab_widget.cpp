@@ -1,5 +1,6 @@
 #include "power_conf/power_conf_thermal_tab_widget.h"
 
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
@@ -60,7 +61,6 @@ QDateEdit* make_date(QWidget* parent, const QString& name, const QRect& geom)
 // covered with solar cells, with its upper and lower ends; leader lines name the three node groups.
 QPixmap body_panels_picture()
 {
-    const double pi = 3.14159265358979;
     QPixmap pm(280, 300);
     pm.fill(Qt::white);
     QPainter p(&pm);
