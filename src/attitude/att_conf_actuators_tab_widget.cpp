@@ -54,32 +54,32 @@ void att_conf_actuators_tab::build_ui()
 
     // Magnetic torquers.
     auto* mtq = new QGroupBox(QStringLiteral("Magnétocoupleurs"), this);
-    mtq->setGeometry(4, 4, 284, 112);
+    mtq->setGeometry(4, 4, 284, 104);
     for (int i = 0; i < 3; ++i) {
-        make_label(mtq, QStringLiteral("Dipole résiduel %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 28 * i, 112, 22));
+        make_label(mtq, QStringLiteral("Dipole résiduel %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 26 * i, 112, 22));
         dip_act[i] = make_box(mtq, QStringLiteral("dip_%1_act").arg(QLatin1String(xyz[i])),
-                              QRect(124, 20 + 28 * i, 96, 24));
-        make_label(mtq, QStringLiteral("A.m²"), QRect(226, 22 + 28 * i, 50, 22));
+                              QRect(124, 20 + 26 * i, 96, 24));
+        make_label(mtq, QStringLiteral("A.m²"), QRect(226, 22 + 26 * i, 50, 22));
     }
 
     // Jets.
     auto* jet = new QGroupBox(QStringLiteral("Tuyères"), this);
-    jet->setGeometry(292, 4, 284, 112);
+    jet->setGeometry(292, 4, 284, 104);
     for (int i = 0; i < 3; ++i) {
-        make_label(jet, QStringLiteral("Moment %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 28 * i, 100, 22));
-        jets[i] = make_box(jet, QStringLiteral("txt_jets_%1").arg(QLatin1String(xyz[i])), QRect(112, 20 + 28 * i, 96, 24));
-        make_label(jet, QStringLiteral("N.m"), QRect(214, 22 + 28 * i, 50, 22));
+        make_label(jet, QStringLiteral("Moment %1").arg(QLatin1String(xyz[i])), QRect(8, 22 + 26 * i, 100, 22));
+        jets[i] = make_box(jet, QStringLiteral("txt_jets_%1").arg(QLatin1String(xyz[i])), QRect(112, 20 + 26 * i, 96, 24));
+        make_label(jet, QStringLiteral("N.m"), QRect(214, 22 + 26 * i, 50, 22));
     }
 
     // Reaction wheels; each option box sits just left of its frame caption.
     auto* wheels = new QGroupBox(QStringLiteral("Roues d'inertie"), this);
-    wheels->setGeometry(24, 122, 552, 110);
+    wheels->setGeometry(24, 112, 552, 108);
     chk_roue = new QCheckBox(this);
     chk_roue->setObjectName(QStringLiteral("chk_roue"));
-    chk_roue->setGeometry(6, 122, 16, 16);
+    chk_roue->setGeometry(6, 112, 16, 16);
     make_label(wheels, QStringLiteral("(Stabilisation gyroscopique) -> active et passive"), QRect(10, 18, 400, 18));
     for (int i = 0; i < 3; ++i) {
-        const int y = 38 + 23 * i;
+        const int y = 38 + 22 * i;
         make_label(wheels, QStringLiteral("Ir%1").arg(QLatin1String(xyz[i])), QRect(10, y + 2, 30, 20));
         txt_JR[i] = make_box(wheels, QStringLiteral("txt_JR%1").arg(i + 1), QRect(44, y, 96, 22));
         make_label(wheels, QStringLiteral("kg m²"), QRect(146, y + 2, 60, 20));
@@ -91,10 +91,10 @@ void att_conf_actuators_tab::build_ui()
 
     // Dampers.
     auto* damp = new QGroupBox(QStringLiteral("Amortisseurs"), this);
-    damp->setGeometry(24, 238, 552, 96);
+    damp->setGeometry(24, 224, 552, 94);
     chk_damp = new QCheckBox(this);
     chk_damp->setObjectName(QStringLiteral("chk_damp"));
-    chk_damp->setGeometry(6, 238, 16, 16);
+    chk_damp->setGeometry(6, 224, 16, 16);
     struct column {
         const char* label;
         const char* name;

@@ -113,6 +113,9 @@ void att_conf_masses_tab::build_ui()
     txt_dist_grad = make_box(ext, QStringLiteral("txt_dist_grad"), QRect(70, 52, 84, 24));
     make_label(ext, QStringLiteral("Masse"), QRect(8, 86, 60, 22));
     txt_masse_grad = make_box(ext, QStringLiteral("txt_masse_grad"), QRect(70, 84, 84, 24));
+    // A fresh window shows no boom: both fields read 0 until the refresh finds a boom mass.
+    txt_dist_grad->setText(QStringLiteral("0"));
+    txt_masse_grad->setText(QStringLiteral("0"));
     make_label(ext, QStringLiteral("sur"), QRect(8, 120, 30, 22));
     lab_axe_grad = new QLabel(ext);
     lab_axe_grad->setObjectName(QStringLiteral("lab_axe_grad"));

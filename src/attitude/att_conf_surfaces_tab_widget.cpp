@@ -87,12 +87,13 @@ void att_conf_surfaces_tab::build_ui()
     chk_magn = new QCheckBox(this);
     chk_magn->setObjectName(QStringLiteral("chk_magn"));
     chk_magn->setGeometry(6, 242, 16, 16);
-    make_label(magn, QStringLiteral("Dipole résiduel (A.m²)"), QRect(10, 34, 150, 22));
+    // The caption above the three fields, each wide enough for a value of 15 significant digits.
+    make_label(magn, QStringLiteral("Dipole résiduel (A.m²)"), QRect(10, 18, 200, 20));
     static const char* const axis[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
-        make_label(magn, QString::fromLatin1(axis[i]), QRect(170 + 126 * i, 34, 14, 22));
+        make_label(magn, QString::fromLatin1(axis[i]), QRect(10 + 180 * i, 42, 14, 22));
         dip[i] = make_box(magn, QStringLiteral("dip_%1").arg(QLatin1String(axis[i])),
-                          QRect(186 + 126 * i, 32, 96, 24));
+                          QRect(26 + 180 * i, 40, 150, 24));
         dip[i]->setEnabled(false);
     }
 

@@ -56,20 +56,21 @@ QPixmap configuration_drawing()
     p.setBrush(QColor(120, 120, 140));
     p.drawPolygon(side);
 
-    // Axes and dimension names.
+    // Axes and dimension names. The axes stop short of the damper places, so that the damper
+    // covers never hide an axis or its name.
     p.setPen(QPen(QColor(255, 255, 0), 2));
-    p.drawLine(c, QPointF(70, 210));
-    p.drawLine(c, QPointF(215, 150));
-    p.drawLine(c, QPointF(130, 60));
+    p.drawLine(c, QPointF(94, 186));
+    p.drawLine(c, QPointF(194, 150));
+    p.drawLine(c, QPointF(130, 92));
     QFont f = p.font();
     f.setPixelSize(11);
     p.setFont(f);
-    p.drawText(QPointF(62, 224), QStringLiteral("X"));
-    p.drawText(QPointF(218, 144), QStringLiteral("Y"));
-    p.drawText(QPointF(136, 62), QStringLiteral("Z"));
+    p.drawText(QPointF(92, 200), QStringLiteral("X"));
+    p.drawText(QPointF(186, 166), QStringLiteral("Y"));
+    p.drawText(QPointF(136, 100), QStringLiteral("Z"));
     p.setPen(Qt::white);
-    p.drawText(QPointF(104, 196), QStringLiteral("Dx"));
-    p.drawText(QPointF(174, 142), QStringLiteral("Dy"));
+    p.drawText(QPointF(118, 194), QStringLiteral("Dx"));
+    p.drawText(QPointF(174, 128), QStringLiteral("Dy"));
     p.drawText(QPointF(80, 158), QStringLiteral("Dz"));
 
     // Earth centre and velocity directions.

@@ -82,7 +82,7 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
         for (int row = 0; row < 2; ++row) {
             QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
                                    row == 0 ? QStringLiteral("--") : QString(),
-                                   QRect(x, row == 0 ? 4 : 38, label_px, row == 0 ? 32 : 18));
+                                   QRect(x, row == 0 ? 0 : 41, label_px, row == 0 ? 40 : 17));
             l->setWordWrap(row == 0);
             l->setAlignment(Qt::AlignCenter);
             l->setAutoFillBackground(true);
@@ -117,15 +117,15 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     make_label(frame, QStringLiteral("z_lbl"), QStringLiteral("Variable :"), QRect(8, 8, 60, 20));
     list_var = new QComboBox(frame);
     list_var->setObjectName(QStringLiteral("list_var"));
-    list_var->setGeometry(70, 6, 260, 24);
-    lab_pan = make_label(frame, QStringLiteral("lab_pan"), QStringLiteral("Sur l'axe :"), QRect(342, 8, 64, 20));
+    list_var->setGeometry(70, 6, 280, 24);
+    lab_pan = make_label(frame, QStringLiteral("lab_pan"), QStringLiteral("Sur l'axe :"), QRect(358, 8, 64, 20));
     txt_axe = new QLineEdit(frame);
     txt_axe->setObjectName(QStringLiteral("txt_axe"));
-    txt_axe->setGeometry(408, 6, 60, 24);
+    txt_axe->setGeometry(424, 6, 60, 24);
     txt_axe->setReadOnly(true);
     scroll_axe = new QScrollBar(Qt::Vertical, frame);
     scroll_axe->setObjectName(QStringLiteral("scroll_axe"));
-    scroll_axe->setGeometry(470, 6, 16, 24);
+    scroll_axe->setGeometry(486, 6, 16, 24);
     scroll_axe->setRange(0, 3);
     cmd_saisir = make_button(frame, "cmd_saisir", QStringLiteral("Calculer"), QRect(70, 34, 96, 24));
     cmd_stopcalcul = make_button(frame, "cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(172, 34, 96, 24));

@@ -111,6 +111,7 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
     grid->addWidget(new QLabel(QStringLiteral("Nom"), frm_orb), row, 0);
     orbite_nom = new QLineEdit(QStringLiteral("sans_nom"), frm_orb);
     orbite_nom->setObjectName(QStringLiteral("orbite_nom"));
+    orbite_nom->setMinimumWidth(120);
     grid->addWidget(orbite_nom, row, 1);
     ++row;
     for (int k = 0; k < element_count; ++k, ++row) {

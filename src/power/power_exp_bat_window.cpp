@@ -292,7 +292,7 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
 
 QLineEdit* power_exp_bat::add_field(QWidget* frame, const char* name, const QString& caption, int y)
 {
-    add_label(frame, nullptr, caption, QRect(10, y, 140, 22));
+    add_label(frame, nullptr, caption, QRect(10, y, 142, 22));
     auto* box = new QLineEdit(frame);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(152, y, 64, 22);

@@ -84,7 +84,7 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
         for (int row = 0; row < 2; ++row) {
             QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
                                    row == 0 ? QStringLiteral("--") : QString(),
-                                   QRect(x, row == 0 ? 40 : 72, value_col_px, row == 0 ? 32 : 18));
+                                   QRect(x, row == 0 ? 36 : 77, value_col_px, row == 0 ? 40 : 15));
             l->setWordWrap(row == 0);
             l->setAlignment(Qt::AlignCenter);
             l->setAutoFillBackground(true);

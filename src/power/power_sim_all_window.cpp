@@ -240,7 +240,7 @@ void power_sim_all::build_battery_panel(QWidget* frame)
 
     make_label(frame, "lab_chtime0", QStringLiteral("Temps de charge"), QRect(6, 78, 116, 14));
     lab_chtime = make_label(frame, "lab_chtime", QStringLiteral("00:00:00"), QRect(6, 92, 80, 16));
-    make_label(frame, "lab_distime0", QStringLiteral("Temps de décharge"), QRect(6, 112, 116, 14));
+    make_label(frame, "lab_distime0", QStringLiteral("Temps de décharge"), QRect(4, 112, 120, 14));
     lab_distime = make_label(frame, "lab_distime", QStringLiteral("00:00:00"), QRect(6, 126, 80, 16));
     for (QLabel* l : {lab_chtime, lab_distime}) {
         QFont f(QStringLiteral("DejaVu Sans Mono"));

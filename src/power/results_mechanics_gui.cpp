@@ -5,6 +5,7 @@
 #include "common/utilitaires.h"
 #include "power/results_chart_widget.h"
 #include "power/results_export.h"
+#include "power/results_grid_style_gui.h"
 #include "power/sim_clock.h"
 #include "shell/project_commands_gui.h"
 
@@ -146,6 +147,7 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
     for (int c = 1; c <= results_grid_model::value_columns; ++c) {
         view->setColumnWidth(c, value_width);
     }
+    show_date_column_as_header(view);
     return view;
 }
 

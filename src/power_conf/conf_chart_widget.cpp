@@ -168,6 +168,9 @@ void conf_chart_widget::update_chart()
     ay->setRange(y_min_ < y_max_ ? y_min_ : ylo, y_min_ < y_max_ ? y_max_ : yhi);
     if (!(x_min_ < x_max_)) {
         ax->applyNiceNumbers();
+    } else if (x_ticks_ > 1) {
+        ax->setTickCount(x_ticks_);
+        ax->setLabelFormat(QStringLiteral("%.0f"));
     }
     if (!(y_min_ < y_max_)) {
         ay->applyNiceNumbers();

@@ -35,6 +35,8 @@ public:
     // Fixes an axis range; min >= max goes back to fitting the data.
     void set_x_range(double min, double max);
     void set_y_range(double min, double max);
+    // Number of x-axis ticks of a fixed x range (0 keeps the axis default).
+    void set_x_tick_count(int count) { x_ticks_ = count; }
 
     // ---- Read back ----
     int series_count() const { return columns_ / 2; }
@@ -57,6 +59,7 @@ private:
     QString x_title_;
     QString y_title_;
     double x_min_ = 0.0, x_max_ = 0.0, y_min_ = 0.0, y_max_ = 0.0;
+    int x_ticks_ = 0;
 
     void resize_grid(int rows, int columns);
 };

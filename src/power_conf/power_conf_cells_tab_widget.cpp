@@ -220,6 +220,9 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     cel_cosaprox_graph->setObjectName(QStringLiteral("cel_cosaprox_graph"));
     cel_cosaprox_graph->set_title(QStringLiteral("Influence de l'incidence"));
     cel_cosaprox_graph->set_axis_titles(QStringLiteral("°"), QStringLiteral("%"));
+    // The response is given from 0 to 90 degrees: the axis spans exactly that, a tick every 15.
+    cel_cosaprox_graph->set_x_range(0.0, 90.0);
+    cel_cosaprox_graph->set_x_tick_count(7);
 
     auto* left = new QVBoxLayout;
     left->addWidget(frm_carac);

@@ -1,5 +1,6 @@
 #include "power_conf/power_conf_thermal_tab_widget.h"
 
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
@@ -11,6 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
 
 #include <functional>
 
@@ -46,9 +51,76 @@ QDateEdit* make_date(QWidget* parent, const QString& name, const QRect& geom)
     d->setObjectName(name);
     d->setGeometry(geom);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
     // The day count is exact over this span of the calendar.
     d->setDateRange(QDate(1901, 1, 1), QDate(2099, 12, 31));
     return d;
+}
+
+// Decorative picture of the frame: a hexagonal body seen slightly from above, its lateral faces
+// covered with solar cells, with its upper and lower ends; leader lines name the three node groups.
+QPixmap body_panels_picture()
+{
+    QPixmap pm(280, 300);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(30, 40, 90);
+    const double cx = 118.0, top = 95.0, bottom = 215.0, rx = 60.0, ry = 20.0;
+    QVector<QPointF> up, down;
+    for (int i = 0; i < 6; ++i) {
+        const double a = (i + 0.5) * 2.0 * pi / 6 + 0.35;
+        up.append(QPointF(cx + rx * std::cos(a), top + ry * std::sin(a)));
+        down.append(QPointF(cx + rx * std::cos(a), bottom + ry * std::sin(a)));
+    }
+    // Lower end, seen through: dashed outline of the hidden edges.
+    p.setPen(QPen(ink, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 6; ++i) {
+        const int j = (i + 1) % 6;
+        if (down[i].y() + down[j].y() < 2 * bottom) {
+            p.drawLine(down[i], down[j]);
+        }
+    }
+    // Lateral faces facing the viewer, with their cells.
+    for (int i = 0; i < 6; ++i) {
+        const int j = (i + 1) % 6;
+        if (up[i].y() + up[j].y() < 2 * top) {
+            continue;
+        }
+        const QPolygonF face{up[i], up[j], down[j], down[i]};
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(QColor(40 + 12 * i, 60 + 8 * i, 150));
+        p.drawPolygon(face);
+        p.setPen(QPen(QColor(200, 210, 255), 1));
+        for (int k = 1; k < 4; ++k) {
+            const double t = k / 4.0;
+            p.drawLine(up[i] + (up[j] - up[i]) * t, down[i] + (down[j] - down[i]) * t);
+        }
+        for (int k = 1; k < 5; ++k) {
+            const double t = k / 5.0;
+            p.drawLine(up[i] + (down[i] - up[i]) * t, up[j] + (down[j] - up[j]) * t);
+        }
+    }
+    // Upper end.
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(QColor(225, 230, 245));
+    p.drawPolygon(QPolygonF(up));
+
+    // Names of the node groups.
+    QFont f = p.font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(QPen(ink, 1));
+    p.drawLine(QPointF(cx, top), QPointF(cx + 50, 32));
+    p.drawText(QRectF(cx + 10, 10, 140, 20), Qt::AlignCenter, QStringLiteral("Face supérieure"));
+    const QPointF lateral = (up[0] + down[0]) / 2;
+    p.drawLine(lateral, QPointF(196, 150));
+    p.drawText(QRectF(198, 136, 80, 32), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+               QStringLiteral("Faces des panneaux"));
+    p.drawLine(QPointF(cx, bottom + ry), QPointF(cx - 40, 270));
+    p.drawText(QRectF(10, 272, 150, 20), Qt::AlignLeft, QStringLiteral("Face inférieure"));
+    return pm;
 }
 
 QFrame* make_frame(QWidget* parent, const char* name)
@@ -56,7 +128,7 @@ QFrame* make_frame(QWidget* parent, const char* name)
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setFrameShape(QFrame::NoFrame);
-    f->setGeometry(0, 0, 880, 680);
+    f->setGeometry(0, 0, 870, 660);
     return f;
 }
 
@@ -192,6 +264,11 @@ void power_conf_thermal_tab::build_thbd_frame()
     thbd_txt_rad = make_box(inner, QStringLiteral("thbd_txt_rad"), QRect(190, 276, 88, 24));
 
     connect(thbd_list_cond, &QComboBox::currentIndexChanged, this, [this] { thbd_list_cond_Click(); });
+
+    auto* picture = new QLabel(thbd_frm);
+    picture->setObjectName(QStringLiteral("z_thbd_pict"));
+    picture->setPixmap(body_panels_picture());
+    picture->setGeometry(585, 352, 280, 300);
 }
 
 void power_conf_thermal_tab::build_thex_frame()

@@ -11,6 +11,21 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A page whose controls are placed by hand: its minimum size is the box around them, so that the
+// window cannot be made so small that it cuts them.
+void fit_minimum_to_controls(QWidget* page)
+{
+    QRect box;
+    for (const QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        box |= c->geometry();
+    }
+    page->setMinimumSize(box.right() + 1 + 4, box.bottom() + 1 + 4);
+}
+
+}  // namespace
+
 power_conf::power_conf(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("power_conf"));
@@ -30,6 +45,10 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     Onglet_power->addTab(page_batterie, QStringLiteral("Batterie"));
     page_gestion = new power_conf_management_tab(Onglet_power);
     Onglet_power->addTab(page_gestion, QStringLiteral("Gestion  énergie"));
+
+    fit_minimum_to_controls(page_geometrie);
+    fit_minimum_to_controls(page_thermique);
+    fit_minimum_to_controls(page_gestion);
 
     bat_onglet_batterie = page_batterie->findChild<QTabWidget*>(QStringLiteral("bat_onglet_batterie"));
 

@@ -328,8 +328,8 @@ void menu::build_clock_frame()
         l->setGeometry(r);
         return l;
     };
-    make_label("z_lbl_1", QStringLiteral("Du :"), tw_rect(90, 330, 300, 195));
-    make_label("z_lbl_0", QStringLiteral("au :"), tw_rect(120, 660, 270, 195));
+    make_label("z_lbl_1", QStringLiteral("Du :"), tw_rect(90, 330, 360, 195));
+    make_label("z_lbl_0", QStringLiteral("au :"), tw_rect(90, 660, 360, 195));
     lab_scale = make_label("lab_scale", QStringLiteral("Pas : "), tw_rect(2520, 300, 405, 195));
 
     auto make_picker = [this](const char* name, QRect r) {
@@ -404,7 +404,20 @@ void menu::showEvent(QShowEvent* event)
             resize(width(), tw(window_height_twips) - frame_extra);
         }
         move(0, 0);
+        // Narrower or lower than its strip, the window would cut the strip's frames.
+        const QRect strip = support_menu->geometry();
+        const int strip_right = std::max({frm_power->geometry().right(), frm_att->geometry().right(),
+                                          frm_orbito->geometry().right(), fraSimulation->geometry().right()});
+        setMinimumSize(std::min(width(), strip.left() + strip_right + 8),
+                       std::min(height(), centralWidget()->y() + strip.bottom() + 1));
     }
+}
+
+// The strip spans the window's whole width.
+void menu::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    support_menu->resize(width(), support_menu->height());
 }
 
 void menu::show_clock_dates(const double& jj_start, const double& jj_end)

@@ -142,6 +142,9 @@ private slots:
         }
         QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("+X"));
         QCOMPARE(conf->page_masses->scroll_axe_grad->value(), 5);
+        // No boom mass: both boom fields read 0.
+        QCOMPARE(child<QLineEdit>("txt_dist_grad")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QLineEdit>("txt_masse_grad")->text(), QStringLiteral("0"));
         for (QLabel* t : {conf->Pict_masxp, conf->Pict_masxm, conf->Pict_masyp, conf->pict_masym,
                           conf->pict_maszp, conf->Pict_maszm}) {
             QVERIFY2(!t->isHidden(), qPrintable(t->objectName()));
@@ -288,6 +291,32 @@ private slots:
             QVERIFY(!d->isHidden());
         }
         QVERIFY(!child<QLineEdit>("txt_md1")->isEnabled());
+    }
+
+    void covers_hide_no_axis_nor_axis_name()
+    {
+        // In a fresh window every cover but the magnet's stands over the drawing; the body axes and
+        // their names (drawn in yellow) lie clear of every cover place.
+        open_fresh();
+        const QImage drawing = conf->Pict_config->pixmap().toImage();
+        int axis_pixels = 0;
+        for (int y = 0; y < drawing.height(); ++y) {
+            for (int x = 0; x < drawing.width(); ++x) {
+                const QColor c = drawing.pixelColor(x, y);
+                axis_pixels += (c.red() > 200 && c.green() > 200 && c.blue() < 80) ? 1 : 0;
+            }
+        }
+        QVERIFY(axis_pixels > 100);
+        for (QLabel* cover : conf->Pict_config->findChildren<QLabel*>()) {
+            const QRect r = cover->geometry();
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = drawing.pixelColor(x, y);
+                    QVERIFY2(!(c.red() > 200 && c.green() > 200 && c.blue() < 80),
+                             qPrintable(QStringLiteral("%1 hides an axis at (%2, %3)").arg(cover->objectName()).arg(x).arg(y)));
+                }
+            }
+        }
     }
 
     void ok_unloads_and_screenshot()

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QChart>
+#include <QValueAxis>
 #include <QtTest>
 
 #include <cmath>
@@ -347,6 +349,13 @@ private slots:
         QCOMPARE(pts[61].y(), g[61][1]);
         QCOMPARE(page->cel_cosaprox_graph->series_label(0), QStringLiteral("cosaprox"));
         QCOMPARE(page->cel_cosaprox_graph->title(), QStringLiteral("Influence de l'incidence"));
+        // The incidence axis ends where the data end, at 90 degrees.
+        const auto x_axes = page->cel_cosaprox_graph->chart()->axes(Qt::Horizontal);
+        QCOMPARE(x_axes.size(), 1);
+        const auto* ax = qobject_cast<const QValueAxis*>(x_axes.first());
+        QVERIFY(ax);
+        QCOMPARE(ax->min(), 0.0);
+        QCOMPARE(ax->max(), 90.0);
 
         // Divergence not below the maximum (an energy project may hold it): cosine then zeros, finite.
         g_cel.cel_incidence_div = 80.0f;

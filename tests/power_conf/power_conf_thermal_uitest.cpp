@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QLabel>
 #include <QtTest>
 
 #include <cmath>
@@ -130,6 +131,13 @@ private slots:
         QCOMPARE(page->th_txt_date[0]->date(), QDate(1999, 1, 1));
         QCOMPARE(page->th_txt_date[1]->date(), QDate(1999, 1, 1));
         QCOMPARE(page->th_txt_date[0]->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        // Both pickers drop down a calendar, as the main window's do.
+        QVERIFY(page->th_txt_date[0]->calendarPopup());
+        QVERIFY(page->th_txt_date[1]->calendarPopup());
+        // The body-panel frame carries its picture.
+        const auto* picture = page->thbd_frm->findChild<QLabel*>(QStringLiteral("z_thbd_pict"));
+        QVERIFY(picture);
+        QVERIFY(!picture->pixmap().isNull());
         QCOMPARE(child<QLineEdit>("thbd_txt_falfa0_0")->text(), QStringLiteral("0,75"));
         QCOMPARE(child<QLineEdit>("thbd_txt_falfa1_2")->text(), QStringLiteral("0,4"));
         QCOMPARE(child<QLineEdit>("thbd_txt_ft99_1")->text(), QStringLiteral("20000"));
