@@ -26,6 +26,9 @@ public:
     // false when they are outside the run's bounds or the results file cannot be written.
     bool run_att_sim();
 
+    // Shows the stored initial rates (rad/s) in the three rate fields, in deg/s.
+    void show_rates();
+
     // Event handlers.
     void Quit_but_Click();
     void txt_theta_LostFocus();
