@@ -27,7 +27,7 @@ int32_t run_results_loop(const results_loop_hooks& hooks)
         if (hooks.yield) {
             hooks.yield();
         }
-        if (hooks.stop_requested && hooks.stop_requested()) {
+        if (program_ending || (hooks.stop_requested && hooks.stop_requested())) {
             break;
         }
     }

@@ -539,6 +539,7 @@ void menu::mn_fichier_quit_Click()
     if (answer == msg_result::yes && !mn_fichier_enreg_Click()) {
         return;
     }
+    program_ending = true;  // a batch run under way stops after its step instead of running on
     end_program()();
 }
 
@@ -554,6 +555,7 @@ void menu::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    program_ending = true;
     end_program()();
 }
 
