@@ -137,5 +137,11 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         }
         ok = file.write(results_text_row(cells)) >= 0;
     }
-    return ok && file.commit();
+    // The last rows may wait in the buffer: a failure to write them out drops the file.
+    ok = ok && file.flush() && file.bytesToWrite() == 0 && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

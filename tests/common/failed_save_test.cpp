@@ -1,5 +1,5 @@
-// Saves whose writes really fail part-way: each save runs in a child process whose files may not
-// grow past a few bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so that a write past the limit fails
+// Saves whose writes really fail part-way (the three project files and the results text export):
+// each save runs in a child process whose files may not grow past a few bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so that a write past the limit fails
 // with EFBIG as on a full disk). The previous file must keep every byte, the failure must be told and
 // the writer must answer false; no temporary file may stay beside the target.
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 #include "common/message.h"
 #include "orbit/orb_file.h"
 #include "power/power_file.h"
+#include "power/results_export.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 
 #include <QDir>
+#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -92,20 +94,23 @@ child_outcome save_in_limited_child(rlim_t limit_bytes, const std::function<bool
 
 const std::string write_error = "Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\n";
 
+// How a writer tells its failure.
+enum class told { write_error, platform_reason, by_the_caller };
+
 struct format_case {
     const char* name;
     const char* file;
     qsizetype new_size;  // [bytes] size of the file the writer makes over a short old file
     std::function<bool(const QString& path, QString& shown)> save;
-    bool platform_reason;  // the failure is told by the platform's text (orbit) rather than the writers' message
+    told how;
 };
 
 std::vector<format_case> formats()
 {
     return {
-        {"energy project", "p.pwr", 0, [](const QString& p, QString&) { return write_pow_file(p); }, false},
-        {"attitude project", "p.att", att_record_size, [](const QString& p, QString&) { return write_att_file(p); },
-         false},
+        {"energy project", "p.pwr", 0, [](const QString& p, QString&) { return write_pow_file(p); }, told::write_error},
+        {"attitude project", "p.att", 0, [](const QString& p, QString&) { return write_att_file(p); },
+         told::write_error},
         {"orbit file", "p.orb", orb_file_record_size,
          [](const QString& p, QString& shown) {
              QString reason;
@@ -115,7 +120,13 @@ std::vector<format_case> formats()
              }
              return ok;
          },
-         true},
+         told::platform_reason},
+        {"results text export", "r.txt", 0,
+         [](const QString& p, QString&) {
+             QStringListModel grid(QStringList{QStringLiteral("21/03/2001 13:12:00"), QStringLiteral("1,5")});
+             return write_results_text(p, {QStringLiteral("Puissance")}, {QStringLiteral("Panneau 1")}, grid);
+         },
+         told::by_the_caller},
     };
 }
 
@@ -143,7 +154,9 @@ TEST(failed_save_test, previous_file_stays_byte_for_byte_and_the_failure_is_told
             const std::string where = std::string(f.name) + ", limit " + std::to_string(limit);
             EXPECT_TRUE(c.exited) << where;
             EXPECT_FALSE(c.saved) << where;
-            if (f.platform_reason) {
+            if (f.how == told::by_the_caller) {
+                EXPECT_TRUE(c.message.empty()) << where;
+            } else if (f.how == told::platform_reason) {
                 // The platform's text of EFBIG, the error of a write past the file-size limit.
                 EXPECT_EQ(c.message, std::string(std::strerror(EFBIG)) + "\n") << where;
             } else {
