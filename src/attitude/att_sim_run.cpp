@@ -4,12 +4,14 @@
 #include "attitude/att_global.h"
 #include "attitude/att_records.h"
 #include "common/format.h"
+#include "common/message.h"
 #include "common/sim_control.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -24,6 +26,13 @@ constexpr int record_fields = 25;
 // Column of the results table for each field of a record; -1: read and dropped.
 constexpr std::array<int, record_fields> field_column = {0, 7, 8, 9, -1, -1, -1, 1, 2, 3, -1, -1, -1,
                                                          4, 5, 6, -1, -1, -1, 10, 11, 12, -1, -1, -1};
+
+void show_results_write_error(const QString& path, const QString& reason)
+{
+    show_message(QStringLiteral("Impossible d'écrire le fichier des résultats :") + QChar(13) +
+                     QDir::toNativeSeparators(path) + QChar(13) + reason,
+                 msg_icon::critical);
+}
 
 void write_line(QSaveFile& f, const QByteArray& line)
 {
@@ -125,13 +134,22 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     const bool wheels = std::fabs(w[0]) >= 0.0001 || std::fabs(w[1]) >= 0.0001 || std::fabs(w[2]) >= 0.0001;
 
     const QString path = att_results_temp_file();
+    // The "temp" folder under the program folder is made when it is missing.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        show_message(QStringLiteral("Impossible de créer le dossier des résultats :") + QChar(13) +
+                         QDir::toNativeSeparators(folder),
+                     msg_icon::critical);
+        return false;
+    }
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
+        show_results_write_error(path, file.errorString());
         return false;
     }
     run.wheels_on = wheels ? -1 : 0;
     init_att_sim_state();
-    run.temp_path = path;
 
     write_line(file, header_line("#BeginTime(JulianDays)", run.begin_time));
     write_line(file, header_line("#EndTime(JulianDays)", run.end_time));
@@ -178,7 +196,17 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
         j_courant = next;
     }
     report(progress, false, 0);
-    file.commit();
+    if (!file.flush() || file.bytesToWrite() != 0 || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        show_results_write_error(path, reason);
+        return false;
+    }
+    if (!file.commit()) {
+        show_results_write_error(path, file.errorString());
+        return false;
+    }
+    run.temp_path = path;
 
     const double n = (run.end_time - run.begin_time) / run.time_step / 1000;
     run.keep_interval = round_to_int32(n + 1);

@@ -45,9 +45,10 @@ QByteArray att_results_number(double v);
 
 // Runs the simulation from begin_time to end_time and writes the results file, then reads it back
 // into results_table. Without a step function the dynamics step integrate_att_step is used.
-// Returns false, with nothing written or changed, when the run's settings are outside end_time >
-// begin_time, time_step > 0, write_interval a whole number in 1..32767, or when the file cannot be
-// written.
+// The "temp" folder is made when it is missing. Returns false, with nothing written or changed, when
+// the run's settings are outside end_time > begin_time, time_step > 0, write_interval a whole number
+// in 1..32767; returns false after a critical message when the folder cannot be made or the file
+// cannot be written (an earlier results file then stays as it was, temp_path too).
 bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress = {},
                  const att_sim_step_fn& step = {});
 

@@ -4,9 +4,12 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/safe_file.h"
+#include "power/results_mechanics_gui.h"
 
 #include <QChartView>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,12 +59,13 @@ att_sim::att_sim(QWidget* parent) : QWidget(parent)
         h->addWidget(caption(QStringLiteral("/dt  (deg/s)"), row_caption));
         h->addStretch(1);
         rows->addWidget(row_caption, i, 0);
-        auto* e = new QLineEdit(QStringLiteral("0"), frame);
+        auto* e = new QLineEdit(frame);
         e->setObjectName(QString::fromLatin1(names[i]));
         e->setFixedWidth(90);
         rows->addWidget(e, i, 1);
         *fields[i] = e;
     }
+    show_rates();
     commit_on_focus_out(txt_theta, [this] { txt_theta_LostFocus(); }, true);
     commit_on_focus_out(txt_fi, [this] { txt_fi_LostFocus(); }, true);
     commit_on_focus_out(txt_psi, [this] { txt_psi_LostFocus(); }, true);
@@ -131,12 +135,40 @@ bool att_sim::run_att_sim()
     return true;
 }
 
+void att_sim::show_rates()
+{
+    QLineEdit* fields[3] = {txt_theta, txt_fi, txt_psi};
+    for (int axis = 0; axis < 3; ++axis) {
+        fields[axis]->setText(general_text(g_att.att_rate_init[axis] * (180 / pi)));
+    }
+}
+
+// After a run, "Oui" keeps the results under a name the user chooses before the results file is
+// deleted; cancelling that choice, or a copy that fails, keeps the window and the file.
 void att_sim::Quit_but_Click()
 {
     if (!run.temp_path.isEmpty() && run.temp_path == att_results_temp_file()) {
         if (run.result_name.isEmpty()) {
-            show_message(QStringLiteral("Voulez-vouz enregistrez les résultat?"), msg_icon::critical,
-                         msg_buttons::yes_no);
+            const msg_result answer = show_message(QStringLiteral("Voulez-vouz enregistrez les résultat?"),
+                                                   msg_icon::critical, msg_buttons::yes_no, QString(),
+                                                   msg_default::second);
+            if (answer == msg_result::yes) {
+                const QString target = choose_results_file(this, QStringLiteral("Fichier texte (*.txt)|*.txt"));
+                if (target.isEmpty()) {
+                    return;
+                }
+                if (QFileInfo(target) == QFileInfo(run.temp_path)) {
+                    close();  // kept where it is
+                    return;
+                }
+                QString reason;
+                if (!safe_copy_file(run.temp_path, target, &reason)) {
+                    show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
+                                     QStringLiteral(" Impossible d'enregistrer les résultats !!") + QChar(13) + reason,
+                                 msg_icon::critical);
+                    return;
+                }
+            }
         }
         QFile::remove(run.temp_path);
     }
@@ -145,14 +177,6 @@ void att_sim::Quit_but_Click()
 
 // Stores a rate typed in deg/s as rad/s and shows the stored value again in deg/s. A text that is
 // not a number keeps the stored rate.
-void att_sim::show_initial_rates()
-{
-    QLineEdit* const fields[3] = {txt_theta, txt_fi, txt_psi};
-    for (int axis = 0; axis < 3; ++axis) {
-        fields[axis]->setText(general_text(g_att.att_rate_init[axis] * (180 / pi)));
-    }
-}
-
 void att_sim::commit_rate(QLineEdit* field, int axis)
 {
     double typed = 0.0;

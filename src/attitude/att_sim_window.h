@@ -26,8 +26,8 @@ public:
     // false when they are outside the run's bounds or the results file cannot be written.
     bool run_att_sim();
 
-    // The three rate fields from the initial body rates of the attitude model (degrees per second).
-    void show_initial_rates();
+    // Shows the stored initial rates (rad/s) in the three rate fields, in deg/s.
+    void show_rates();
 
     // Event handlers.
     void Quit_but_Click();

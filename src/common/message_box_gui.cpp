@@ -31,35 +31,37 @@ QString display_text(const QString& text)
     return shown;
 }
 
-msg_result run_box(const QString& text, msg_icon icon, msg_buttons buttons, const QString& title)
+msg_result run_box(const QString& text, msg_icon icon, msg_buttons buttons, const QString& title,
+                   msg_default default_button)
 {
     QMessageBox box(box_icon(icon), title.isEmpty() ? app_title : title, display_text(text),
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
 
-    // The first button is the default one; Escape and the close box answer Cancel where the box
-    // has one, and the single button of an OK box.
-    QPushButton* first = nullptr;
+    // The buttons in the order shown; the default one is named by its place (the first when the box
+    // has no such button). Escape and the close box answer Cancel where the box has one, and the
+    // single button of an OK box.
+    QList<QPushButton*> shown;
     switch (buttons) {
     case msg_buttons::ok:
-        first = box.addButton(QMessageBox::Ok);
-        box.setEscapeButton(first);
+        shown << box.addButton(QMessageBox::Ok);
+        box.setEscapeButton(shown[0]);
         break;
     case msg_buttons::ok_cancel:
-        first = box.addButton(QMessageBox::Ok);
-        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        shown << box.addButton(QMessageBox::Ok) << box.addButton(QMessageBox::Cancel);
+        box.setEscapeButton(shown[1]);
         break;
     case msg_buttons::yes_no:
-        first = box.addButton(QMessageBox::Yes);
-        box.addButton(QMessageBox::No);
+        shown << box.addButton(QMessageBox::Yes) << box.addButton(QMessageBox::No);
         break;
     case msg_buttons::yes_no_cancel:
-        first = box.addButton(QMessageBox::Yes);
-        box.addButton(QMessageBox::No);
-        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        shown << box.addButton(QMessageBox::Yes) << box.addButton(QMessageBox::No)
+              << box.addButton(QMessageBox::Cancel);
+        box.setEscapeButton(shown[2]);
         break;
     }
-    box.setDefaultButton(first);
+    const auto place = static_cast<qsizetype>(default_button);
+    box.setDefaultButton(place < shown.size() ? shown[place] : shown[0]);
     box.exec();
 
     switch (box.standardButton(box.clickedButton())) {

@@ -1,6 +1,35 @@
 #include "common/safe_file.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+namespace {
+
+bool fail(QSaveFile& file, QString* error, const QString& reason)
+{
+    if (error) {
+        *error = reason.isEmpty() ? QStringLiteral("write error") : reason;
+    }
+    if (file.isOpen()) {
+        file.cancelWriting();
+    }
+    return false;
+}
+
+// Writes out what the buffer holds. A write cut short (the disk filled up part-way) leaves Qt without
+// the system's reason: one more attempt then fails at once and brings it.
+bool flush_all(QSaveFile& file)
+{
+    if (file.flush() && file.bytesToWrite() == 0 && file.error() == QFileDevice::NoError) {
+        return true;
+    }
+    if (file.bytesToWrite() > 0) {
+        file.flush();
+    }
+    return false;
+}
+
+}  // namespace
 
 bool safe_write_file(const QString& path, const QByteArray& data, QString* error)
 {
@@ -10,8 +39,9 @@ bool safe_write_file(const QString& path, const QByteArray& data, QString* error
         }
         return false;
     }
-    // QSaveFile writes beside the target and renames on commit(); it refuses an existing
-    // target that is not writable, and discards the temporary file when anything fails.
+    // QSaveFile writes beside the target and renames on commit(). Its buffer hides a failing write
+    // until the flush, and commit() may still rename an incomplete file over the target: every step is
+    // checked here, and on any failure the temporary file is dropped before commit() is reached.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -20,12 +50,59 @@ bool safe_write_file(const QString& path, const QByteArray& data, QString* error
         }
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
+        return fail(file, error, file.errorString());
+    }
+    if (!flush_all(file)) {
+        return fail(file, error, file.errorString());
+    }
+    if (!file.commit()) {
         if (error) {
             *error = file.errorString();
         }
-        file.cancelWriting();
         return false;
+    }
+    return true;
+}
+
+bool safe_copy_file(const QString& from, const QString& to, QString* error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = source.errorString();
+        }
+        return false;
+    }
+    if (to.isEmpty()) {
+        if (error) {
+            *error = QStringLiteral("empty file name");
+        }
+        return false;
+    }
+    QSaveFile file(to);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    constexpr qint64 block = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray data = source.read(block);
+        if (source.error() != QFileDevice::NoError) {
+            return fail(file, error, source.errorString());
+        }
+        if (data.isEmpty()) {
+            break;
+        }
+        if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
+            return fail(file, error, file.errorString());
+        }
+    }
+    if (!flush_all(file)) {
+        return fail(file, error, file.errorString());
     }
     if (!file.commit()) {
         if (error) {

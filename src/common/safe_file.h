@@ -9,3 +9,8 @@
 // Replaces the contents of path with data. Returns false when the temporary file cannot be created
 // or written, or when the rename fails; error (when given) then receives the platform's reason.
 bool safe_write_file(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Replaces the contents of path `to` with those of the file `from`, copied in blocks through a
+// temporary file beside `to` as above. False when `from` cannot be read or `to` cannot be written;
+// error (when given) then receives the platform's reason.
+bool safe_copy_file(const QString& from, const QString& to, QString* error = nullptr);

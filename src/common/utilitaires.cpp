@@ -52,8 +52,21 @@ double conv_date_to_jj(const date_rec& rec)
 
 void conv_jj_to_date(const double& jj, date_rec& rec)
 {
-    const double whole = std::floor(jj);
-    const double f = jj - whole;
+    // The whole days are held to the span the 16-bit year can show, 01/01/-32768 to 31/12/32767: a
+    // count beyond gives the nearest end of that span at the count's own time of day (a count that is
+    // not a number gives the first day at 00:00).
+    constexpr double first_whole_day = -12680750.0;
+    constexpr double last_whole_day = 11256273.0;
+    double whole = std::floor(jj);
+    double f = jj - whole;
+    if (!(f >= 0.0 && f < 1.0)) {
+        f = 0.0;
+    }
+    if (!(whole >= first_whole_day)) {
+        whole = first_whole_day;
+    } else if (whole > last_whole_day) {
+        whole = last_whole_day;
+    }
     const double d = whole + 18263 + 1;  // 1 on 1900-01-01
 
     // Time of day: each field truncated, from its own chain of fractions.
@@ -68,7 +81,7 @@ void conv_jj_to_date(const double& jj, date_rec& rec)
     rec.millisecond = static_cast<int32_t>(std::min(std::floor(1000 * (s86400 - std::floor(s86400))), 999.0));
 
     rec.year = to_int16_saturated(std::floor((d - 1) / 365.25) + 1900);
-    const int16_t y = static_cast<int16_t>(rec.year - 1900);
+    const int y = rec.year - 1900;
     const int q4 = 4 * (y / 4);
     const int r = y & 3;
     double rest = d - 365.25 * q4;

@@ -24,6 +24,7 @@ struct date_rec {
 // adds on (30 February 2001 is 2 March 2001). day_of_week is ignored.
 double conv_date_to_jj(const date_rec& rec);
 // Day count -> calendar record; time-of-day fields truncated, never rounded. day_of_week is not written.
+// Whole days beyond 01/01/-32768 .. 31/12/32767 (the 16-bit years) give the nearer of those two days.
 void conv_jj_to_date(const double& jj, date_rec& rec);
 // "dd/mm/yyyy hh:mm:ss" of a day count (seconds truncated), whatever the locale.
 QString conv_jj_to_str(const double& jj);

@@ -480,7 +480,7 @@ void power_exp_pan::run_pan_sim()
         QCoreApplication::processEvents();
         if (!self)
             return;
-        if (pan_exp_stop != 0)
+        if (pan_exp_stop != 0 || program_ending)
             break;
     }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -388,19 +389,29 @@ public:
         line(QString::fromUtf8(text).toLatin1());
         return true;
     }
+    // A value that is not a finite number has no text the reader takes back: the save stops.
     template <class T>
     bool value(T var, const char* label)
     {
+        if (!finite_value(var)) {
+            return false;
+        }
         put(value_text(var), label);
         return true;
     }
     bool luminosity(double v, const char* label)
     {
+        if (!std::isfinite(v)) {
+            return false;
+        }
         put(exponent_4_text(v), label);
         return true;
     }
     bool date(double v)
     {
+        if (!std::isfinite(v)) {
+            return false;
+        }
         put(value_text(v), nullptr);
         return true;
     }
@@ -412,6 +423,15 @@ public:
     void after_body_shape(pow_project&) {}
 
 private:
+    template <class T>
+    static bool finite_value(T v)
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            return std::isfinite(v);
+        } else {
+            return true;
+        }
+    }
     void line(const QByteArray& text)
     {
         out += text;
@@ -557,8 +577,9 @@ bool convert(const std::string& text, flag_ref target)
 }
 
 // Sequential field reading as the comma-separated input of the original format: a field skips its
-// leading blanks and ends at a comma or at the end of the line. Every line, the last one included,
-// must end with its line break: a file cut anywhere is refused.
+// leading blanks and ends at a comma or at the end of the line. The end of the data also ends the
+// line it is on, so a last line without its line break is read; a line that is not there at all (the
+// data ended before it) fails the reading.
 class line_reader {
 public:
     explicit line_reader(const QByteArray& data) : data_(data) {}
@@ -627,11 +648,12 @@ private:
     {
         return pos_ >= data_.size();
     }
-    // Consumes a line break at pos_; false when the data ends instead.
+    // Consumes the line break at pos_; the end of the data ends the line as well.
     bool end_of_line()
     {
         if (at_end()) {
-            return false;
+            ++line_;
+            return true;
         }
         if (data_[pos_] == '\r') {
             ++pos_;
@@ -662,7 +684,7 @@ private:
             ++pos_;
             return true;
         }
-        return end_of_line() || fail();
+        return end_of_line();
     }
     bool next_line(std::string& l)
     {
@@ -675,7 +697,7 @@ private:
             l += data_[pos_];
             ++pos_;
         }
-        return end_of_line() || fail();
+        return end_of_line();
     }
 
     const QByteArray& data_;
@@ -693,8 +715,7 @@ bool write_pow_file(const QString& path)
 {
     pow_project p = current_project();
     line_writer w;
-    visit_lines(w, p);
-    if (!safe_write_file(path, w.out)) {
+    if (!visit_lines(w, p) || !safe_write_file(path, w.out)) {
         show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
                          QStringLiteral(" Impossible d'enregistrer la configuration !!"),
                      msg_icon::critical);

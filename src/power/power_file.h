@@ -7,7 +7,8 @@
 #include <QString>
 
 // Writes the current power parameters and clock span to path (beside it first, then renamed over it,
-// so a failed save keeps the previous file). On failure shows "Erreur d'écriture." and returns false.
+// so a failed save keeps the previous file). On failure shows "Erreur d'écriture." and returns false;
+// a parameter that is not a finite number fails the save the same way, before anything is written.
 bool write_pow_file(const QString& path);
 
 // Reads path into the power parameters, the face tables derived from the body shape, and the start

@@ -27,7 +27,7 @@ int32_t run_results_loop(const results_loop_hooks& hooks)
         if (hooks.yield) {
             hooks.yield();
         }
-        if (hooks.stop_requested && hooks.stop_requested()) {
+        if (program_ending || (hooks.stop_requested && hooks.stop_requested())) {
             break;
         }
     }
@@ -137,5 +137,11 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         }
         ok = file.write(results_text_row(cells)) >= 0;
     }
-    return ok && file.commit();
+    // The last rows may wait in the buffer: a failure to write them out drops the file.
+    ok = ok && file.flush() && file.bytesToWrite() == 0 && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

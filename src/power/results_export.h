@@ -24,7 +24,7 @@ struct results_loop_hooks {
 
 // Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
 // progress, advance sim_date_current by sim_step, yield once, and leave after the step during which
-// a stop was requested. The caller has set sim_date_current and owns the shared clock. Returns the
+// a stop was requested or the program began to end (program_ending). The caller has set sim_date_current and owns the shared clock. Returns the
 // number of rows written; sim_date_current is left one step past the last row.
 int32_t run_results_loop(const results_loop_hooks& hooks);
 

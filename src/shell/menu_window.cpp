@@ -552,6 +552,7 @@ void menu::mn_fichier_quit_Click()
     if (answer == msg_result::yes && !mn_fichier_enreg_Click()) {
         return;
     }
+    program_ending = true;  // a batch run under way stops after its step instead of running on
     end_program()();
 }
 
@@ -567,6 +568,7 @@ void menu::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    program_ending = true;
     end_program()();
 }
 

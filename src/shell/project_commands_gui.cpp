@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*.*)|*.*");
-const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*.*)|*.*");
+const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*)|*");
+const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*)|*");
 constexpr int flag_hide_read_only = 4;
 constexpr int flag_file_must_exist = 0x1000;
 
@@ -230,6 +230,6 @@ void open_att_project(menu& m)
         orbit->show_pointing();
     }
     if (auto* sim = existing_window<att_sim>()) {
-        sim->show_initial_rates();
+        sim->show_rates();
     }
 }

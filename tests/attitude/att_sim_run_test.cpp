@@ -4,6 +4,7 @@
 #include "common/sim_control.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
+#include "support/message_capture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -165,16 +166,40 @@ TEST_F(AttSimRun, SettingsOutsideTheRunBoundsWriteNothing)
     }
 }
 
-TEST_F(AttSimRun, RunWithoutTempFolderFails)
+TEST_F(AttSimRun, MissingTempFolderIsMadeAndAFolderThatCannotBeMadeIsTold)
 {
+    message_capture messages;
+    messages.start();
     ASSERT_TRUE(QDir(dir_.path()).rmdir(QStringLiteral("temp")));
     att_sim_run_rec run;
     run.begin_time = 1;
     run.end_time = 2;
     run.time_step = 0.5;
     run.write_interval = 1;
-    EXPECT_FALSE(run_att_sim(run));
-    EXPECT_TRUE(run.temp_path.isEmpty());
+    const auto still = [](const double&, const double&) {};
+    EXPECT_TRUE(run_att_sim(run, {}, still));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(run.temp_path, results_path());
+    // Steps start at 1, 1.5 and 2: the first record and one per step.
+    EXPECT_EQ(read_bytes(results_path()).count("\r\n"), 5 + 1 + 3);
+
+    // "temp" is a file: no folder can be made there, the run says so and writes nothing.
+    QDir base(dir_.path());
+    ASSERT_TRUE(base.removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(dir_.path()));
+    ASSERT_TRUE(write_bytes(dir_.path() + QStringLiteral("/temp"), "pas un dossier"));
+    att_sim_run_rec again;
+    again.begin_time = 1;
+    again.end_time = 2;
+    again.time_step = 0.5;
+    again.write_interval = 1;
+    EXPECT_FALSE(run_att_sim(again, {}, still));
+    EXPECT_TRUE(again.temp_path.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].icon, msg_icon::critical);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Impossible de créer le dossier des résultats :\r") +
+                                    QDir::toNativeSeparators(dir_.path() + QStringLiteral("/temp")));
+    EXPECT_EQ(read_bytes(dir_.path() + QStringLiteral("/temp")), QByteArray("pas un dossier"));
 }
 
 TEST_F(AttSimRun, BodyWithoutRateOrTorqueStaysAtRest)

@@ -1,15 +1,18 @@
-// Attitude simulation window: the initial rate fields commit with Enter and on leaving, a short run
-// writes the results file and resets the scroll bar, "Quitter" asks and deletes the file.
+// Attitude simulation window: the rate fields show the stored initial rates and commit with Enter and
+// on leaving, a short run writes the results file (making its folder) and resets the scroll bar,
+// "Quitter" asks (No by default), keeps the results under a chosen name on "Oui" and deletes the file.
 
 #include "attitude/att_records.h"
 #include "attitude/att_sim_window.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "shell/model_defaults.h"
+#include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,6 +22,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 constexpr double pi = 3.14159265358979;
@@ -30,6 +35,8 @@ class att_sim_uitest : public QObject {
     QPointer<att_sim> w;
     message_capture messages;
     QTemporaryDir dir;
+    QList<file_dialog_request> chooser_requests;  // the save dialogs asked for
+    QStringList chooser_answers;                   // their answers in order; empty = cancel
 
     template <class T>
     T* child(const char* name) const
@@ -64,19 +71,45 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("temp")));
         app_base_path = dir.path();
         messages.start();
+        set_file_chooser([this](const file_dialog_request& r) {
+            chooser_requests.append(r);
+            return chooser_answers.isEmpty() ? QString() : chooser_answers.takeFirst();
+        });
     }
 
-    void opens_with_zero_rates_and_hidden_progress()
+    void opens_with_the_stored_rates_and_hidden_progress()
     {
-        g_att.att_rate_init[0] = 0.5;  // an earlier project's rate is not shown
+        // 0.5 rad/s = 0.5 x 180 / pi = 28.6478897565412 deg/s (15 significant digits); 2.5 deg/s stored
+        // as 2.5 x pi / 180 shows "2,5"; -1e-3 rad/s = -0.0572957795130824 deg/s.
+        g_att.att_rate_init[0] = 0.5;
+        g_att.att_rate_init[1] = 2.5 * (pi / 180);
+        g_att.att_rate_init[2] = -1e-3;
         open();
         QCOMPARE(w->windowTitle(), QStringLiteral("Attitude et vitesse angulaire du satellite"));
         QCOMPARE(child<QGroupBox>("Frame5")->title(), QStringLiteral("Vitesses angulaires initiales"));
-        for (const char* n : {"txt_theta", "txt_fi", "txt_psi"}) {
-            QCOMPARE(child<QLineEdit>(n)->text(), QStringLiteral("0"));
-        }
+        QCOMPARE(child<QLineEdit>("txt_theta")->text(), QStringLiteral("28,6478897565412"));
+        QCOMPARE(child<QLineEdit>("txt_fi")->text(), QStringLiteral("2,5"));
+        QCOMPARE(child<QLineEdit>("txt_psi")->text(), QStringLiteral("-0,0572957795130824"));
         QVERIFY(child<QProgressBar>("temp_calcul")->isHidden());
         QCOMPARE(child<QPushButton>("Quit_but")->text(), QStringLiteral("Quitter"));
+
+        // Tabbing through the three fields commits what they show: the rates stay (to the 15 digits
+        // shown for the first and the last).
+        child<QLineEdit>("txt_theta")->setFocus();
+        QTRY_VERIFY(child<QLineEdit>("txt_theta")->hasFocus());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(!child<QLineEdit>("txt_psi")->hasFocus());
+        QVERIFY(std::abs(g_att.att_rate_init[0] - 0.5) < 1e-15);
+        QCOMPARE(g_att.att_rate_init[1], 2.5 * (pi / 180));
+        QVERIFY(std::abs(g_att.att_rate_init[2] + 1e-3) < 1e-18);
+        QCOMPARE(child<QLineEdit>("txt_fi")->text(), QStringLiteral("2,5"));
+        QVERIFY(messages.isEmpty());
+        g_att.att_rate_init[0] = 0.0;
+        g_att.att_rate_init[1] = 0.0;
+        g_att.att_rate_init[2] = 0.0;
+        w->show_rates();
     }
 
     void enter_commits_rates_in_radians()
@@ -89,9 +122,10 @@ private slots:
         type_and_enter("txt_psi", QStringLiteral("2,5"));
         QCOMPARE(g_att.att_rate_init[2], 2.5 * (pi / 180));
         QCOMPARE(child<QLineEdit>("txt_psi")->text(), QStringLiteral("2,5"));
-        // Leaving a field that still shows its first "0" sets that rate to 0.
-        g_att.att_rate_init[1] = 0.3;
+        // Leaving a field that shows "0" sets that rate to 0.
         child<QLineEdit>("txt_fi")->setFocus();
+        child<QLineEdit>("txt_fi")->setText(QStringLiteral("0"));
+        g_att.att_rate_init[1] = 0.3;
         child<QLineEdit>("txt_theta")->setFocus();
         QCOMPARE(g_att.att_rate_init[1], 0.0);
         // Text that is not a number keeps the stored rate and shows it again.
@@ -125,18 +159,84 @@ private slots:
         QVERIFY(w->grab().save(shot_path(QStringLiteral("att_sim.png"))));
     }
 
-    void quit_asks_and_deletes_the_file()
+    void quit_asks_with_no_as_default_and_yes_saves_the_results()
     {
         const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
-        QVERIFY(QFile::exists(path));
+        const QByteArray results = read_bytes(path);
+        QVERIFY(!results.isEmpty());
+
+        // "Oui", then the save dialog cancelled: the window and the results file stay.
         messages.answers << msg_result::yes;
+        chooser_answers = {QString()};
         QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
-        QTRY_VERIFY(w.isNull());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("Voulez-vouz enregistrez les résultat?"));
         QCOMPARE(messages[0].icon, msg_icon::critical);
         QCOMPARE(messages[0].buttons, msg_buttons::yes_no);
+        QCOMPARE(messages[0].title, QStringLiteral("VESKAN"));
+        QCOMPARE(messages[0].default_button, msg_default::second);  // Enter answers "Non"
+        QCOMPARE(chooser_requests.size(), 1);
+        QVERIFY(chooser_requests[0].save);
+        QVERIFY(!w.isNull());
+        QVERIFY(w->isVisible());
+        QCOMPARE(read_bytes(path), results);
+
+        // "Oui", then a name in a folder that does not exist: the failure is told, nothing is lost.
+        messages.answers << msg_result::yes;
+        chooser_answers = {dir.filePath(QStringLiteral("absent/resultats.txt"))};
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(messages[2].text.startsWith(QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer les résultats !!\r")));
+        QCOMPARE(messages[2].icon, msg_icon::critical);
+        QVERIFY(!w.isNull());
+        QCOMPARE(read_bytes(path), results);
+
+        // "Oui", then a name: the results are copied there, then the results file is deleted.
+        const QString kept = dir.filePath(QStringLiteral("resultats.txt"));
+        messages.answers << msg_result::yes;
+        chooser_answers = {kept};
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(messages.size(), 4);
+        QCOMPARE(read_bytes(kept), results);
         QVERIFY(!QFile::exists(path));
+    }
+
+    void quit_no_deletes_the_results_without_a_dialog()
+    {
+        messages.clear();
+        chooser_requests.clear();
+        open();
+        w->run.begin_time = g_sim_control.sim_date_start;
+        w->run.end_time = w->run.begin_time + 0.001;
+        w->run.time_step = 60.0 / 86400;
+        w->run.write_interval = 1;
+        QVERIFY(w->run_att_sim());
+        const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
+        QVERIFY(QFile::exists(path));
+        messages.answers << msg_result::no;
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(chooser_requests.isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void a_missing_temp_folder_is_made_by_the_run()
+    {
+        messages.clear();
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("temp")));
+        open();
+        w->run.begin_time = g_sim_control.sim_date_start;
+        w->run.end_time = w->run.begin_time + 0.001;
+        w->run.time_step = 60.0 / 86400;
+        w->run.write_interval = 1;
+        QVERIFY(w->run_att_sim());
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/temp/temp.tmp")));
+        QVERIFY(messages.isEmpty());
+        messages.answers << msg_result::no;
+        QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
     }
 
     void quit_before_any_run_closes_silently()

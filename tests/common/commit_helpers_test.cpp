@@ -211,14 +211,19 @@ TEST(Message, DefaultAnswersAndHandlerChain)
     EXPECT_EQ(show_message(QStringLiteral("a"), msg_icon::question, msg_buttons::yes_no_cancel), msg_result::yes);
     EXPECT_EQ(show_message(QStringLiteral("a"), msg_icon::question, msg_buttons::ok_cancel), msg_result::ok);
     QString title;
-    set_message_handler([&](const QString&, msg_icon, msg_buttons, const QString& t) {
+    msg_default default_button = msg_default::third;
+    set_message_handler([&](const QString&, msg_icon, msg_buttons, const QString& t, msg_default d) {
         title = t;
+        default_button = d;
         return msg_result::no;
     });
     EXPECT_EQ(show_message(QStringLiteral("a"), msg_icon::question, msg_buttons::yes_no), msg_result::no);
     EXPECT_EQ(title, QStringLiteral("VESKAN"));
+    EXPECT_EQ(default_button, msg_default::first);  // unless named, the first button is the default
     show_message(QStringLiteral("a"), msg_icon::none, msg_buttons::ok, QStringLiteral("Ouvrir"));
     EXPECT_EQ(title, QStringLiteral("Ouvrir"));
+    show_message(QStringLiteral("a"), msg_icon::critical, msg_buttons::yes_no, QString(), msg_default::second);
+    EXPECT_EQ(default_button, msg_default::second);
     const message_handler mine = set_message_handler(saved);
     ASSERT_TRUE(static_cast<bool>(mine));
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -185,6 +186,53 @@ TEST(DayCount, YearsBefore1900DoNotFail)
     for (int y : {0, 1, 1000, 1899}) {
         const double jj = conv_date_to_jj(make_date(y, 1, 1));
         EXPECT_TRUE(std::isfinite(jj)) << y;
+    }
+}
+
+TEST(DayCount, CountsBeyondTheSixteenBitYearsGiveTheEndsOfTheCalendar)
+{
+    // 31/12/32767 by hand: y = 30867 = 4 x 7716 + 3, so 1461 x 7716 + 334 + 31 - 1 - 18263 + 365 x 3 + 1
+    // = 11256273. 01/01/-32768: y = -34668 = 4 x (-8667), so 1461 x (-8667) - 18263 = -12680750.
+    EXPECT_EQ(conv_date_to_jj(make_date(32767, 12, 31)), 11256273.0);
+    const double big = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct row {
+        double jj;
+        int y, mo, d, h;
+    } rows[] = {
+        {11256273.5, 32767, 12, 31, 12},  // the last day itself, at noon
+        {11256274.0, 32767, 12, 31, 0},
+        {1e12, 32767, 12, 31, 0},
+        {1e12 + 0.25, 32767, 12, 31, 6},
+        {big, 32767, 12, 31, 0},
+        {inf, 32767, 12, 31, 0},
+        {-12680750.0, -32768, 1, 1, 0},  // the first day itself
+        {-12680751.0, -32768, 1, 1, 0},
+        {-1e12, -32768, 1, 1, 0},
+        {-big, -32768, 1, 1, 0},
+        {-inf, -32768, 1, 1, 0},
+        {std::numeric_limits<double>::quiet_NaN(), -32768, 1, 1, 0},
+    };
+    for (const auto& r : rows) {
+        date_rec rec;
+        conv_jj_to_date(r.jj, rec);
+        EXPECT_EQ(rec.year, r.y) << r.jj;
+        EXPECT_EQ(rec.month, r.mo) << r.jj;
+        EXPECT_EQ(rec.day, r.d) << r.jj;
+        EXPECT_EQ(rec.hour, r.h) << r.jj;
+        EXPECT_EQ(rec.minute, 0) << r.jj;
+    }
+    // Every whole day of the span converts into a calendar day: sampled across the span.
+    for (double jj = -12680750.0; jj <= 11256273.0; jj += 997.0) {
+        date_rec rec;
+        conv_jj_to_date(jj, rec);
+        ASSERT_GE(rec.month, 1) << jj;
+        ASSERT_LE(rec.month, 12) << jj;
+        if (jj >= -18263.0) {
+            ASSERT_GE(rec.day, 1) << jj;
+            ASSERT_LE(rec.day, 31) << jj;
+            ASSERT_EQ(conv_date_to_jj(rec), jj) << jj;
+        }
     }
 }
 

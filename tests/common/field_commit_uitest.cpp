@@ -52,7 +52,7 @@ private slots:
         QLocale fr(QLocale::French);
         fr.setNumberOptions(QLocale::OmitGroupSeparator);
         QLocale::setDefault(fr);
-        set_message_handler([this](const QString& text, msg_icon, msg_buttons, const QString&) {
+        set_message_handler([this](const QString& text, msg_icon, msg_buttons, const QString&, msg_default) {
             messages_ << text;
             in_progress_seen_ = field_commit_in_progress();
             if (during_message_) {

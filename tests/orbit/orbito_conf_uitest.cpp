@@ -11,10 +11,12 @@
 #include "shell/menu_window.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -293,6 +296,25 @@ private slots:
         QCOMPARE(messages[0].title, QStringLiteral("VESKAN"));
         QVERIFY(!messages[0].text.isEmpty());
         QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+    }
+
+    void save_cut_short_keeps_the_old_file_and_the_name()
+    {
+        // Files may grow to 60 bytes only: the 128-byte record cannot be written whole. The old file
+        // keeps its bytes, the platform's reason is shown (EFBIG) and the name box is unchanged.
+        answer = dir.filePath(QStringLiteral("plein.orb"));
+        QVERIFY(write_bytes(answer, "ancien"));
+        {
+            file_size_limit limit(60);
+            QVERIFY(limit.set);
+            click("orb_enre");
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].icon, msg_icon::critical);
+        QCOMPARE(messages[0].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(read_bytes(answer), QByteArray("ancien"));
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("plein.orb*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void open_shows_the_file_and_stops()

@@ -17,6 +17,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -427,18 +429,73 @@ TEST_F(power_file_test, missing_empty_and_foreign_files_change_nothing)
     expect_refused(*this, path(QStringLiteral("trou.pwr")), "line missing");
 }
 
-TEST_F(power_file_test, every_truncation_changes_nothing)
+TEST_F(power_file_test, every_truncation_before_the_last_value_changes_nothing)
 {
     set_distinct_values();
     const QByteArray full = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     const QString file = path(QStringLiteral("t.pwr"));
-    for (qsizetype n = 0; n < full.size() - 1; ++n) {  // the last LF alone may go: CR still ends the line
+    // Line 279 starts after the 278th line break; a cut up to its first blank leaves no step value.
+    const qsizetype last_line = full.lastIndexOf("\r\n", full.size() - 3) + 2;
+    ASSERT_EQ(full.left(last_line).count("\r\n"), 278);
+    for (qsizetype n = 0; n <= last_line + 1; ++n) {
         ASSERT_TRUE(write_bytes(file, full.left(n)));
         messages.clear();
         const QByteArray before = state_bytes();
         ASSERT_FALSE(read_pow_file(file)) << "cut at " << n;
         ASSERT_EQ(messages.size(), 1) << "cut at " << n;
         ASSERT_TRUE(state_bytes() == before) << "cut at " << n;
+    }
+}
+
+TEST_F(power_file_test, a_last_line_without_its_line_break_is_read)
+{
+    // The fixture ends " 120 \r\n": without its LF, its CR LF or its trailing blank it reads the same.
+    const QByteArray full = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    ASSERT_TRUE(full.endsWith(" 120 \r\n"));
+    const QString file = path(QStringLiteral("fin.pwr"));
+    for (const qsizetype cut : {1, 2, 3}) {
+        set_distinct_values();
+        ASSERT_TRUE(write_bytes(file, full.left(full.size() - cut)));
+        messages.clear();
+        EXPECT_TRUE(read_pow_file(file)) << "cut " << cut;
+        EXPECT_TRUE(messages.isEmpty()) << "cut " << cut;
+        EXPECT_EQ(g_sim_control.sim_step, 120) << "cut " << cut;
+        const QByteArray read_cut = state_bytes();
+        set_distinct_values();
+        ASSERT_TRUE(read_pow_file(fixture_dir + QStringLiteral("/defaults.pwr")));
+        EXPECT_TRUE(state_bytes() == read_cut) << "cut " << cut;
+    }
+}
+
+TEST_F(power_file_test, a_value_that_is_not_a_finite_number_fails_the_save_without_a_crash)
+{
+    const QString file = path(QStringLiteral("p.pwr"));
+    const QByteArray old_bytes("projet précédent\r\n");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct bad_case {
+        const char* what;
+        std::function<void()> set;
+    };
+    const bad_case cases[] = {
+        {"NaN cell Isc", [&] { g_cel.cel_isc = nan; }},
+        {"infinite albedo", [&] { g_env.env_albedo_month[11] = inf; }},
+        {"-inf curve point", [&] { g_bat.bat_dch_pt3[5] = -inf; }},
+        {"infinite luminosity", [] { g_env.env_solar_luminosity = std::numeric_limits<double>::infinity(); }},
+        {"NaN luminosity", [] { g_env.env_solar_luminosity = std::numeric_limits<double>::quiet_NaN(); }},
+        {"NaN start date", [] { g_sim_control.sim_date_start = std::numeric_limits<double>::quiet_NaN(); }},
+        {"-inf end date", [] { g_sim_control.sim_date_end = -std::numeric_limits<double>::infinity(); }},
+    };
+    for (const bad_case& c : cases) {
+        set_model_defaults();
+        c.set();
+        ASSERT_TRUE(write_bytes(file, old_bytes));
+        messages.clear();
+        EXPECT_FALSE(write_pow_file(file)) << c.what;
+        ASSERT_EQ(messages.size(), 1) << c.what;
+        EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        EXPECT_EQ(read_bytes(file), old_bytes) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << c.what;
     }
 }
 

@@ -48,6 +48,8 @@ void answer_next_box(const QString& press, seen_box& seen)
         }
         if (press.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == QLatin1String("<Enter>")) {
+            QTest::keyClick(box, Qt::Key_Return);
         }
     });
 }
@@ -76,39 +78,65 @@ private slots:
         QTest::addColumn<int>("shown_icon");
         QTest::addColumn<QStringList>("shown_buttons");
         QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("default_place");  // the button Enter presses, 0 the first
 
         // Button texts are those of Qt's French translation; the first button is the default.
         QTest::newRow("critical OK, bare carriage return shown as a new line")
             << QStringLiteral("Erreur de lecture\rFichier non trouvable") << int(msg_icon::critical)
             << int(msg_buttons::ok) << QString() << QStringLiteral("OK") << QStringLiteral("VESKAN")
             << QStringLiteral("Erreur de lecture\nFichier non trouvable") << int(QMessageBox::Critical)
-            << QStringList{"OK"} << int(msg_result::ok);
+            << QStringList{"OK"} << int(msg_result::ok) << 0;
         QTest::newRow("save question, Non")
             << QStringLiteral("Voulez-vous enregistrer le projet ?") << int(msg_icon::none)
             << int(msg_buttons::yes_no_cancel) << QStringLiteral("Configuration") << QStringLiteral("&Non")
             << QStringLiteral("Configuration") << QStringLiteral("Voulez-vous enregistrer le projet ?")
-            << int(QMessageBox::NoIcon) << QStringList{"&Oui", "&Non", "Annuler"} << int(msg_result::no);
+            << int(QMessageBox::NoIcon) << QStringList{"&Oui", "&Non", "Annuler"} << int(msg_result::no) << 0;
         QTest::newRow("save question, Escape is Annuler")
             << QStringLiteral("Voulez-vous enregistrer le projet ?") << int(msg_icon::none)
             << int(msg_buttons::yes_no_cancel) << QStringLiteral("Configuration") << QString()
             << QStringLiteral("Configuration") << QStringLiteral("Voulez-vous enregistrer le projet ?")
-            << int(QMessageBox::NoIcon) << QStringList{"&Oui", "&Non", "Annuler"} << int(msg_result::cancel);
+            << int(QMessageBox::NoIcon) << QStringList{"&Oui", "&Non", "Annuler"} << int(msg_result::cancel) << 0;
         QTest::newRow("bound error, exclamation")
             << QStringLiteral("Valeur excessive !! Saisissez une valeur <= 5") << int(msg_icon::exclamation)
             << int(msg_buttons::ok) << QString() << QStringLiteral("OK") << QStringLiteral("VESKAN")
             << QStringLiteral("Valeur excessive !! Saisissez une valeur <= 5") << int(QMessageBox::Warning)
-            << QStringList{"OK"} << int(msg_result::ok);
+            << QStringList{"OK"} << int(msg_result::ok) << 0;
         QTest::newRow("yes/no, Oui") << QStringLiteral("Continuer ?") << int(msg_icon::question)
                                      << int(msg_buttons::yes_no) << QString() << QStringLiteral("&Oui")
                                      << QStringLiteral("VESKAN") << QStringLiteral("Continuer ?")
                                      << int(QMessageBox::Question) << QStringList{"&Oui", "&Non"}
-                                     << int(msg_result::yes);
+                                     << int(msg_result::yes) << 0;
         QTest::newRow("ok/cancel, Annuler") << QStringLiteral("Lancer ?") << int(msg_icon::information)
                                             << int(msg_buttons::ok_cancel) << QString() << QStringLiteral("Annuler")
                                             << QStringLiteral("VESKAN") << QStringLiteral("Lancer ?")
                                             << int(QMessageBox::Information) << QStringList{"OK", "Annuler"}
-                                            << int(msg_result::cancel);
+                                            << int(msg_result::cancel) << 0;
     }
+
+    void boxes_with_a_named_default_data()
+    {
+        boxes_data();
+        // The results question of the attitude simulation: No is the default, so Enter answers No.
+        QTest::newRow("results question, Enter is Non")
+            << QStringLiteral("Voulez-vouz enregistrez les résultat?") << int(msg_icon::critical)
+            << int(msg_buttons::yes_no) << QString() << QStringLiteral("<Enter>") << QStringLiteral("VESKAN")
+            << QStringLiteral("Voulez-vouz enregistrez les résultat?") << int(QMessageBox::Critical)
+            << QStringList{"&Oui", "&Non"} << int(msg_result::no) << 1;
+        QTest::newRow("third of three, Enter is Annuler")
+            << QStringLiteral("Continuer ?") << int(msg_icon::question) << int(msg_buttons::yes_no_cancel)
+            << QString() << QStringLiteral("<Enter>") << QStringLiteral("VESKAN") << QStringLiteral("Continuer ?")
+            << int(QMessageBox::Question) << QStringList{"&Oui", "&Non", "Annuler"} << int(msg_result::cancel) << 2;
+        QTest::newRow("first by default, Enter is Oui")
+            << QStringLiteral("Continuer ?") << int(msg_icon::question) << int(msg_buttons::yes_no) << QString()
+            << QStringLiteral("<Enter>") << QStringLiteral("VESKAN") << QStringLiteral("Continuer ?")
+            << int(QMessageBox::Question) << QStringList{"&Oui", "&Non"} << int(msg_result::yes) << 0;
+        QTest::newRow("a place beyond the buttons is the first")
+            << QStringLiteral("Erreur") << int(msg_icon::critical) << int(msg_buttons::ok) << QString()
+            << QStringLiteral("<Enter>") << QStringLiteral("VESKAN") << QStringLiteral("Erreur")
+            << int(QMessageBox::Critical) << QStringList{"OK"} << int(msg_result::ok) << 2;
+    }
+
+    void boxes_with_a_named_default() { boxes(); }
 
     void boxes()
     {
@@ -122,11 +150,12 @@ private slots:
         QFETCH(int, shown_icon);
         QFETCH(QStringList, shown_buttons);
         QFETCH(int, answer);
+        QFETCH(int, default_place);
 
         seen_box seen;
         answer_next_box(press, seen);
-        const msg_result result =
-            show_message(text, static_cast<msg_icon>(icon), static_cast<msg_buttons>(buttons), title);
+        const msg_result result = show_message(text, static_cast<msg_icon>(icon), static_cast<msg_buttons>(buttons),
+                                               title, static_cast<msg_default>(default_place));
         QCOMPARE(seen.title, shown_title);
         QCOMPARE(seen.text, shown_text);
         QCOMPARE(int(seen.icon), shown_icon);
@@ -135,7 +164,8 @@ private slots:
         sorted_seen.sort();
         sorted_expected.sort();
         QCOMPARE(sorted_seen, sorted_expected);
-        QCOMPARE(seen.default_button, shown_buttons.first());
+        QCOMPARE(seen.default_button,
+                 shown_buttons.value(default_place < shown_buttons.size() ? default_place : 0));
         QCOMPARE(int(result), answer);
     }
 };

@@ -13,6 +13,7 @@
 #include "shell/menu_window.h"
 #include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/message_capture.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -49,8 +51,8 @@ QString picker_text(double jj)
     return QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", r.day, r.month, r.year, r.hour, r.minute, r.second);
 }
 
-const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*.*)|*.*");
-const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*.*)|*.*");
+const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*)|*");
+const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*)|*");
 
 }  // namespace
 
@@ -264,6 +266,51 @@ private slots:
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
     }
 
+    void save_cut_short_by_the_file_size_limit_keeps_file_name_and_caption()
+    {
+        // Files may grow to 100 bytes only (SIGXFSZ ignored: a write past the limit fails with EFBIG, as
+        // on a full disk). The energy project (some 8 kB) and the attitude record (820 bytes) cannot be
+        // written whole: the old files keep their bytes, the names and captions stay.
+        QVERIFY(QFile::exists(path("nouveau.pwr")));
+        const QByteArray old_pwr = read_bytes(path("nouveau.pwr"));
+        QVERIFY(write_bytes(path("autre.pwr"), "ancien\r\n"));
+        QVERIFY(write_bytes(path("autre.att"), "ancien\r\n"));
+        const QString old_att_name = att_file_name;
+        const QString old_att_caption = main_->frm_att->title();
+        g_cel.cel_isc = 0.77f;
+        bool remembered = true;
+        bool as_pow = true;
+        bool as_att = true;
+        {
+            file_size_limit limit(100);
+            QVERIFY(limit.set);
+            remembered = main_->mn_fichier_enreg_Click();
+            choices = {path("autre.pwr"), path("autre.att")};
+            as_pow = main_->mn_fichier_enregsous_Click();
+            as_att = main_->mn_attfich_enregsous_Click();
+        }
+        g_cel.cel_isc = 0.53f;
+        QVERIFY(!remembered);
+        QVERIFY(!as_pow);
+        QVERIFY(!as_att);
+        QCOMPARE(messages.size(), 3);
+        for (const captured_message& m : messages) {
+            QCOMPARE(m.text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+            QCOMPARE(m.icon, msg_icon::critical);
+        }
+        QCOMPARE(read_bytes(path("nouveau.pwr")), old_pwr);
+        QCOMPARE(read_bytes(path("autre.pwr")), QByteArray("ancien\r\n"));
+        QCOMPARE(read_bytes(path("autre.att")), QByteArray("ancien\r\n"));
+        QCOMPARE(pow_file_name, path("nouveau.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
+        QCOMPARE(att_file_name, old_att_name);
+        QCOMPARE(main_->frm_att->title(), old_att_caption);
+        // No temporary file stays beside the targets.
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY2(!name.contains(QLatin1String(".pwr.")) && !name.contains(QLatin1String(".att.")), qPrintable(name));
+        }
+    }
+
     void attitude_save_as_then_open()
     {
         QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude"));
@@ -407,6 +454,53 @@ private slots:
         g_cel.cel_isc = 0.53f;
     }
 
+    void the_open_dialog_lists_a_project_saved_without_a_dot()
+    {
+        // "essai2" was saved as typed; the open dialog's last filter lists it, and opening it works.
+        QVERIFY(QFile::exists(path("essai2")));
+        set_file_chooser({});
+        QStringList filters;
+        QStringList listed;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            filters = d->nameFilters();
+            auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            // The user picks the last filter from the keyboard.
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_End);
+            auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+            QVERIFY(view);
+            // The folder is read in the background: wait until the listing has it (or give up).
+            QTest::qWaitFor(
+                [&] {
+                    listed.clear();
+                    const QModelIndex root = view->rootIndex();
+                    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                        listed << view->model()->index(r, 0, root).data().toString();
+                    }
+                    return listed.contains(QStringLiteral("essai.pwr")) && listed.contains(QStringLiteral("essai2"));
+                },
+                3000);
+            if (listed.contains(QStringLiteral("essai2"))) {
+                d->selectFile(path("essai2"));
+                static_cast<QDialog*>(d)->accept();
+            } else {
+                static_cast<QDialog*>(d)->reject();
+            }
+        });
+        g_cel.cel_isc = 0.99f;
+        item("mn_fichier_ouvrir")->trigger();
+        set_file_chooser(answer);
+        QCOMPARE(filters, (QStringList{QStringLiteral("Fichiers Configuration (*.pwr)"), QStringLiteral("All Files (*)")}));
+        QVERIFY2(listed.contains(QStringLiteral("essai.pwr")), qPrintable(listed.join(QLatin1Char(' '))));
+        QVERIFY2(listed.contains(QStringLiteral("essai2")), qPrintable(listed.join(QLatin1Char(' '))));
+        QCOMPARE(pow_file_name, path("essai2"));
+        QCOMPARE(g_cel.cel_isc, 0.53f);
+        QVERIFY(messages.isEmpty());
+    }
+
     void the_file_dialog_itself()
     {
         // The platform's dialog: title, filters, name box, initial folder; accepted with a file name.
@@ -427,7 +521,7 @@ private slots:
         set_file_chooser(answer);
         QCOMPARE(title, QStringLiteral("Enregistrer la configuration du système énergie"));
         // The Qt dialog shows its filters with runs of blanks folded into one.
-        QCOMPARE(filters, (QStringList{QStringLiteral("Fichiers Configuration (*.pwr)"), QStringLiteral("All Files (*.*)")}));
+        QCOMPARE(filters, (QStringList{QStringLiteral("Fichiers Configuration (*.pwr)"), QStringLiteral("All Files (*)")}));
         QCOMPARE(directory, QDir(dir_.path()).absolutePath());
         QVERIFY(QFile::exists(path("dialogue.pwr")));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (dialogue)"));

@@ -15,6 +15,7 @@ struct captured_message {
     msg_icon icon;
     msg_buttons buttons;
     QString title;  // as handed to the handler: the application title for a box without its own
+    msg_default default_button = msg_default::first;  // the button Enter presses
 };
 
 class message_capture : public QList<captured_message> {
@@ -34,8 +35,8 @@ public:
             return;
         }
         previous_ = set_message_handler([this](const QString& text, msg_icon icon, msg_buttons buttons,
-                                               const QString& title) {
-            append({text, icon, buttons, title});
+                                               const QString& title, msg_default default_button) {
+            append({text, icon, buttons, title, default_button});
             if (on_message) {
                 on_message(last());
             }
