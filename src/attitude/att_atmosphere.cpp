@@ -28,7 +28,7 @@ constexpr double density_below_table = 3.43e-6;  // [10 kg/m3] value taken under
 constexpr double table_floor_alt = 100.0;        // [km]
 constexpr double table_ceiling_alt = 2500.0;     // [km]
 constexpr double kp_index = 0.0;                 // [-] planetary geomagnetic index, held quiet
-// Between two looks at a data file's size and modification time during a run [s].
+// Least time between two looks at a data file's size and modification time during a run.
 constexpr std::chrono::milliseconds recheck_period{500};
 
 // Decimal number of the characters [from, from + len) of a line, blanks around it allowed.
