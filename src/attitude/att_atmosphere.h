@@ -1,25 +1,69 @@
 #pragma once
 // Upper atmosphere at the satellite: exospheric temperature from the monthly solar flux and a diurnal
 // bulge, and the air density interpolated in altitude and temperature in the density table.
-// Data files, read anew on every call from the program folder:
-//   "flux_solaire.txt": 15-byte records, one per month from January 1991 (characters 9-15 the flux);
+// Data files in the program folder, each read once and read again when its size or modification
+// time changes:
+//   "flux_solaire.txt": 15-byte records, one per month from January 1991 to December 2007
+//   (characters 9-15 the flux);
 //   "densite.txt": one line per altitude, increasing (characters 1-4 altitude [km], 6-13, 15-22, 24-31
 //   the density [10 kg/m3] at 500 K, 1000 K and 2000 K).
+// A file that is missing, unreadable or damaged is refused whole; a computation that needs it notes
+// the file as the data fault of the run (atm_data_fault) and goes on with a neutral value.
 
 #include <QString>
+
+#include <vector>
 
 inline const QString atm_solar_flux_file = QStringLiteral("flux_solaire.txt");
 inline const QString atm_density_file = QStringLiteral("densite.txt");
 
+// Text of the message that reports a data file a run needs and cannot use; the file's name follows it.
+inline const QString atm_data_fault_text = QStringLiteral("Fichier de données illisible ou non valable : ");
+
+// ---- Data files
+
+// Monthly fluxes [1e-22 W m-2 Hz-1] of the flux file, element 0 = January 1991.
+using atm_flux_table = std::vector<double>;
+
+// One line of the density table.
+struct atm_density_row {
+    double alt = 0.0;    // [km]
+    double rho[3] = {};  // [10 kg/m3] at 500 K, 1000 K, 2000 K
+};
+using atm_density_table = std::vector<atm_density_row>;
+
+// Reads the whole flux file at path: false (table unchanged) when it cannot be read, holds fewer than
+// the 204 records of 1991..2007, or a record's flux is not a number greater than 0.
+bool load_atm_solar_flux_table(const QString& path, atm_flux_table& table);
+
+// Reads the whole density table at path: false (table unchanged) when it cannot be read, is empty, a
+// line does not hold the four numbers, altitudes do not increase from line to line, or a density is
+// not greater than 0. Blank lines are allowed only at the end.
+bool load_atm_density_table(const QString& path, atm_density_table& table);
+
+// Name of the first data file that a computation since the last clear_atm_data_fault() needed and
+// could not use; empty when there was none.
+const QString& atm_data_fault();
+
+// Starts a run: forgets the data fault and has the next use of each data file look at the file again.
+void clear_atm_data_fault();
+
+// True when a data fault was noted since the last clear_atm_data_fault(); the first call after the
+// fault shows the critical message atm_data_fault_text followed by the file's name, later calls
+// show nothing. A run calls it after each step and stops when it returns true.
+bool report_atm_data_fault();
+
+// ---- Solar flux and exospheric temperature
+
 // Monthly solar flux of the sine law [1e-22 W m-2 Hz-1] at day count jj: 135 + 65 sin(2 pi (jj - 17712) / 36525).
 double compute_atm_solar_flux_sine(const double& jj);
 
-// Reads the flux of month (year, month) from the record file at path; false (flux unchanged) when the
-// month lies outside 1991..2007, the file is missing or too short, or the text is not a number.
+// Reads the flux of month (year, month) from the flux file at path; false (flux unchanged) when the
+// month lies outside 1991..2007 or the file is refused.
 bool read_atm_solar_flux(const QString& path, int year, int month, double& flux);
 
 // Monthly solar flux at day count jj: the record of "flux_solaire.txt" for 1991..2007, the sine law
-// otherwise and whenever the record cannot be read.
+// otherwise. A refused file is noted as the data fault (the sine law is returned then).
 double compute_atm_solar_flux(const double& jj);
 
 // Exospheric temperature [K] of the diurnal bulge for a flux [1e-22 W m-2 Hz-1], the geodetic latitude
@@ -32,8 +76,14 @@ double compute_atm_exo_temperature_kernel(const double& flux, const double& lat,
 // altitude alt [km], with the Sun at sun_pos of the orbit state.
 double compute_atm_exo_temperature(const double& jj, const double& lon, const double& lat, const double& alt);
 
-// Density [10 kg/m3] at exospheric temperature t [K] and altitude alt [km] from the table file at path:
-// 3.43e-6 below 100 km, 0 from 2500 km; 0 when the file is missing or a needed line is not readable.
+// ---- Density
+
+// Density [10 kg/m3] at exospheric temperature t [K] and altitude alt [km] in a table of increasing
+// altitudes (as load_atm_density_table gives it): 3.43e-6 below 100 km, 0 from 2500 km; an empty
+// table gives 0.
+double lookup_atm_density_in(const atm_density_table& table, const double& t, const double& alt);
+
+// The same from the table file at path; 0 when the file is refused, which is noted as the data fault.
 double lookup_atm_density_in(const QString& path, const double& t, const double& alt);
 
 // The same from "densite.txt" in the program folder.

@@ -166,7 +166,34 @@ void compute_att_geomag_field(const double& jj, const double& r, const double& l
     b_ecef[2] = b_r * sd - b_t * cd;
 }
 
+att_body_frame prepare_att_body_frame()
+{
+    const double* pos = g_orb_state.orb_pos;
+    att_body_frame f;
+    f.plane = prepare_orb_inertial_to_plane(g_orb.orb_raan, g_orb.orb_inclination);
+    double sx, sy, sz;
+    apply_orb_inertial_to_plane(f.plane, pos[0], pos[1], pos[2], sx, sy, sz);
+    f.local = prepare_orb_plane_to_local(sx, sy);
+    f.body = prepare_att_to_body(g_att_point.att_yaw_cur_deg, g_att_point.att_pitch_cur_deg,
+                                 g_att_point.att_roll_cur_deg);
+    return f;
+}
+
+void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z, double& xb,
+                          double& yb, double& zb)
+{
+    double px, py, pz, l1, l2, l3;
+    apply_orb_inertial_to_plane(f.plane, x, y, z, px, py, pz);
+    apply_orb_plane_to_local(f.local, px, py, pz, l1, l2, l3);
+    apply_att_to_body(f.body, l1, l2, l3, xb, yb, zb);
+}
+
 void compute_att_magnetic_torque(const double& jj, double torque[3])
+{
+    compute_att_magnetic_torque(jj, prepare_att_body_frame(), torque);
+}
+
+void compute_att_magnetic_torque(const double& jj, const att_body_frame& frame, double torque[3])
 {
     // Torque of a magnetic dipole m in the field B: T = m x B, with B turned from Earth-fixed to
     // inertial axes by the sidereal angle and then into body axes.
@@ -178,7 +205,7 @@ void compute_att_magnetic_torque(const double& jj, double torque[3])
 
     double bi[3], bb[3];
     rotate_orb_to_inertial(jj, b_ecef[0], b_ecef[1], b_ecef[2], bi[0], bi[1], bi[2]);
-    rotate_orb_inertial_to_body_vec(bi[0], bi[1], bi[2], bb[0], bb[1], bb[2]);
+    apply_att_body_frame(frame, bi[0], bi[1], bi[2], bb[0], bb[1], bb[2]);
 
     for (int i = 0; i < 3; ++i) {
         g_att.att_dip_actual[i] = g_att.att_mtq_cmd[i] * g_att.att_dip_mtq[i] + g_att.att_dip_res[i];
@@ -299,6 +326,21 @@ void compute_att_solar_torque_body(const double s_body[3], const double dims[3],
 
 void compute_att_aero_torque(const double& jj, double torque[3])
 {
+    compute_att_aero_torque(jj, prepare_att_body_frame(), torque);
+}
+
+void compute_att_gravity_torque(double torque[3])
+{
+    compute_att_gravity_torque(prepare_att_body_frame(), torque);
+}
+
+void compute_att_solar_torque(const double& jj, double torque[3])
+{
+    compute_att_solar_torque(jj, prepare_att_body_frame(), torque);
+}
+
+void compute_att_aero_torque(const double& jj, const att_body_frame& frame, double torque[3])
+{
     // Velocity relative to an atmosphere turning about the Earth's axis, v_rel = v - w x r, in body
     // axes; density from the exospheric temperature at the ground point.
     const double* gp = g_orb_state.orb_ground_point;
@@ -307,23 +349,23 @@ void compute_att_aero_torque(const double& jj, double torque[3])
     mat_cross(w, g_orb_state.orb_pos, wr);
     mat_scale_vector(-1.0, wr, wr);
     mat_add_vectors(g_orb_state.orb_vel, wr, vrel);
-    rotate_orb_inertial_to_body_vec(vrel[0], vrel[1], vrel[2], vb[0], vb[1], vb[2]);
+    apply_att_body_frame(frame, vrel[0], vrel[1], vrel[2], vb[0], vb[1], vb[2]);
     const double t = compute_atm_exo_temperature(jj, gp[0], gp[1], gp[2]);
     const double rho = lookup_atm_density(t, gp[2]);
     compute_att_aero_torque_body(vb, rho, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
                                  g_att.att_face_sigma_n, g_att.att_face_sigma_t, torque);
 }
 
-void compute_att_gravity_torque(double torque[3])
+void compute_att_gravity_torque(const att_body_frame& frame, double torque[3])
 {
     const double* p = g_orb_state.orb_pos;
     const double r = std::sqrt(p[1] * p[1] + p[0] * p[0] + p[2] * p[2]);
     double ub[3] = {0.0, 0.0, 0.0};
-    if (r > 0) rotate_orb_inertial_to_body_vec(p[0] / r, p[1] / r, p[2] / r, ub[0], ub[1], ub[2]);
+    if (r > 0) apply_att_body_frame(frame, p[0] / r, p[1] / r, p[2] / r, ub[0], ub[1], ub[2]);
     compute_att_gravity_torque_body(ub, r, g_att.att_inertia_total, torque);
 }
 
-void compute_att_solar_torque(const double& jj, double torque[3])
+void compute_att_solar_torque(const double& jj, const att_body_frame& frame, double torque[3])
 {
     torque[0] = torque[1] = torque[2] = 0.0;
     compute_sun_position(jj);
@@ -334,7 +376,7 @@ void compute_att_solar_torque(const double& jj, double torque[3])
     for (double& x : s) x /= len;
     if (g_env_state.env_eclipse != 0) return;
     double sb[3];
-    rotate_orb_inertial_to_body_vec(s[0], s[1], s[2], sb[0], sb[1], sb[2]);
+    apply_att_body_frame(frame, s[0], s[1], s[2], sb[0], sb[1], sb[2]);
     compute_att_solar_torque_body(sb, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
                                   g_att.att_face_cr, g_att.att_face_cd, torque);
 }
@@ -343,10 +385,11 @@ void compute_att_total_torque(const double& jj)
 {
     att_torque_rec& t = g_att_torque;
     t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
-    compute_att_gravity_torque(t.att_torque_grav);
-    compute_att_aero_torque(jj, t.att_torque_aero);
-    compute_att_solar_torque(jj, t.att_torque_srp);
-    compute_att_magnetic_torque(jj, t.att_torque_mag);
+    const att_body_frame frame = prepare_att_body_frame();
+    compute_att_gravity_torque(frame, t.att_torque_grav);
+    compute_att_aero_torque(jj, frame, t.att_torque_aero);
+    compute_att_solar_torque(jj, frame, t.att_torque_srp);
+    compute_att_magnetic_torque(jj, frame, t.att_torque_mag);
     mat_add_vectors(t.att_torque_mag, t.att_torque_aero, t.ctot);
     mat_add_vectors(t.att_torque_srp, t.ctot, t.ctot);
     mat_add_vectors(t.att_torque_grav, t.ctot, t.ctot);

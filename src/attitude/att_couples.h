@@ -1,6 +1,20 @@
 #pragma once
 // Disturbance torques on the body.
 
+#include "orbit/orb_projection.h"
+
+// Inertial-to-body rotation at the current orb_pos, orbit plane and pointing angles, prepared once for
+// the vectors of one evaluation: the same operations as rotate_orb_inertial_to_body_vec.
+struct att_body_frame {
+    orb_inertial_to_plane_rot plane;  // inertial -> orbit plane
+    orb_plane_to_local_rot local;     // orbit plane -> local orbital frame at orb_pos
+    att_to_body_rot body;             // local orbital frame -> body (yaw, pitch, roll)
+};
+att_body_frame prepare_att_body_frame();
+// Inertial components (x, y, z) -> body components.
+void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z, double& xb,
+                          double& yb, double& zb);
+
 // Gauss coefficients of the geomagnetic field model at date jj [nT], index k = n (n + 1) / 2 + m for
 // degree n = 1..6 and order m = 0..n (index 0 unused, 0): value + rate * t, t = jj / 365 - 45 years.
 void compute_att_geomag_coefficients(const double& jj, double g[28], double h[28]);
@@ -14,6 +28,8 @@ void compute_att_geomag_field(const double& jj, const double& r, const double& l
 // point orb_ground_point and distance |orb_pos| left by the last orbit computation. Rewrites
 // att_dip_actual = att_mtq_cmd * att_dip_mtq + att_dip_res and att_field_ecef.
 void compute_att_magnetic_torque(const double& jj, double torque[3]);
+// The same with the body frame of the current orbit state prepared by the caller.
+void compute_att_magnetic_torque(const double& jj, const att_body_frame& frame, double torque[3]);
 
 // ---- Aerodynamic, gravity-gradient and solar-radiation torques ----
 
@@ -39,11 +55,16 @@ void compute_att_solar_torque_body(const double s_body[3], const double dims[3],
                                    double torque[3]);
 
 // Aerodynamic torque [N m, body frame] at day count jj with the orbit state and ground point as left.
+// A data file of the atmosphere that cannot be used is noted as the data fault; the torque is then 0.
 void compute_att_aero_torque(const double& jj, double torque[3]);
 // Gravity-gradient torque [N m, body frame] at the current orb_pos.
 void compute_att_gravity_torque(double torque[3]);
 // Solar radiation pressure torque [N m, body frame] at day count jj; zero in eclipse.
 void compute_att_solar_torque(const double& jj, double torque[3]);
+// The same three with the body frame of the current orbit state prepared by the caller.
+void compute_att_aero_torque(const double& jj, const att_body_frame& frame, double torque[3]);
+void compute_att_gravity_torque(const att_body_frame& frame, double torque[3]);
+void compute_att_solar_torque(const double& jj, const att_body_frame& frame, double torque[3]);
 
 // The four torques at day count jj with the orbit state, ground point and eclipse flag as left, into
 // g_att_torque, and their sum ctot.

@@ -1,5 +1,6 @@
 #include "attitude/att_exp_data_window.h"
 
+#include "attitude/att_atmosphere.h"
 #include "attitude/att_records.h"
 #include "attitude/att_torques_now.h"
 #include "common/field_commit_widget.h"
@@ -305,6 +306,7 @@ void att_exp_data::compute_att_exp_grid()
     QString values[6];
     results_loop_hooks hooks;
     hooks.sample = [this] { sample_att_exp_values(); };
+    hooks.sample_failed = [] { return report_atm_data_fault(); };  // a data file the torques need is unusable
     hooks.write_row = [this, start, &values](int32_t row) {
         for (int c = 0; c < 6; ++c) {
             values[c].clear();
@@ -330,6 +332,7 @@ void att_exp_data::compute_att_exp_grid()
     hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
     hooks.yield = yield_batch_step;
     hooks.stop_requested = [this] { return stop_calcul != 0; };
+    clear_atm_data_fault();
     nb_rows = run_results_loop(hooks);
     round_att_chart_bounds(lim_max, lim_min);
 }

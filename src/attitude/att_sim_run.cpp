@@ -1,5 +1,6 @@
 #include "attitude/att_sim_run.h"
 
+#include "attitude/att_atmosphere.h"
 #include "attitude/att_dynamics.h"
 #include "attitude/att_global.h"
 #include "attitude/att_records.h"
@@ -172,6 +173,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     report(progress, true, 0);
     int16_t counter = 0;
     const double dt = run.time_step * 86400;
+    clear_atm_data_fault();
     while (j_courant <= run.end_time) {
         update_orb_sat_sun_eclipse(j_courant);
         double* gp = g_orb_state.orb_ground_point;
@@ -181,6 +183,9 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
             step(dt, j_courant);
         } else {
             integrate_att_step(dt, j_courant);
+        }
+        if (report_atm_data_fault()) {
+            break;  // a data file the step needs is unusable: the run ends with the records written so far
         }
         ++counter;
         if (counter == every) {

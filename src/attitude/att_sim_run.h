@@ -44,7 +44,9 @@ const std::array<const char*, 25>& att_results_column_names();
 QByteArray att_results_number(double v);
 
 // Runs the simulation from begin_time to end_time and writes the results file, then reads it back
-// into results_table. Without a step function the dynamics step integrate_att_step is used.
+// into results_table. Without a step function the dynamics step integrate_att_step is used. A step
+// that needed a data file it could not use shows the data-file message and ends the run: the file
+// then holds the records written before that step.
 // The "temp" folder is made when it is missing. Returns false, with nothing written or changed, when
 // the run's settings are outside end_time > begin_time, time_step > 0, write_interval a whole number
 // in 1..32767; returns false after a critical message when the folder cannot be made or the file

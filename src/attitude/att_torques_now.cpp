@@ -16,10 +16,11 @@ void eval_att_torques_now()
 
     att_torque_rec& t = g_att_torque;
     t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
-    compute_att_aero_torque(jj, t.att_torque_aero);
-    compute_att_gravity_torque(t.att_torque_grav);
-    compute_att_solar_torque(jj, t.att_torque_srp);
-    compute_att_magnetic_torque(jj, t.att_torque_mag);
+    const att_body_frame frame = prepare_att_body_frame();
+    compute_att_aero_torque(jj, frame, t.att_torque_aero);
+    compute_att_gravity_torque(frame, t.att_torque_grav);
+    compute_att_solar_torque(jj, frame, t.att_torque_srp);
+    compute_att_magnetic_torque(jj, frame, t.att_torque_mag);
     for (int k = 0; k < 3; ++k) {
         t.ctot[k] = ((t.att_torque_aero[k] + t.att_torque_mag[k]) + t.att_torque_srp[k]) + t.att_torque_grav[k];
     }

@@ -3,4 +3,6 @@
 
 // Brings the orbit, the Sun, the eclipse flag and the ground point to sim_date_current, then writes
 // the aerodynamic, gravity-gradient, solar and magnetic torques and their sum ctot into g_att_torque.
+// A data file of the atmosphere that the evaluation needs and cannot use is noted as the data fault
+// (atm_data_fault, att_atmosphere.h); the aerodynamic torque is then 0.
 void eval_att_torques_now();

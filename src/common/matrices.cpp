@@ -16,18 +16,6 @@ void mat_multiply(const double a[3][3], const double b[3][3], double c[3][3])
     }
 }
 
-double mat_dot(const double a[3], const double b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void mat_cross(const double a[3], const double b[3], double c[3])
-{
-    c[0] = a[1] * b[2] - a[2] * b[1];
-    c[1] = a[2] * b[0] - a[0] * b[2];
-    c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 void mat_times_vector(const double m[][3], const double v[], double r[], const double& n, const double& k)
 {
     const int last_row = round_to_int16(n - 1);
@@ -40,25 +28,6 @@ void mat_times_vector(const double m[][3], const double v[], double r[], const d
             r[i] = m[i][j] * v[j] + r[i];
         }
     }
-}
-
-void mat_scale_vector(const double& s, const double a[3], double b[3])
-{
-    for (int i = 0; i < 3; ++i) {
-        b[i] = a[i] * s;
-    }
-}
-
-void mat_add_vectors(const double a[3], const double b[3], double c[3])
-{
-    for (int i = 0; i < 3; ++i) {
-        c[i] = a[i] + b[i];
-    }
-}
-
-double mat_norm(const double a[3])
-{
-    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
 }
 
 int16_t mat_solve_lu(const std::vector<std::vector<double>>& a, const std::vector<double>& b, std::vector<double>& x)

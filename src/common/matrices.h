@@ -4,24 +4,46 @@
 // double[3][3] indexed [row][column]. Results go into an array the caller supplies, which must not be
 // one of the inputs.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 // c = a b.
 void mat_multiply(const double a[3][3], const double b[3][3], double c[3][3]);
 // a . b.
-double mat_dot(const double a[3], const double b[3]);
+inline double mat_dot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 // c = a x b.
-void mat_cross(const double a[3], const double b[3], double c[3]);
+inline void mat_cross(const double a[3], const double b[3], double c[3])
+{
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+}
 // r = m v for a matrix of n rows and k columns (k <= 3; n may exceed 3, e.g. double m[6][3]);
 // n and k are rounded half to even. r(0..n-1) is cleared first, so r must not be v.
 void mat_times_vector(const double m[][3], const double v[], double r[], const double& n, const double& k);
 // b = s a.
-void mat_scale_vector(const double& s, const double a[3], double b[3]);
+inline void mat_scale_vector(const double& s, const double a[3], double b[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        b[i] = a[i] * s;
+    }
+}
 // c = a + b.
-void mat_add_vectors(const double a[3], const double b[3], double c[3]);
+inline void mat_add_vectors(const double a[3], const double b[3], double c[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        c[i] = a[i] + b[i];
+    }
+}
 // Euclidean norm of a.
-double mat_norm(const double a[3]);
+inline double mat_norm(const double a[3])
+{
+    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
 
 // Solves a x = b (a square, a.size() rows of a.size() columns, b of a.size() elements) by Crout's
 // decomposition with implicit row scaling (Euclidean row norms) and partial pivoting. Returns 0 and

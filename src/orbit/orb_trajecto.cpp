@@ -134,6 +134,15 @@ void compute_sun_position(const double& t)
     // Low-precision solar ephemeris: distance from the mean anomaly counted from 2000-01-01 12:00,
     // ecliptic longitude from the mean longitude and the equation of centre, in the equator and
     // equinox of date, then turned about the pole back to the equinox of 1950.
+    // A pure function of t: the position of the last date is kept and given again for that date.
+    static double last_t = std::nan("");
+    static double last_sun[3] = {0.0, 0.0, 0.0};
+    if (t == last_t) {
+        g_orb_state.sun_pos[0] = last_sun[0];
+        g_orb_state.sun_pos[1] = last_sun[1];
+        g_orb_state.sun_pos[2] = last_sun[2];
+        return;
+    }
     const double g0 = (t - 18262.5) * 0.01720196965 + 6.239994691;
     const double dist = (1.00014 - 0.01675 * std::cos(g0) - 0.00014 * std::cos(2 * g0)) * 149596000.0;
 
@@ -156,6 +165,10 @@ void compute_sun_position(const double& t)
     g_orb_state.sun_pos[0] = dist * x;
     g_orb_state.sun_pos[1] = dist * y;
     g_orb_state.sun_pos[2] = dist * z;
+    last_t = t;
+    last_sun[0] = g_orb_state.sun_pos[0];
+    last_sun[1] = g_orb_state.sun_pos[1];
+    last_sun[2] = g_orb_state.sun_pos[2];
 }
 
 double solve_kepler(const double& m, const double& e)

@@ -18,6 +18,9 @@ int32_t run_results_loop(const results_loop_hooks& hooks)
     int32_t rows = 0;
     while (clk.sim_date_current <= last) {
         hooks.sample();
+        if (hooks.sample_failed && hooks.sample_failed()) {
+            break;
+        }
         hooks.write_row(rows);
         if (hooks.progress) {
             hooks.progress(results_progress(clk.sim_date_current, start, end));

@@ -16,6 +16,7 @@ class QAbstractItemModel;
 // What one batch run does at each step. The loop itself only moves the shared clock.
 struct results_loop_hooks {
     std::function<void()> sample;                // one power step at sim_date_current, values sampled
+    std::function<bool()> sample_failed;         // true when that step could not be computed (may be empty)
     std::function<void(int32_t row)> write_row;  // writes result row `row` from the sampled values
     std::function<void(double percent)> progress;  // run progress, 0 .. 100 (may be empty)
     std::function<void()> yield;                 // one pass of the event loop (may be empty)
@@ -24,8 +25,9 @@ struct results_loop_hooks {
 
 // Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
 // progress, advance sim_date_current by sim_step, yield once, and leave after the step during which
-// a stop was requested or the program began to end (program_ending). The caller has set sim_date_current and owns the shared clock. Returns the
-// number of rows written; sim_date_current is left one step past the last row.
+// a stop was requested or the program began to end (program_ending). A step whose sample failed
+// ends the run at once, without its row. The caller has set sim_date_current and owns the shared
+// clock. Returns the number of rows written; sim_date_current is left one step past the last row.
 int32_t run_results_loop(const results_loop_hooks& hooks);
 
 // Progress of the date `current` in [start, end], in percent, at most 100; a span of zero length

@@ -6,9 +6,14 @@
 #include "common/sim_control.h"
 #include "orbit/orb_records.h"
 #include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -67,19 +72,72 @@ TEST(AtmSolarFlux, DateSelectsFileOrSineLaw)
     EXPECT_NEAR(compute_atm_solar_flux(14958.0), 105.345004, 1e-5);
 }
 
-TEST(AtmSolarFlux, UnreadableRecordFallsBackToSineLaw)
+// 204 records "YYYY MM " + the flux as %7.1f, month m of 1991..2007 holding 100 + m / 10; record
+// `bad` (1-based, 0 none) gets the text `cell` instead.
+static QByteArray flux_records(int bad = 0, const QByteArray& cell = QByteArray())
 {
-    // Fixture: record 1 holds 150.0, record 2 text that is not a number, record 3 cut short.
-    struct Case { int month; bool found; };
-    const Case cases[] = {{1, true}, {2, false}, {3, false}};
-    for (const Case& c : cases) {
-        double flux = -1.0;
-        EXPECT_EQ(read_atm_solar_flux(fixture("atm_flux_short.txt"), 1991, c.month, flux), c.found) << c.month;
-        EXPECT_EQ(flux, c.found ? 150.0 : -1.0);
+    QByteArray bytes;
+    for (int r = 1; r <= 204; ++r) {
+        const int y = 1991 + (r - 1) / 12, m = (r - 1) % 12 + 1;
+        bytes += QByteArray::number(y) + ' ' + QByteArray::number(m).rightJustified(2, '0') + ' ';
+        bytes += (r == bad) ? cell : QByteArray::number(100 + r / 10.0, 'f', 1).rightJustified(7, ' ');
     }
+    return bytes;
+}
+
+TEST(AtmSolarFlux, DamagedFileIsRefusedWhole)
+{
+    // A record whose characters 9-15 are not a flux > 0, or a file of fewer than 204 records, refuses
+    // every month; the intact file gives record r = 100 + r / 10 (record 2 = 1991-02: 100.2).
+    struct Case { QByteArray bytes; bool valid; const char* why; };
+    const Case cases[] = {
+        {flux_records(), true, "204 records"},
+        {flux_records() + "2008 01   140.0", true, "a record after 2007 is not read"},
+        {flux_records(150, "  abc.d"), false, "record 150 not a number"},
+        {flux_records(7, "  -12.0"), false, "negative flux"},
+        {flux_records(204, "    0.0"), false, "zero flux"},
+        {flux_records().left(203 * 15 + 10), false, "last record cut short"},
+        {QByteArray(), false, "empty file"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.path() + "/flux.txt";
+        ASSERT_TRUE(write_bytes(path, c.bytes));
+        clear_atm_data_fault();  // a new run looks at the file again
+        atm_flux_table t;
+        EXPECT_EQ(load_atm_solar_flux_table(path, t), c.valid) << c.why;
+        double flux = -1.0;
+        EXPECT_EQ(read_atm_solar_flux(path, 1991, 2, flux), c.valid) << c.why;
+        EXPECT_EQ(flux, c.valid ? 100.2 : -1.0) << c.why;
+        QFile::remove(path);
+    }
+    // The three-record fixture (150.0, a text, a record cut short) is refused, its good record too.
+    double flux = -1.0;
+    EXPECT_FALSE(read_atm_solar_flux(fixture("atm_flux_short.txt"), 1991, 1, flux));
+}
+
+TEST(AtmSolarFlux, FileNeededOnlyFor1991To2007)
+{
+    // Without the file: a date in 1991..2007 notes the file as the data fault (and gives the sine law
+    // only as a neutral value); dates before and after use the sine law, no fault, no message.
+    // Day counts: 1991-01-01 = 14975, 2008-01-01 = 21184 (see DateSelectsFileOrSineLaw).
     QTemporaryDir empty;
     const program_folder keep(empty.path());
-    EXPECT_NEAR(compute_atm_solar_flux(21167.5), compute_atm_solar_flux_sine(21167.5), 0.0);
+    message_capture messages;
+    messages.start();
+    struct Case { double jj; bool needed; };
+    const Case cases[] = {{14974.5, false}, {21184.0, false}, {30000.0, false}, {14975.0, true}, {21183.9, true}};
+    for (const Case& c : cases) {
+        clear_atm_data_fault();
+        EXPECT_EQ(compute_atm_solar_flux(c.jj), compute_atm_solar_flux_sine(c.jj)) << c.jj;
+        EXPECT_EQ(atm_data_fault(), c.needed ? QStringLiteral("flux_solaire.txt") : QString()) << c.jj;
+        EXPECT_EQ(report_atm_data_fault(), c.needed) << c.jj;
+    }
+    // Two needing dates, one message each run (the fault is cleared between the cases).
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Fichier de données illisible ou non valable : flux_solaire.txt"));
+    EXPECT_EQ(messages[0].icon, msg_icon::critical);
+    clear_atm_data_fault();
 }
 
 TEST(AtmExoTemperature, DiurnalBulgeByHand)
@@ -161,19 +219,96 @@ TEST(AtmDensity, ShippedTableRows)
     for (const Case& c : cases) EXPECT_NEAR(lookup_atm_density(c.t, c.alt), c.rho, c.rho * 1e-12) << c.alt;
 }
 
-TEST(AtmDensity, DamagedOrMissingTables)
+TEST(AtmDensity, DamagedTablesAreRefusedWhole)
 {
-    struct Case { const char* file; double t, alt, rho; const char* why; };
+    // Any unreadable line, altitudes that do not increase, or a density <= 0 refuse the whole table:
+    // every lookup then gives 0 (even under 100 km, where no line would be used) and notes
+    // "densite.txt" as the data fault, which is reported once.
+    const QByteArray r100 = " 100 1.00E-08 2.00E-08 4.00E-08\n";
+    const QByteArray r200 = " 200 1.00E-10 3.00E-10 9.00E-10\n";
+    const QByteArray r400 = " 400 1.00E-12 5.00E-12 2.50E-11\n";
+    struct Case { QByteArray bytes; bool valid; const char* why; };
     const Case cases[] = {
-        {"atm_density_bad.txt", 1000, 150, 0.0, "a line that does not convert: no density"},
-        {"atm_density_bad.txt", 1000, 50, 3.43e-6, "under 100 km no line is needed"},
-        {"atm_density_repeat.txt", 1000, 100, 2e-8, "two rows at 100 km: the lower row, no 0 / 0"},
-        {"atm_density_repeat.txt", 1000, 150, 4.15e-9, "(8e-9 + 3e-10) / 2 between the second 100 km row and 200 km"},
-        {"atm_density_one_line.txt", 1000, 150, 2e-8, "a single row: its values"},
-        {"no_such_table.txt", 1000, 150, 0.0, "missing file"},
+        {r100 + r200 + r400, true, "three rows"},
+        {r100 + r200 + r400 + "\n\n", true, "blank lines at the end"},
+        {r100, true, "a single row"},
+        {r100 + " 200 1.00E-10 xx.x0E-10 9.00E-10\n" + r400, false, "a cell that is not a number"},
+        {r100 + " 200 1.00E-10 -3.0E-10 9.00E-10\n" + r400, false, "a negative density"},
+        {r100 + r200 + " 400 0.00E+00 5.00E-12 2.50E-11\n", false, "a zero density"},
+        {r100 + " 100 7.00E-09 8.00E-09 9.00E-09\n" + r200, false, "an altitude repeated"},
+        {r100 + r400 + r200, false, "altitudes decreasing"},
+        {r100 + r200 + " 400 1.00E-12 5.00E", false, "last line cut short"},
+        {r100 + "\n" + r200, false, "a blank line between rows"},
+        {QByteArray(), false, "empty file"},
     };
+    QTemporaryDir dir;
+    const program_folder keep(dir.path());
+    message_capture messages;
+    messages.start();
+    const QString path = dir.path() + "/densite.txt";
     for (const Case& c : cases) {
-        EXPECT_NEAR(lookup_atm_density_in(fixture(c.file), c.t, c.alt), c.rho, c.rho * 1e-12) << c.why;
+        ASSERT_TRUE(write_bytes(path, c.bytes));
+        atm_density_table t;
+        EXPECT_EQ(load_atm_density_table(path, t), c.valid) << c.why;
+        clear_atm_data_fault();
+        // 1000 K at 100 km: the first row's 2e-8; 3.43e-6 under 100 km.
+        EXPECT_EQ(lookup_atm_density(1000, 100), c.valid ? 2e-8 : 0.0) << c.why;
+        EXPECT_EQ(lookup_atm_density(1000, 50), c.valid ? 3.43e-6 : 0.0) << c.why;
+        EXPECT_EQ(atm_data_fault(), c.valid ? QString() : QStringLiteral("densite.txt")) << c.why;
+        EXPECT_EQ(report_atm_data_fault(), !c.valid) << c.why;
+        EXPECT_EQ(report_atm_data_fault(), !c.valid) << c.why;  // still failed, not shown again
+        QFile::remove(path);
     }
+    EXPECT_EQ(messages.size(), 8);  // one per refused table
+    EXPECT_EQ(messages.last().text, QStringLiteral("Fichier de données illisible ou non valable : densite.txt"));
+
+    // Missing, or a folder in its place (unreadable): refused the same way.
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 300), 0.0);
+    EXPECT_EQ(atm_data_fault(), QStringLiteral("densite.txt"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("densite.txt")));
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 300), 0.0);
+    EXPECT_EQ(atm_data_fault(), QStringLiteral("densite.txt"));
+    // The old fixtures: a non-numeric cell and a repeated altitude are refused.
+    atm_density_table t;
+    EXPECT_FALSE(load_atm_density_table(fixture("atm_density_bad.txt"), t));
+    EXPECT_FALSE(load_atm_density_table(fixture("atm_density_repeat.txt"), t));
     EXPECT_EQ(lookup_atm_density_in(fixture("atm_density_small.txt"), std::nan(""), 300.0), 0.0);
+    clear_atm_data_fault();
+}
+
+TEST(AtmDensity, TableEditedBetweenRunsIsReadAgain)
+{
+    // The table is read once; a new run (clear_atm_data_fault) sees an edited file, whether its size
+    // or only its modification time changed, and a file that appears or disappears.
+    QTemporaryDir dir;
+    const program_folder keep(dir.path());
+    const QString path = dir.path() + "/densite.txt";
+    const QByteArray a = " 100 1.00E-08 2.00E-08 4.00E-08\n 200 1.00E-10 3.00E-10 9.00E-10\n";
+    const QByteArray b = " 100 1.00E-08 6.00E-08 4.00E-08\n 200 1.00E-10 3.00E-10 9.00E-10\n";  // same size
+    const QByteArray c = " 100 1.00E-08 7.00E-08 4.00E-08\n";
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 100), 0.0);  // no file yet
+    ASSERT_TRUE(write_bytes(path, a));
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 100), 2e-8);
+    EXPECT_TRUE(atm_data_fault().isEmpty());
+    ASSERT_TRUE(write_bytes(path, b));
+    {
+        // Same size: only the modification time tells the edit; set it apart from the first write's.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 100), 6e-8);
+    ASSERT_TRUE(write_bytes(path, c));
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 100), 7e-8);
+    ASSERT_TRUE(QFile::remove(path));
+    clear_atm_data_fault();
+    EXPECT_EQ(lookup_atm_density(1000, 100), 0.0);
+    EXPECT_EQ(atm_data_fault(), QStringLiteral("densite.txt"));
+    clear_atm_data_fault();
 }

@@ -3,6 +3,7 @@
 // the scale boxes and the text and bitmap exports.
 
 #include "attitude/att_exp_data_window.h"
+#include "attitude/att_global.h"
 #include "attitude/att_records.h"
 #include "attitude/att_results_catalogue.h"
 #include "common/sim_control.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -411,6 +413,76 @@ private slots:
         QCOMPARE(messages.size(), 0);
         QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
         QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
+    }
+
+    void missing_density_table_stops_the_run_with_one_message()
+    {
+        // The program folder without "densite.txt": "Calculer" writes no row, shows the message once
+        // and ends as an interrupted run ends. Once the file is back, the next run reads it and goes
+        // to its end without a message.
+        const QString shipped = QStringLiteral(VESKAN_TEST_DATA "/../../resources/data/");
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(shipped + "flux_solaire.txt", folder.filePath(QStringLiteral("flux_solaire.txt"))));
+        app_base_path = folder.path();
+        g_att.att_cm[1] = 0.05;  // centre of mass 5 cm off the box centre, across the flow: a lever arm
+        compute_att_face_centers();
+        w = window_instance<att_exp_data>();
+        w->show();
+        assign(2, 0, 0);  // aerodynamic torque, magnitude
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Fichier de données illisible ou non valable : densite.txt"));
+        QCOMPARE(messages[0].icon, msg_icon::critical);
+        QCOMPARE(w->nb_rows, 0);
+        QCOMPARE(w->grid_model()->rowCount(), 16);
+        QVERIFY(w->grid_model()->text(0, 0).isEmpty());
+        QVERIFY(!w->running());
+        QCOMPARE(sim_owner(), nullptr);
+        QVERIFY(button("cmd_saisir")->isEnabled());
+        QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
+
+        QVERIFY(QFile::copy(shipped + "densite.txt", folder.filePath(QStringLiteral("densite.txt"))));
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(w->nb_rows, 48);  // the default span, as in the full run above
+        for (int r = 0; r < 48; ++r) {
+            QVERIFY2(number(w->grid_model()->text(r, 1)) > 0.0, qPrintable(w->grid_model()->text(r, 1)));
+        }
+    }
+
+    void table_damaged_during_a_run_ends_it_with_the_rows_so_far()
+    {
+        // 100 days at 10 s (864001 rows); 50 ms into the run the table gets a negative density. The
+        // run sees it within its next look at the file (half a second), shows the message once and
+        // ends with the rows computed before: whole rows, the next one empty, bounds rounded.
+        const QString shipped = QStringLiteral(VESKAN_TEST_DATA "/../../resources/data/");
+        QTemporaryDir folder;
+        for (const QString& name : {QStringLiteral("flux_solaire.txt"), QStringLiteral("densite.txt")}) {
+            QVERIFY(QFile::copy(shipped + name, folder.filePath(name)));
+        }
+        app_base_path = folder.path();
+        w = window_instance<att_exp_data>();
+        w->show();
+        assign(2, 0, 0);
+        g_sim_control.sim_step = 10;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 100.0;
+        QTimer::singleShot(50, w, [&] {
+            QVERIFY(write_bytes(folder.filePath(QStringLiteral("densite.txt")),
+                                " 100 5.58E-08 5.51E-08 5.45E-08\n 110 -1.0E-08 9.00E-09 9.00E-09\n"));
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Fichier de données illisible ou non valable : densite.txt"));
+        const int32_t rows = w->nb_rows;
+        qInfo() << "rows before the damaged table was seen:" << rows;
+        QVERIFY2(rows > 0 && rows < 864001, qPrintable(QString::number(rows)));
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows + 1));
+        QVERIFY(!w->grid_model()->text(rows - 1, 0).isEmpty());
+        QVERIFY(std::isfinite(number(w->grid_model()->text(rows - 1, 1))));
+        QVERIFY(w->grid_model()->text(rows, 0).isEmpty());
+        QVERIFY(lim(1)->text() != QStringLiteral("0"));
+        QVERIFY(!w->running());
+        QVERIFY(button("cmd_saisir")->isEnabled());
     }
 
     void direct_export_writes_one_line_per_step()

@@ -7,6 +7,7 @@
 #include "support/message_capture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,17 @@ protected:
     void TearDown() override { app_base_path = saved_base_; }
 
     QString results_path() const { return dir_.path() + QStringLiteral("/temp/temp.tmp"); }
+
+    // The shipped data files into the program folder, all or only the one named.
+    void copy_data_files(const QString& only = QString()) const
+    {
+        for (const QString& name : {QStringLiteral("densite.txt"), QStringLiteral("flux_solaire.txt")}) {
+            if (only.isEmpty() || only == name) {
+                ASSERT_TRUE(QFile::copy(QStringLiteral(VESKAN_TEST_DATA "/../../resources/data/") + name,
+                                        dir_.path() + QLatin1Char('/') + name));
+            }
+        }
+    }
 
     QTemporaryDir dir_;
     QString saved_base_;
@@ -219,6 +231,7 @@ TEST_F(AttSimRun, BodyWithoutRateOrTorqueStaysAtRest)
     for (auto& f : g_att.att_face_pos) {
         f[0] = f[1] = f[2] = 0.0;
     }
+    copy_data_files();
     att_sim_run_rec run;
     run.begin_time = g_sim_control.sim_date_start;
     run.end_time = run.begin_time + 0.01;
@@ -233,6 +246,50 @@ TEST_F(AttSimRun, BodyWithoutRateOrTorqueStaysAtRest)
     }
     for (double t : g_att_torque.ctot) {
         EXPECT_NEAR(t, 0.0, 1e-15);
+    }
+}
+
+TEST_F(AttSimRun, UnusableDataFileEndsTheRunWithOneMessage)
+{
+    // Real steps from 21/03/2001 (the flux file is needed) every 60 s for 0.01 day (15 steps), one
+    // record per step. Without the density table, or with the flux file cut short, the first step
+    // cannot be computed: one message, the run ends with the records written before it (the initial
+    // one) and the file is whole. With the density table present and a date in 2010, the flux file
+    // is not needed: the run goes to its end without a message.
+    message_capture messages;
+    messages.start();
+    struct Case { const char* copy; QByteArray flux; double begin; int records; const char* file; };
+    const Case cases[] = {
+        {"flux_solaire.txt", {}, 18707.55, 1, "densite.txt"},
+        {"densite.txt", "1991 01   229.4", 18707.55, 1, "flux_solaire.txt"},
+        {"densite.txt", {}, 21915.5, 16, nullptr},  // 01/01/2010 = 60 * 365 + 15 leap days
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dir_.path() + "/densite.txt");
+        QFile::remove(dir_.path() + "/flux_solaire.txt");
+        copy_data_files(QString::fromLatin1(c.copy));
+        if (!c.flux.isEmpty()) {
+            ASSERT_TRUE(write_bytes(dir_.path() + "/flux_solaire.txt", c.flux));
+        }
+        messages.clear();
+        att_sim_run_rec run;
+        run.begin_time = c.begin;
+        run.end_time = c.begin + 0.01;
+        run.time_step = 60.0 / 86400;
+        run.write_interval = 1;
+        ASSERT_TRUE(run_att_sim(run));
+        const QByteArray bytes = read_bytes(results_path());
+        EXPECT_EQ(bytes.count("\r\n"), 5 + c.records) << c.copy;
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_EQ(run.results_table.size(), size_t(c.records));
+        if (c.file == nullptr) {
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            ASSERT_EQ(messages.size(), 1) << c.file;
+            EXPECT_EQ(messages[0].text, QStringLiteral("Fichier de données illisible ou non valable : ") +
+                                            QString::fromLatin1(c.file));
+            EXPECT_EQ(messages[0].icon, msg_icon::critical);
+        }
     }
 }
 

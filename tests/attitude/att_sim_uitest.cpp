@@ -69,6 +69,10 @@ private slots:
         set_model_defaults();
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("temp")));
+        for (const QString& name : {QStringLiteral("densite.txt"), QStringLiteral("flux_solaire.txt")}) {
+            QVERIFY(QFile::copy(QStringLiteral(VESKAN_TEST_DATA "/../../resources/data/") + name,
+                                dir.path() + QLatin1Char('/') + name));
+        }
         app_base_path = dir.path();
         messages.start();
         set_file_chooser([this](const file_dialog_request& r) {
