@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(child<QLabel>(QStringLiteral("lab_col_0"))->text(), QStringLiteral("--"));
         QVERIFY(child<QRadioButton>(QStringLiteral("opt_view_0"))->isChecked());
-        QCOMPARE(w->grid_model()->rowCount(), 16);
+        QCOMPARE(w->grid_model()->rowCount(), 30);
         QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
         // The same instance on a second opening.
         m->findChild<QAction*>(QStringLiteral("mn_exp_pow_data"))->trigger();
@@ -309,12 +309,12 @@ private slots:
     {
         w = window_instance<power_exp_data>();
         w->show();
-        // Before any run: two header lines and one line of six TABs per grid row.
+        // Before any run: two header lines and one line of six TABs per grid row, 30 at load.
         chosen = dir.filePath(QStringLiteral("vide.txt"));
         QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
         QByteArray bytes = read_bytes(chosen);
         QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
-                            QByteArray("\t\t\t\t\t\t\r\n").repeated(16));
+                            QByteArray("\t\t\t\t\t\t\r\n").repeated(30));
 
         assign(3, 1);  // "Batterie Tension (V)"
         g_sim_control.sim_step = 600;
