@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -272,6 +273,33 @@ private slots:
         QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
     }
 
+    void interrompre_stops_a_year_run_at_once()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int chosen_items[6] = {11, 12, 2, 3, 16, 36};
+        for (int i = 0; i < 6; ++i) {
+            assign(chosen_items[i], i);
+        }
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
+        QElapsedTimer since_click;
+        QWidget* hit = nullptr;
+        QTimer::singleShot(300, w, [&] {
+            QPushButton* stop = button("cmd_stopcalcul");
+            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
+            since_click.start();
+            QTest::mouseClick(hit, Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        const qint64 stop_ms = since_click.elapsed();
+        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        QVERIFY(w->exp_row_count > 0 && w->exp_row_count < 525601);
+        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, w->exp_row_count + 1));
+    }
+
     void close_during_a_run_stops_it_then_unloads()
     {
         w = window_instance<power_exp_data>();
@@ -302,6 +330,18 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
                                                   "postérieure à la date courante"));
+        QCOMPARE(g_sim_control.sim_date_current, current);
+        // Another run holds the clock: the user is told why nothing starts.
+        g_sim_control.sim_date_start = g_thex.th_date_init + 1.0;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QVERIFY(acquire_sim_owner(&messages));
+        w->cmd_saisir_Click();
+        release_sim_owner(&messages);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
+                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[1].icon, msg_icon::exclamation);
+        QCOMPARE(w->exp_row_count, 0);
         QCOMPARE(g_sim_control.sim_date_current, current);
     }
 

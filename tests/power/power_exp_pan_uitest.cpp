@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -526,6 +528,26 @@ private slots:
         QVERIFY(w->chart_max() > 0.0);  // rounded over the row written
         QVERIFY(is_round_bound(w->chart_max()));
         QVERIFY(sim_owner() == nullptr);
+    }
+
+    void interrompre_stops_a_year_run_at_once()
+    {
+        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
+        set_span(date(2001, 3, 21, 0, 0, 0), date(2002, 3, 21, 0, 0, 0), 60);  // 525,601 rows when run whole
+        QElapsedTimer since_click;
+        QWidget* hit = nullptr;
+        QTimer::singleShot(300, w, [&] {
+            QPushButton* stop = button("cmd_stopcalcul");
+            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
+            since_click.start();
+            QTest::mouseClick(hit, Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        const qint64 stop_ms = since_click.elapsed();
+        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        QVERIFY(w->row_count() > 0 && w->row_count() < 525601);
+        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
+        QCOMPARE(grid_rows(), std::max(16, w->row_count() + 1));
     }
 
     void quit_during_a_run_unloads_after_the_step()
