@@ -22,7 +22,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <QHeaderView>
 #include <QTableView>
@@ -163,16 +165,23 @@ void results_grid_model::flush_rows()
 
 void results_grid_model::reserve_rows(int64_t rows, int chars)
 {
-    if (rows <= 0 || rows > std::numeric_limits<int32_t>::max()) {
+    // Room is only address space until a row is written; a run longer than a year at 10 s grows as
+    // it goes.
+    constexpr int64_t most_reserved = 4'000'000;
+    if (rows <= 0) {
         return;
     }
-    const auto n = static_cast<size_t>(rows);
-    dates_.reserve(n);
-    eclipse_.reserve(n);
-    starts_.reserve(n);
-    lengths_.reserve(n * value_columns);
-    values_.reserve(n * value_columns);
-    pool_.reserve(n * static_cast<size_t>(chars > 0 ? chars : 0));
+    const auto n = static_cast<size_t>(std::min(rows, most_reserved));
+    try {
+        dates_.reserve(n);
+        eclipse_.reserve(n);
+        starts_.reserve(n);
+        lengths_.reserve(n * value_columns);
+        values_.reserve(n * value_columns);
+        pool_.reserve(n * static_cast<size_t>(chars > 0 ? chars : 0));
+    } catch (const std::bad_alloc&) {
+        // Without the room the rows are still kept, the arrays growing as they fill.
+    }
 }
 
 void results_grid_model::grow_rows(int rows)
