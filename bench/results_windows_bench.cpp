@@ -1,10 +1,11 @@
 // A batch run through the real result windows on the offscreen platform, as a user waits on it: the
 // power-data window with six columns, the solar-panel window with its "Puissance" curve and the
 // attitude results window with six torque columns, over a span of `days` at 60 s steps. Counters:
-// wall time of "Calculer" (run, bounds and chart), rows, rows per second, the redraw of the chart
-// alone, the peak resident memory of the process and its growth per row during the run, and the
-// ratio of the wall time to the model alone over the same dates (the power step, or the torques),
-// timed just before in the same process, which a busy machine slows alike.
+// wall time of "Calculer" (run, bounds and chart), rows, rows per second, the event loop's pass right
+// after the run (layout and paint of the grid), the redraw of the chart alone, the peak resident
+// memory of the process and its growth per row during the run, and the ratio of the wall time to the
+// model alone over the same dates (the power step, or the torques), timed just before in the same
+// process, which a busy machine slows alike.
 
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_torques_now.h"
@@ -109,6 +110,7 @@ void run_window(benchmark::State& state, const std::function<void(W&)>& choose,
     const double days = static_cast<double>(state.range(0));
     double wall = 0.0;
     double chart = 0.0;
+    double after = 0.0;
     double peak_kb = 0.0;
     double grown_kb = 0.0;
     int32_t rows = 0;
@@ -126,12 +128,15 @@ void run_window(benchmark::State& state, const std::function<void(W&)>& choose,
         const auto t0 = clock::now();
         w->cmd_saisir_Click();
         const auto t1 = clock::now();
+        QApplication::processEvents();  // what the window does once the run has returned (layout, paint)
+        const auto t1b = clock::now();
         w->trace_graph();
         const auto t2 = clock::now();
         peak_kb = status_kb("VmHWM");
         grown_kb = peak_kb - rss0;
         wall = std::chrono::duration<double>(t1 - t0).count();
-        chart = std::chrono::duration<double>(t2 - t1).count();
+        chart = std::chrono::duration<double>(t2 - t1b).count();
+        after = std::chrono::duration<double>(t1b - t1).count();
         rows = rows_of(*w);
         delete w;
         QApplication::processEvents();
@@ -140,6 +145,7 @@ void run_window(benchmark::State& state, const std::function<void(W&)>& choose,
     state.counters["wall_s"] = wall;
     state.counters["rows_per_s"] = wall > 0.0 ? rows / wall : 0.0;
     state.counters["chart_s"] = chart;
+    state.counters["after_run_s"] = after;
     state.counters["peak_MB"] = peak_kb / 1024.0;
     state.counters["bytes_per_row"] = rows > 0 ? grown_kb * 1024.0 / rows : 0.0;
     state.counters["model_s"] = model_s;
