@@ -10,12 +10,41 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The event loop's pass and the drawing of the window run library code that may leave the upper
+// halves of the AVX registers in use; the model's SSE2 code then pays a state-transition penalty on
+// every instruction and runs at about half its speed. Each step therefore starts from a clean state.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clear_upper_avx_state()
+{
+    _mm256_zeroupper();
+}
+
+void clean_vector_state()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        clear_upper_avx_state();
+    }
+}
+#else
+void clean_vector_state() {}
+#endif
+
+}  // namespace
+
 int32_t run_results_loop(const results_loop_hooks& hooks)
 {
     sim_control_rec& clk = g_sim_control;
     const double start = clk.sim_date_current;
     int32_t rows = 0;
     while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
+        clean_vector_state();
         hooks.sample();
         hooks.write_row(rows);
         if (hooks.progress) {
