@@ -384,6 +384,7 @@ private slots:
         });
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         const qint64 stop_ms = since_click.elapsed();
+        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char(' '))));
         QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
         QVERIFY(w->nb_rows > 0 && w->nb_rows < 525601);

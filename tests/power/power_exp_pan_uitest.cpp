@@ -544,6 +544,7 @@ private slots:
         });
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         const qint64 stop_ms = since_click.elapsed();
+        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
         QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
         QVERIFY(w->row_count() > 0 && w->row_count() < 525601);
         QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
