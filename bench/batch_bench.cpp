@@ -1,6 +1,6 @@
-// Cost of a batch results run without its windows: a year of 60 s steps, each one power step, the
-// sampling of the catalogue into value texts and the six chosen texts appended to flat row storage,
-// as the results grid keeps them.
+// Cost of a batch results run without its windows: a year of 60 s steps (525,601 rows), each one
+// power step, the texts of the six shown quantities and the row appended to flat storage as the
+// results grid keeps it (texts and the numbers they read).
 
 #include "common/format.h"
 #include "common/sim_control.h"
@@ -19,19 +19,36 @@ namespace {
 void BM_batch_year_60s(benchmark::State& state)
 {
     const int16_t chosen[6] = {11, 12, 2, 3, 16, 36};  // list indices of the six columns
+    exp_value_mask_t wanted{};
+    for (int16_t k : chosen) {
+        wanted[static_cast<size_t>(k - 1)] |= 1u;
+    }
     int32_t rows = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         set_model_defaults();
         g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0 - 0.5 / 86400.0;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
         init_pow_state();
         g_sim_control.sim_date_current = g_sim_control.sim_date_start;
         exp_value_table_t table;
+        // As the results grid keeps a row: date, eclipse mark, start of its texts, six text lengths,
+        // the texts, and the number each text reads.
         std::vector<double> dates;
-        std::vector<uint32_t> starts(1, 0);
+        std::vector<uint8_t> eclipse;
+        std::vector<uint64_t> starts;
+        std::vector<uint8_t> lengths;
         std::vector<char16_t> pool;
+        std::vector<double> values;
+        const auto expected = static_cast<size_t>(
+            results_expected_rows(g_sim_control.sim_date_start, g_sim_control.sim_date_end, 60));
+        dates.reserve(expected);
+        eclipse.reserve(expected);
+        starts.reserve(expected);
+        lengths.reserve(expected * 6);
+        values.reserve(expected * 6);
+        pool.reserve(expected * 6 * 9);
         double vmax = 0.0;
         double vmin = 0.0;
         state.ResumeTiming();
@@ -39,10 +56,13 @@ void BM_batch_year_60s(benchmark::State& state)
         results_loop_hooks h;
         h.sample = [&] {
             run_pow_step();
-            fill_pow_exp_values(table);
+            fill_pow_exp_values(table, &wanted);
         };
         h.write_row = [&](int32_t r) {
+            const number_locale_batch same_locale;
             dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
+            eclipse.push_back(g_env_state.env_eclipse != 0 ? 1 : 0);
+            starts.push_back(pool.size());
             for (int16_t k : chosen) {
                 const QString& t = table[static_cast<size_t>(k - 1)][0];
                 double v = 0.0;
@@ -50,14 +70,16 @@ void BM_batch_year_60s(benchmark::State& state)
                     vmax = v > vmax ? v : vmax;
                     vmin = v < vmin ? v : vmin;
                 }
+                values.push_back(v);
                 const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
                 pool.insert(pool.end(), p, p + t.size());
-                starts.push_back(static_cast<uint32_t>(pool.size()));
+                lengths.push_back(static_cast<uint8_t>(t.size()));
             }
         };
         rows = run_results_loop(h);
         round_chart_bounds(vmax, vmin);
-        bytes = dates.size() * sizeof(double) + starts.size() * sizeof(uint32_t) + pool.size() * sizeof(char16_t);
+        bytes = dates.size() * sizeof(double) + eclipse.size() + starts.size() * sizeof(uint64_t) + lengths.size() +
+                pool.size() * sizeof(char16_t) + values.size() * sizeof(double);
         benchmark::DoNotOptimize(vmax);
     }
     state.counters["rows"] = rows;

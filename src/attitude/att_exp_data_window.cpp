@@ -142,15 +142,17 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     cmd_save = make_button(this, "cmd_save", QStringLiteral("Enregistrer"), QRect(right - 100, y, 100, 26));
     cmd_quit = make_button(this, "cmd_quit", QStringLiteral("Quitter"), QRect(right - 100, y + 32, 100, 26));
 
-    // Progress along the bottom edge.
+    // Progress along the bottom edge, right of the run buttons so that it covers none of them.
+    const int progress_left = grid_left + 276;
+    const int progress_top = y + 38;
     statusbar = new QProgressBar(this);
     statusbar->setObjectName(QStringLiteral("statusbar"));
     statusbar->setRange(0, 100);
     statusbar->setTextVisible(false);
-    statusbar->setGeometry(grid_left, height() - 22, 400, 16);
+    statusbar->setGeometry(progress_left, progress_top, 190, 16);
     statusbar->hide();
     lab_status = make_label(this, QStringLiteral("lab_status"), QStringLiteral("100.0 %"),
-                            QRect(grid_left + 408, height() - 22, 80, 16));
+                            QRect(progress_left + 196, progress_top, 80, 16));
     lab_status->hide();
 
     connect(cmd_saisir, &QPushButton::clicked, this, &att_exp_data::cmd_saisir_Click);
@@ -260,7 +262,7 @@ void att_exp_data::cmd_saisir_Click()
     for (int16_t v : col_var) {
         any = any || v != 0;
     }
-    if (!any) {
+    if (!any || !sim_clock_free_for(this)) {
         return;
     }
     {
@@ -295,38 +297,55 @@ void att_exp_data::cmd_saisir_Click()
 void att_exp_data::sample_att_exp_values()
 {
     eval_att_torques_now();
-    norms = fill_att_exp_values(g_att_torque, val_tab);
+    // Only the texts of the shown columns are written.
+    att_value_mask_t wanted{};
+    for (int c = 0; c < 6; ++c) {
+        const int var = col_var[c];
+        const int axe = col_axe[c];
+        if (var > 0 && var <= att_exp_quantities && axe >= 0 && axe <= 3) {
+            wanted[static_cast<size_t>(var - 1)] |= static_cast<uint8_t>(1u << axe);
+        }
+    }
+    norms = fill_att_exp_values(g_att_torque, val_tab, &wanted);
 }
 
 void att_exp_data::compute_att_exp_grid()
 {
     model_->clear_grid();
     nb_rows = 0;
-    const double start = g_sim_control.sim_date_start;
+    const sim_control_rec& clk = g_sim_control;
+    const double start = clk.sim_date_start;
+    int shown = 0;
+    for (int16_t v : col_var) {
+        shown += v > 0 ? 1 : 0;
+    }
+    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step), 11 * shown);
     QString values[6];
     results_loop_hooks hooks;
     hooks.sample = [this] { sample_att_exp_values(); };
     hooks.sample_failed = [] { return report_atm_data_fault(); };  // a data file the torques need is unusable
     hooks.write_row = [this, start, &values](int32_t row) {
         for (int c = 0; c < 6; ++c) {
-            values[c].clear();
             const int var = col_var[c];
             const int axe = col_axe[c];
             if (var > 0 && var <= att_exp_quantities && axe >= 0 && axe <= 3) {
                 values[c] = val_tab[static_cast<size_t>(var - 1)][static_cast<size_t>(axe)];
-                double v = 0.0;
-                if (parse_locale_number(values[c], v)) {
-                    if (v > lim_max) {
-                        lim_max = v;
-                    }
-                    if (v < lim_min) {
-                        lim_min = v;
-                    }
-                }
+            } else {
+                values[c].clear();
             }
         }
         const double date = (start * 86400.0 + static_cast<double>(row) * g_sim_control.sim_step + 0.1) / 86400.0;
         model_->append_row(date, g_env_state.env_eclipse != 0, values);
+        // The bounds follow the shown values, as the cells read.
+        for (int c = 1; c <= 6; ++c) {
+            const double v = model_->value(row, c);
+            if (v > lim_max) {
+                lim_max = v;
+            }
+            if (v < lim_min) {
+                lim_min = v;
+            }
+        }
         nb_rows = row + 1;
     };
     hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
@@ -334,6 +353,7 @@ void att_exp_data::compute_att_exp_grid()
     hooks.stop_requested = [this] { return stop_calcul != 0; };
     clear_atm_data_fault();
     nb_rows = run_results_loop(hooks);
+    model_->flush_rows();
     round_att_chart_bounds(lim_max, lim_min);
 }
 

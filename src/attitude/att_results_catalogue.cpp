@@ -37,8 +37,10 @@ QString att_exp_axis_text(int32_t axis)
     }
 }
 
-att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table)
+att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table,
+                                  const att_value_mask_t* wanted)
 {
+    const number_locale_batch same_locale;
     const QString pattern = QStringLiteral("0.000E+00");
     const double* const vectors[att_exp_quantities] = {torques.att_torque_srp, torques.att_torque_aero,
                                                        torques.att_torque_mag, torques.att_torque_grav,
@@ -51,9 +53,14 @@ att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table
         }
         norms[q] = mat_norm(v);
         auto& row = table[static_cast<size_t>(q)];
-        row[0] = format_number(norms[q], pattern);
+        const unsigned axes = wanted == nullptr ? 0xFu : (*wanted)[static_cast<size_t>(q)];
+        if ((axes & 1u) != 0) {
+            row[0] = format_number(norms[q], pattern);
+        }
         for (int k = 0; k < 3; ++k) {
-            row[static_cast<size_t>(k + 1)] = format_number(v[k], pattern);
+            if ((axes >> (k + 1) & 1u) != 0) {
+                row[static_cast<size_t>(k + 1)] = format_number(v[k], pattern);
+            }
         }
     }
     att_exp_norms out;

@@ -31,9 +31,14 @@ QStringList att_exp_captions();
 // Axis name of the axis selector value: 0 "Total", 1 "X", 2 "Y", 3 "Z"; empty otherwise.
 QString att_exp_axis_text(int32_t axis);
 
+// Elements a sampling writes: bit a of wanted[q] asks for (quantity q, axis a).
+using att_value_mask_t = std::array<uint8_t, att_exp_quantities>;
+
 // Writes the texts ("0.000E+00", in mN m) of the magnitude and of the three body-axis components of
-// each torque of `torques` (N m) into the table, and returns the magnitudes.
-att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table);
+// each torque of `torques` (N m) into the table, and returns the magnitudes. With `wanted`, only the
+// texts it asks for are written (the shown columns); the others keep theirs.
+att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table,
+                                  const att_value_mask_t* wanted = nullptr);
 
 // End-of-run chart bounds: a range that holds 0 and is symmetric when it crosses 0, each non-zero
 // bound rounded away from zero to 2, 5 or 10 times a power of ten, kept in single precision.

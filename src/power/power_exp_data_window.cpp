@@ -35,6 +35,7 @@ constexpr int grid_px = 11680 / 15;      // grid width
 constexpr int grid_left = 8;
 constexpr int grid_top = 92;
 constexpr int grid_height = 353;
+constexpr int empty_grid_rows = 30;      // rows of the grid as the window opens
 
 const QColor column_colours[6] = {QColor(0, 0, 255),  QColor(255, 0, 0),   QColor(0, 0, 128),
                                   QColor(192, 64, 0), QColor(128, 0, 128), QColor(0, 64, 0)};
@@ -154,6 +155,7 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
     // Form_Load.
     exp_list_mode = 0;
     fill_pow_list_var();
+    model_->grow_rows(empty_grid_rows);
     connect(list_var, &QComboBox::currentIndexChanged, this, &power_exp_data::list_var_Click);
     list_var_Click();
     opt_view[0]->setChecked(true);
@@ -280,7 +282,7 @@ void power_exp_data::cmd_saisir_Click()
     for (int16_t v : exp_col_var) {
         any = any || v != 0;
     }
-    if (!any) {
+    if (!any || !sim_clock_free_for(this)) {
         return;
     }
     {
@@ -318,43 +320,61 @@ void power_exp_data::cmd_saisir_Click()
 void power_exp_data::sample_pow_exp_values()
 {
     run_pow_step();
-    fill_pow_exp_values(exp_value_table);
+    // Only the texts of the shown columns are written.
+    exp_value_mask_t wanted{};
+    for (int c = 0; c < 6; ++c) {
+        const int var = exp_col_var[c];
+        const int pan = exp_col_pan[c];
+        if (var > 0 && var <= 50 && pan >= 0 && pan < 6) {
+            wanted[static_cast<size_t>(var - 1)] |= static_cast<uint8_t>(1u << pan);
+        }
+    }
+    fill_pow_exp_values(exp_value_table, &wanted);
 }
 
 void power_exp_data::compute_pow_exp_grid()
 {
     model_->clear_grid();
     exp_row_count = 0;
-    const double start = g_sim_control.sim_date_start;
+    const sim_control_rec& clk = g_sim_control;
+    const double start = clk.sim_date_start;
+    int shown = 0;
+    for (int16_t v : exp_col_var) {
+        shown += v > 0 ? 1 : 0;
+    }
+    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step), 9 * shown);
     QString values[6];
     results_loop_hooks hooks;
     hooks.sample = [this] { sample_pow_exp_values(); };
     hooks.write_row = [this, start, &values](int32_t row) {
         for (int c = 0; c < 6; ++c) {
-            values[c].clear();
             const int var = exp_col_var[c];
             const int pan = exp_col_pan[c];
             if (var > 0 && var <= 50 && pan >= 0 && pan < 6) {
                 values[c] = exp_value_table[static_cast<size_t>(var - 1)][static_cast<size_t>(pan)];
-                double v = 0.0;
-                if (parse_locale_number(values[c], v)) {
-                    if (v > exp_chart_max) {
-                        exp_chart_max = v;
-                    }
-                    if (v < exp_chart_min) {
-                        exp_chart_min = v;
-                    }
-                }
+            } else {
+                values[c].clear();
             }
         }
         model_->append_row(results_row_date(start, row, g_sim_control.sim_step), g_env_state.env_eclipse != 0,
                            values);
+        // The bounds follow the shown values, as the cells read.
+        for (int c = 1; c <= 6; ++c) {
+            const double v = model_->value(row, c);
+            if (v > exp_chart_max) {
+                exp_chart_max = v;
+            }
+            if (v < exp_chart_min) {
+                exp_chart_min = v;
+            }
+        }
         exp_row_count = row + 1;
     };
     hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
     hooks.yield = yield_batch_step;
     hooks.stop_requested = [this] { return exp_stop != 0; };
     exp_row_count = run_results_loop(hooks);
+    model_->flush_rows();
     round_chart_bounds(exp_chart_max, exp_chart_min);
 }
 

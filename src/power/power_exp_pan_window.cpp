@@ -9,19 +9,19 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
+#include "power/results_chart_widget.h"
+#include "power/results_export.h"
 #include "power/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +31,8 @@ namespace {
 const QColor eclipse_grey(224, 224, 224);
 
 // Chart surface: 11655 x 5295 twips at 15 twips per pixel.
-constexpr int chart_px_w = 777;
 constexpr int chart_px_h = 353;
-constexpr double chart_units_w = 780.0;
-constexpr double chart_units_h = 260.0;
+constexpr int empty_grid_rows = 30;  // rows of the grid as the window opens
 
 // Grid: column 0 2000 twips, columns 1..6 1575 twips, whole grid 11700 twips.
 constexpr int grid_col0_px = 133;
@@ -43,8 +41,6 @@ constexpr int grid_px_w = 780;
 
 const QColor legend_colours[6] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 128),
                                   QColor(192, 64, 0),  QColor(128, 0, 128), QColor(0, 64, 0)};
-const QColor curve_colours[6] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 128),
-                                 QColor(255, 128, 0), QColor(128, 0, 128), QColor(0, 128, 0)};
 
 enum class pan_config { external, cylinder, prism };
 
@@ -102,78 +98,6 @@ QPixmap prism_picture(int faces)
 
 }  // namespace
 
-// ---------------------------------------------------------------- chart surface
-
-pan_chart_widget::pan_chart_widget(QWidget* parent)
-    : QWidget(parent), image_(chart_px_w, chart_px_h, QImage::Format_RGB32)
-{
-    setObjectName(QStringLiteral("pict_graph"));
-    setFixedSize(chart_px_w, chart_px_h);
-    image_.fill(Qt::white);
-    QFont f = font();
-    f.setPixelSize(10);
-    for (int i = 0; i <= 10; ++i) {
-        auto* l = new QLabel(QStringLiteral("000"), this);
-        l->setObjectName(QStringLiteral("lab_x_%1").arg(i));
-        l->setFont(f);
-        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        const QPoint at = to_pixel(50 + 70 * i, 246);
-        l->setGeometry(at.x() - 28, at.y(), 56, 14);
-        lab_x[i] = l;
-    }
-    for (int i = 0; i <= 4; ++i) {
-        auto* l = new QLabel(QStringLiteral("000"), this);
-        l->setObjectName(QStringLiteral("lab_y_%1").arg(i));
-        l->setFont(f);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const QPoint at = to_pixel(0, 235 - 55 * i);
-        l->setGeometry(0, at.y() - 7, to_pixel(48, 0).x(), 14);
-        lab_y[i] = l;
-    }
-}
-
-QPoint pan_chart_widget::to_pixel(double x, double y)
-{
-    return QPoint(static_cast<int>(std::floor(x * chart_px_w / chart_units_w)),
-                  static_cast<int>(std::floor(y * chart_px_h / chart_units_h)));
-}
-
-void pan_chart_widget::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-}
-
-// ---------------------------------------------------------------- bounds
-
-void round_pan_chart_bounds(double& chart_max, double& chart_min)
-{
-    if (chart_min < 0.0) {
-        if (std::fabs(chart_min) > chart_max)
-            chart_max = std::fabs(chart_min);
-        else
-            chart_min = -chart_max;
-    }
-    auto round_magnitude = [](double magnitude) {
-        // "m.mme+EE": two-decimal mantissa and signed decimal exponent.
-        const QString text = format_number(magnitude, QStringLiteral("0.00e+00"));
-        const int e_at = text.indexOf(QLatin1Char('e'));
-        double m = 0.0;
-        parse_locale_number(text.left(e_at), m);
-        const int e = text.mid(e_at + 1).toInt();
-        const double decade = std::pow(10.0, e);
-        if (m <= 2.0)
-            return 2.0 * decade;
-        if (m <= 5.0)
-            return 5.0 * decade;
-        return 10.0 * decade;
-    };
-    if (chart_max != 0.0)
-        chart_max = round_magnitude(chart_max);
-    if (chart_min != 0.0)
-        chart_min = -round_magnitude(-chart_min);
-}
-
 // ---------------------------------------------------------------- window
 
 power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
@@ -228,19 +152,13 @@ power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
         lab_col[i] = l;
     }
 
-    grid = new QTableWidget(30, 7, this);
+    model_ = new results_grid_model(this);
+    model_->grow_rows(empty_grid_rows);
+    grid = make_results_grid(this, model_, grid_col0_px, grid_col_px);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setGeometry(8, top, grid_px_w, chart_px_h);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
-    QFont gf = grid->font();
-    gf.setPixelSize(11);
-    grid->setFont(gf);
-    grid->verticalHeader()->setDefaultSectionSize(18);
 
-    pict_graph = new pan_chart_widget(this);
+    pict_graph = new results_chart_widget(this);
     pict_graph->move(8, top);
     pict_graph->hide();
 
@@ -276,9 +194,6 @@ power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
     connect(cmd_quit, &QPushButton::clicked, this, &power_exp_pan::cmd_quit_Click);
 
     // Form_Load.
-    grid->setColumnWidth(0, grid_col0_px);
-    for (int c = 1; c <= 6; ++c)
-        grid->setColumnWidth(c, grid_col_px);
     opt_view[0]->setChecked(true);
 }
 
@@ -391,7 +306,7 @@ void power_exp_pan::cmd_saisir_Click()
                      msg_icon::none, msg_buttons::ok);
         return;
     }
-    if (running_)
+    if (running_ || !sim_clock_free_for(this))
         return;
     // The shared clock and power state belong to one run at a time.
     sim_owner_guard owner(this);
@@ -428,69 +343,68 @@ void power_exp_pan::cmd_saisir_Click()
 
 void power_exp_pan::run_pan_sim()
 {
-    sim_control_rec& clk = g_sim_control;
-    QPointer<power_exp_pan> self(this);
-
-    grid->clearContents();
-    grid->setRowCount(16);
+    model_->clear_grid();
     pan_exp_row_count = 0;
+    const sim_control_rec& clk = g_sim_control;
+    const double start = clk.sim_date_start;
+    int shown = 0;
+    for (int16_t v : pan_exp_col_var)
+        shown += v > 0 ? 1 : 0;
+    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step), 9 * shown);
 
-    const double end_limit = clk.sim_date_end + 0.1 / 86400.0;
-    while (clk.sim_date_current <= end_limit) {
-        compute_pan_row();
-
-        const int r = pan_exp_row_count;
-        auto* date_item = new QTableWidgetItem(
-            conv_jj_to_str((clk.sim_date_start * 86400.0 + static_cast<double>(r * clk.sim_step) + 0.1) / 86400.0));
-        date_item->setTextAlignment(Qt::AlignCenter);
-        grid->setItem(r, 0, date_item);
-
-        const bool eclipse = g_env_state.env_eclipse == -1;
-        for (int c = 1; c <= 6; ++c) {
-            auto* item = new QTableWidgetItem();
-            item->setTextAlignment(Qt::AlignCenter);
-            if (eclipse)
-                item->setBackground(eclipse_grey);
-            const int16_t q = pan_exp_col_var[c - 1];
-            const int16_t p = pan_exp_col_pan[c - 1];
-            if (q > 0 && q <= 50 && p >= 0 && p < 6) {
-                item->setText(pan_exp_value_table[q - 1][p]);
-                double v = 0.0;
-                if (parse_locale_number(item->text(), v)) {
-                    if (v > pan_exp_chart_max)
-                        pan_exp_chart_max = v;
-                    if (v < pan_exp_chart_min)
-                        pan_exp_chart_min = v;
-                }
-            }
-            grid->setItem(r, c, item);
+    QString values[6];
+    results_loop_hooks hooks;
+    hooks.sample = [this] { compute_pan_row(); };
+    hooks.write_row = [this, start, &values](int32_t row) {
+        for (int c = 0; c < 6; ++c) {
+            const int16_t q = pan_exp_col_var[c];
+            const int16_t p = pan_exp_col_pan[c];
+            if (q > 0 && q <= 50 && p >= 0 && p < 6)
+                values[c] = pan_exp_value_table[q - 1][p];
+            else
+                values[c].clear();
         }
-
-        const double span = clk.sim_date_end - clk.sim_date_start;
-        double progress = 100.0;
-        if (span > 0.0)
-            progress = std::clamp((clk.sim_date_current - clk.sim_date_start) / span * 100.0, 0.0, 100.0);
-        show_batch_progress(statusbar, lab_status, progress);
-
-        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
-        pan_exp_row_count = pan_exp_row_count + 1;
-        if (grid->rowCount() < pan_exp_row_count + 1)
-            grid->setRowCount(pan_exp_row_count + 1);
-
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        if (pan_exp_stop != 0 || program_ending)
-            break;
-    }
-
-    round_pan_chart_bounds(pan_exp_chart_max, pan_exp_chart_min);
+        const double date = (start * 86400.0 + static_cast<double>(row) * g_sim_control.sim_step + 0.1) / 86400.0;
+        model_->append_row(date, g_env_state.env_eclipse == -1, values);
+        // The bounds follow the shown values, as the cells read.
+        for (int c = 1; c <= 6; ++c) {
+            const double v = model_->value(row, c);
+            if (v > pan_exp_chart_max)
+                pan_exp_chart_max = v;
+            if (v < pan_exp_chart_min)
+                pan_exp_chart_min = v;
+        }
+        pan_exp_row_count = row + 1;
+    };
+    hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
+    hooks.yield = yield_batch_step;
+    // A window destroyed during a step's yield stops the run at once.
+    QPointer<power_exp_pan> self(this);
+    hooks.stop_requested = [this, self] { return !self || pan_exp_stop != 0; };
+    const int32_t rows = run_results_loop(hooks);
+    if (!self)
+        return;
+    pan_exp_row_count = rows;
+    model_->flush_rows();
+    round_chart_bounds(pan_exp_chart_max, pan_exp_chart_min);
 }
 
 void power_exp_pan::compute_pan_row()
 {
     run_pow_step();
-    fill_pow_exp_values(catalogue_);
+    // Only the catalogue elements behind the chosen curves are written.
+    const pan_config config = current_config();
+    const int infrared = config == pan_config::cylinder ? 18 : 19;
+    exp_value_mask_t wanted{};
+    for (int c = 0; c < 6; ++c) {
+        const int q = pan_exp_col_var[c];
+        const int p = pan_exp_col_pan[c];
+        if (q > 0 && q <= 49 && p >= 0 && p < 6) {
+            const int i = q - 1 < infrared ? q - 1 : q;  // the items behind the infrared one sit one place further
+            wanted[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << p);
+        }
+    }
+    fill_pow_exp_values(catalogue_, &wanted);
 
     // The catalogue of the power results without its Earth-infrared item: the items behind it move
     // up one place. Only the elements of the current configuration are copied.
@@ -502,7 +416,7 @@ void power_exp_pan::compute_pan_row()
         }
     };
     copy_without(0, 14, 50, 0);
-    switch (current_config()) {
+    switch (config) {
     case pan_config::external:
         copy_without(15, 35, 19, 0);
         break;
@@ -522,80 +436,7 @@ void power_exp_pan::compute_pan_row()
 
 void power_exp_pan::trace_graph()
 {
-    const double vmax = pan_exp_chart_max;
-    const double vmin = pan_exp_chart_min;
-    if (vmax == vmin)
-        return;
-    const sim_control_rec& clk = g_sim_control;
-    QImage& img = pict_graph->image();
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.scale(chart_px_w / chart_units_w, chart_px_h / chart_units_h);
-    const QColor fore = palette().color(QPalette::ButtonText);
-
-    const double dy = (vmax - vmin) / 4;
-    const double dt = (clk.sim_date_end - clk.sim_date_start) / 10 + 0.01 / 86400.0;
-    const int32_t n = pan_exp_row_count;
-    auto x_of = [n](int32_t r) { return 50 + static_cast<int>(std::floor(static_cast<double>(700 * r) / (n - 1))); };
-    // Scaled value, limited far beyond the surface so that it stays a whole number.
-    auto y_of = [vmin, vmax](double v) {
-        return static_cast<int>(std::clamp(std::floor((v - vmin) * 220 / (vmax - vmin)), -1.0e6, 1.0e6));
-    };
-
-    for (int32_t r = 1; r <= n - 2; ++r) {
-        const QTableWidgetItem* item = grid->item(r, 1);
-        if (item != nullptr && item->background().color() == eclipse_grey && item->background().style() != Qt::NoBrush)
-            p.fillRect(QRectF(QPointF(x_of(r), 15), QPointF(x_of(r + 1), 235)), eclipse_grey);
-    }
-
-    auto pen = [](const QColor& c, int width, Qt::PenStyle style) {
-        QPen pn(c, width, style);
-        pn.setCosmetic(true);
-        return pn;
-    };
-    p.setPen(pen(fore, 2, Qt::SolidLine));
-    p.drawLine(QPointF(50, 5), QPointF(50, 235));
-    p.drawLine(QPointF(50, 235), QPointF(750, 235));
-    const QString y_pattern = QStringLiteral("0.0e+00");
-    pict_graph->lab_x[0]->setText(conv_jj_to_str(clk.sim_date_start).right(8));
-    pict_graph->lab_y[0]->setText(format_number(vmin, y_pattern));
-    for (int i = 1; i <= 10; ++i) {
-        p.drawLine(QPointF(50 + 70 * i, 235), QPointF(50 + 70 * i, 245));
-        pict_graph->lab_x[i]->setText(conv_jj_to_str(clk.sim_date_start + i * dt).right(8));
-    }
-    p.setPen(pen(fore, 1, Qt::DashLine));
-    for (int i = 1; i <= 4; ++i) {
-        p.drawLine(QPointF(50, 235 - 55 * i), QPointF(750, 235 - 55 * i));
-        pict_graph->lab_y[i]->setText(format_number(vmin + i * dy, y_pattern));
-    }
-
-    auto cell_value = [this](int32_t r, int c, double& v) {
-        const QTableWidgetItem* item = grid->item(r, c);
-        return item != nullptr && parse_locale_number(item->text(), v);
-    };
-    for (int c = 1; c <= 6; ++c) {
-        if (pan_exp_col_var[c - 1] <= 0)
-            continue;
-        // A column whose cells do not all hold numbers is left out.
-        QList<double> values;
-        bool readable = true;
-        for (int32_t r = 0; r <= std::max(0, n - 1) && readable; ++r) {
-            double v = 0.0;
-            readable = cell_value(r, c, v);
-            values.append(v);
-        }
-        if (!readable)
-            continue;
-        p.setPen(pen(curve_colours[c - 1], 2, Qt::SolidLine));
-        int px = 50;
-        int py = y_of(values[0]);
-        for (int32_t r = 1; r <= n - 1; ++r) {
-            const int y = y_of(values[r]);
-            p.drawLine(QPointF(px, 235 - py), QPointF(x_of(r), 235 - y));
-            px = x_of(r);
-            py = y;
-        }
-    }
-    p.end();
-    pict_graph->update();
+    // The run has ordered and rounded the bounds.
+    trace_results_chart(pict_graph, *model_, pan_exp_row_count, pan_exp_chart_max, pan_exp_chart_min,
+                        pan_exp_col_var);
 }

@@ -4,7 +4,6 @@
 
 #include "power/power_results_catalogue.h"
 
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -14,33 +13,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
-
-// Chart surface: a persistent image of 780 x 260 drawing units (origin top left, y downwards) and
-// the axis labels lab_x_0 .. lab_x_10 and lab_y_0 .. lab_y_4 placed over it (not part of the image).
-class pan_chart_widget : public QWidget {
-    Q_OBJECT
-public:
-    explicit pan_chart_widget(QWidget* parent = nullptr);
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
-    QLabel* lab_x[11] = {};
-    QLabel* lab_y[5] = {};
-
-    // Pixel of the image under the drawing point (x, y) in units.
-    static QPoint to_pixel(double x, double y);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QImage image_;
-};
-
-// Ends of the value axis of a run: first made to enclose 0 symmetrically as soon as the minimum is
-// negative, then each non-zero bound's magnitude raised to 2, 5 or 10 times the power of ten of its
-// three-digit mantissa (a mantissa rounded to two decimals, so 20.04 gives 20).
-void round_pan_chart_bounds(double& chart_max, double& chart_min);
+class QTableView;
+class results_chart_widget;
+class results_grid_model;
 
 class power_exp_pan : public QWidget {
     Q_OBJECT
@@ -71,7 +46,8 @@ public:
     double chart_max() const { return pan_exp_chart_max; }
     double chart_min() const { return pan_exp_chart_min; }
     bool running() const { return running_; }
-    pan_chart_widget* chart() const { return pict_graph; }
+    results_grid_model* grid_model() const { return model_; }
+    results_chart_widget* chart() const { return pict_graph; }
 
 protected:
     bool event(QEvent* e) override;
@@ -88,8 +64,9 @@ private:
     QPushButton* cmd_saisir = nullptr;
     QPushButton* cmd_stopcalcul = nullptr;
     QPushButton* cmd_quit = nullptr;
-    QTableWidget* grid = nullptr;
-    pan_chart_widget* pict_graph = nullptr;
+    QTableView* grid = nullptr;
+    results_grid_model* model_ = nullptr;
+    results_chart_widget* pict_graph = nullptr;
     QLabel* lab_titre = nullptr;
     QLabel* lab_col[6] = {};
     QProgressBar* statusbar = nullptr;

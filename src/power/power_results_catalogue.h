@@ -24,9 +24,13 @@ bool pow_exp_item_per_face(int32_t k);
 // otherwise; false (text untouched) for any other value.
 bool pow_exp_face_text(int32_t value, int16_t face_count, QString& text);
 
+// Elements a sampling writes: bit p of wanted[i] asks for element (quantity index i, panel p).
+using exp_value_mask_t = std::array<uint8_t, 50>;
+
 // Writes the values of the current power state into the table for the current configuration (the
 // common items, then those of the mode); other elements keep their texts. The power step is not run.
-void fill_pow_exp_values(exp_value_table_t& table);
+// With `wanted`, only the elements it asks for are computed and written (the shown columns).
+void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted = nullptr);
 
 // Indices of the hottest (last of equal maxima) and coldest (first of equal minima) of the 36
 // cylinder sector nodes.

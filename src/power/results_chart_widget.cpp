@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -142,29 +143,57 @@ bool results_chart_widget::trace(const results_chart_input& in)
         lab_y_[i]->setText(format_number(vmin + i * dy, QStringLiteral("0.0e+00")));
     }
 
-    // Curves, read from the grid; a column with a cell that is not a number is left out.
+    // Curves, from the numbers of the grid; a column with a cell that is not a number is left out.
+    // Consecutive rows on one drawing column x are kept as their first, lowest, highest and last
+    // points: the segments between them cover the same stroke as every row's segment.
     for (int c = 0; c < 6; ++c) {
-        if (!in.drawn[static_cast<size_t>(c)] || !in.text) {
+        if (!in.drawn[static_cast<size_t>(c)] || !in.value) {
             continue;
         }
         std::vector<vertex> pts;
         bool readable = true;
         const int32_t last = n > 1 ? n - 1 : 0;
+        int32_t x_run = -1;
+        int32_t first = 0;
+        int32_t low = 0;
+        int32_t high = 0;
+        int32_t end = 0;
+        auto push = [&pts](int32_t x, int32_t y) {
+            if (pts.empty() || pts.back().x != x || pts.back().y != y) {
+                pts.push_back(vertex{static_cast<int16_t>(x), y});
+            }
+        };
+        auto close_run = [&] {
+            if (x_run < 0) {
+                return;
+            }
+            push(x_run, first);
+            push(x_run, low);
+            push(x_run, high);
+            push(x_run, end);
+        };
         for (int32_t r = 0; r <= last; ++r) {
-            double v = 0.0;
-            if (!parse_locale_number(in.text(r, c + 1), v)) {
+            const double v = in.value(r, c + 1);
+            if (!std::isfinite(v)) {
                 readable = false;
                 break;
             }
-            const vertex pt{static_cast<int16_t>(r == 0 ? 50 : x_of(r)),
-                            235 - whole_unit((v - vmin) * 220 / (vmax - vmin))};
-            if (pts.empty() || pts.back().x != pt.x || pts.back().y != pt.y || r == last) {
-                pts.push_back(pt);
+            const int32_t x = r == 0 ? 50 : x_of(r);
+            const int32_t y = 235 - whole_unit((v - vmin) * 220 / (vmax - vmin));
+            if (x != x_run) {
+                close_run();
+                x_run = x;
+                first = low = high = end = y;
+            } else {
+                low = std::min(low, y);
+                high = std::max(high, y);
+                end = y;
             }
         }
         if (!readable) {
             continue;
         }
+        close_run();
         QPen cp(curve_colour(c), 2);
         cp.setCosmetic(true);
         p.setPen(cp);

@@ -23,7 +23,7 @@ struct results_chart_input {
     double date_start = 0.0;           // [day count] start of the span
     double date_end = 0.0;             // [day count] end of the span
     std::array<bool, 6> drawn = {};    // curve of result column c + 1 drawn
-    std::function<QString(int row, int col)> text;  // grid cell text, col 1..6
+    std::function<double(int row, int col)> value;  // number of a grid cell, col 1..6 (NaN: none)
     std::function<bool(int row)> eclipse;           // grid row marked grey in column 1
 };
 
@@ -36,7 +36,10 @@ public:
     explicit results_chart_widget(QWidget* parent = nullptr);
 
     // Draws the chart of `in` afresh. Equal bounds draw nothing and clear nothing (false). Reversed
-    // bounds are swapped. A drawn column with a cell that is not a number is left out.
+    // bounds are swapped. A drawn column with a cell that is not a number is left out. Rows that fall
+    // on the same drawing column are drawn as the vertical stroke from their lowest to their highest
+    // point, joined to the neighbouring columns by the rows at its ends: the pixels of the whole
+    // polyline at the cost of the chart's width.
     bool trace(const results_chart_input& in);
 
     const QImage& image() const { return image_; }

@@ -7,26 +7,54 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The event loop's pass and the drawing of the window run library code that may leave the upper
+// halves of the AVX registers in use; the model's SSE2 code then pays a state-transition penalty on
+// every instruction and runs at about half its speed. Each step therefore starts from a clean state.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clear_upper_avx_state()
+{
+    _mm256_zeroupper();
+}
+
+void clean_vector_state()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        clear_upper_avx_state();
+    }
+}
+#else
+void clean_vector_state() {}
+#endif
+
+}  // namespace
 
 int32_t run_results_loop(const results_loop_hooks& hooks)
 {
     sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_start;
-    const double end = clk.sim_date_end;
-    const double last = end + 0.1 / 86400.0;
+    const double start = clk.sim_date_current;
     int32_t rows = 0;
-    while (clk.sim_date_current <= last) {
+    while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
+        clean_vector_state();
         hooks.sample();
         if (hooks.sample_failed && hooks.sample_failed()) {
             break;
         }
         hooks.write_row(rows);
         if (hooks.progress) {
-            hooks.progress(results_progress(clk.sim_date_current, start, end));
+            hooks.progress(results_progress(clk.sim_date_current, clk.sim_date_start, clk.sim_date_end));
         }
-        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
         ++rows;
+        clk.sim_date_current = results_clock_date(start, rows, clk.sim_step);
         if (hooks.yield) {
             hooks.yield();
         }
@@ -51,6 +79,21 @@ double results_row_date(double start, int32_t row, int32_t step_s)
     // Whole seconds from the start, exact in 64 bits for any span.
     const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
     return start + (static_cast<double>(seconds) + 0.1) / 86400.0;
+}
+
+int64_t results_expected_rows(double start, double end, int32_t step_s)
+{
+    if (step_s <= 0 || !(end + 0.1 / 86400.0 >= start)) {
+        return 0;
+    }
+    const double steps = std::floor(((end - start) * 86400.0 + 0.1) / step_s);
+    return steps < 0.0 ? 1 : static_cast<int64_t>(std::min(steps, 4.0e9)) + 1;
+}
+
+double results_clock_date(double start, int32_t row, int32_t step_s)
+{
+    const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
+    return start + static_cast<double>(seconds) / 86400.0;
 }
 
 double round_chart_magnitude(double magnitude)

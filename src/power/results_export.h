@@ -24,10 +24,12 @@ struct results_loop_hooks {
 };
 
 // Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
-// progress, advance sim_date_current by sim_step, yield once, and leave after the step during which
-// a stop was requested or the program began to end (program_ending). A step whose sample failed
-// ends the run at once, without its row. The caller has set sim_date_current and owns the shared
-// clock. Returns the number of rows written; sim_date_current is left one step past the last row.
+// progress, move sim_date_current to the date of the next row, yield once, and leave after the step
+// during which a stop was requested or the program began to end (program_ending). A step whose
+// sample failed ends the run at once, without its row. The caller has set sim_date_current to the
+// start of the run and owns the shared clock. Row k is sampled at the start plus k steps
+// (results_clock_date), so no error builds up over a long span and the row count is exact. Returns
+// the number of rows written; sim_date_current is left one step past the last row.
 int32_t run_results_loop(const results_loop_hooks& hooks);
 
 // Progress of the date `current` in [start, end], in percent, at most 100; a span of zero length
@@ -37,6 +39,12 @@ double results_progress(double current, double start, double end);
 // Day count of result row `row` of a run that started at `start` with `step_s` seconds per step:
 // start + (row x step + 0.1 s) / 86400, the 0.1 s keeping a whole second from showing one early.
 double results_row_date(double start, int32_t row, int32_t step_s);
+
+// Rows a run from `start` to `end` at `step_s` seconds takes (0 for a reversed span or no step).
+int64_t results_expected_rows(double start, double end, int32_t step_s);
+
+// Clock date of result row `row`: start + row x step / 86400, the product in 64-bit whole seconds.
+double results_clock_date(double start, int32_t row, int32_t step_s);
 
 // ---------------------------------------------------------------- chart bounds
 

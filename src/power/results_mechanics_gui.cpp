@@ -1,6 +1,7 @@
 #include "power/results_mechanics_gui.h"
 
 #include "common/format.h"
+#include "common/message.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "power/results_chart_widget.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,13 +23,24 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <new>
 #include <utility>
 #include <QHeaderView>
 #include <QTableView>
 
+namespace {
+
+constexpr int row_flush_ms = 40;  // [ms] longest wait before appended rows are told to the views
+
+}  // namespace
+
 results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
 {
-    starts_.push_back(0);
+    flush_timer_ = new QTimer(this);
+    flush_timer_->setSingleShot(true);
+    connect(flush_timer_, &QTimer::timeout, this, &results_grid_model::flush_rows);
 }
 
 int results_grid_model::rowCount(const QModelIndex& parent) const
@@ -48,10 +61,13 @@ QString results_grid_model::text(int row, int col) const
     if (col == 0) {
         return conv_jj_to_str(dates_[static_cast<size_t>(row)]);
     }
-    const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
-    const uint32_t a = starts_[cell];
-    const uint32_t b = starts_[cell + 1];
-    return QString(reinterpret_cast<const QChar*>(pool_.data() + a), static_cast<qsizetype>(b - a));
+    const size_t first = static_cast<size_t>(row) * value_columns;
+    uint64_t a = starts_[static_cast<size_t>(row)];
+    for (size_t c = first; c < first + static_cast<size_t>(col - 1); ++c) {
+        a += lengths_[c];
+    }
+    return QString(reinterpret_cast<const QChar*>(pool_.data() + a),
+                   static_cast<qsizetype>(lengths_[first + static_cast<size_t>(col - 1)]));
 }
 
 bool results_grid_model::is_grey(int row, int col) const
@@ -90,36 +106,88 @@ void results_grid_model::clear_grid()
     beginResetModel();
     std::vector<double>().swap(dates_);
     std::vector<uint8_t>().swap(eclipse_);
-    std::vector<uint32_t>(1, 0).swap(starts_);
+    std::vector<uint64_t>().swap(starts_);
+    std::vector<uint8_t>().swap(lengths_);
     std::vector<char16_t>().swap(pool_);
+    std::vector<double>().swap(values_);
     rows_shown_ = min_rows;
+    flush_timer_->stop();
+    since_flush_.invalidate();
     endResetModel();
 }
 
 void results_grid_model::append_row(double date_jj, bool eclipse, const QString* values)
 {
+    const number_locale_batch same_locale;
     const int row = written_rows();
     dates_.push_back(date_jj);
     eclipse_.push_back(eclipse ? 1 : 0);
+    starts_.push_back(pool_.size());
     for (int c = 0; c < value_columns; ++c) {
-        if (values != nullptr) {
-            const QString& v = values[c];
-            const auto* p = reinterpret_cast<const char16_t*>(v.utf16());
-            pool_.insert(pool_.end(), p, p + v.size());
+        double v = std::numeric_limits<double>::quiet_NaN();
+        qsizetype n = 0;
+        if (values != nullptr && !values[c].isEmpty()) {
+            const QString& t = values[c];
+            // A value text is a short number; longer texts are cut to what a cell keeps.
+            n = t.size() > 255 ? 255 : t.size();
+            const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
+            pool_.insert(pool_.end(), p, p + n);
+            double read = 0.0;
+            if (parse_locale_number(t, read)) {
+                v = read;
+            }
         }
-        starts_.push_back(static_cast<uint32_t>(pool_.size()));
+        lengths_.push_back(static_cast<uint8_t>(n));
+        values_.push_back(v);
     }
+    if (row < rows_shown_) {
+        emit dataChanged(index(row, 0), index(row, value_columns));
+    }
+    if (rows_shown_ < written_rows() + 1) {
+        if (!since_flush_.isValid() || since_flush_.elapsed() >= row_flush_ms) {
+            flush_rows();
+        } else if (!flush_timer_->isActive()) {
+            flush_timer_->start(row_flush_ms);
+        }
+    }
+}
+
+void results_grid_model::flush_rows()
+{
+    flush_timer_->stop();
     const int wanted = written_rows() + 1;
     if (rows_shown_ < wanted) {
         beginInsertRows(QModelIndex(), rows_shown_, wanted - 1);
         rows_shown_ = wanted;
         endInsertRows();
     }
-    emit dataChanged(index(row, 0), index(row, value_columns));
+    since_flush_.start();
+}
+
+void results_grid_model::reserve_rows(int64_t rows, int chars)
+{
+    // Room is only address space until a row is written; a run longer than a year at 10 s grows as
+    // it goes.
+    constexpr int64_t most_reserved = 4'000'000;
+    if (rows <= 0) {
+        return;
+    }
+    const auto n = static_cast<size_t>(std::min(rows, most_reserved));
+    try {
+        dates_.reserve(n);
+        eclipse_.reserve(n);
+        starts_.reserve(n);
+        lengths_.reserve(n * value_columns);
+        values_.reserve(n * value_columns);
+        pool_.reserve(n * static_cast<size_t>(chars > 0 ? chars : 0));
+    } catch (const std::bad_alloc&) {
+        // Without the room the rows are still kept, the arrays growing as they fill.
+    }
 }
 
 void results_grid_model::grow_rows(int rows)
 {
+    flush_rows();
     if (rows_shown_ < rows) {
         beginInsertRows(QModelIndex(), rows_shown_, rows - 1);
         rows_shown_ = rows;
@@ -163,7 +231,16 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     // The installed chooser, if any, answers in place of the dialog.
     const file_chooser chooser = set_file_chooser(file_chooser());
     set_file_chooser(chooser);
-    return chooser ? chooser(r) : show_file_dialog(r);
+    const QString path = chooser ? chooser(r) : show_file_dialog(r);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const msg_result answer =
+            show_message(QDir::toNativeSeparators(path) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"),
+                         msg_icon::exclamation, msg_buttons::yes_no, QStringLiteral("Enregistrement des résultats"));
+        if (answer != msg_result::yes) {
+            return QString();
+        }
+    }
+    return path;
 }
 
 namespace {
@@ -244,48 +321,89 @@ void yield_batch_step()
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
 {
     bar->setValue(static_cast<int>(static_cast<float>(percent)));
-    label->setText(format_number(percent, QStringLiteral("0.0")) + QStringLiteral(" %"));
-    label->repaint();
+    // The label changes a thousand times in a run at most: it is repainted only then, so a step whose
+    // text stays the same does not repaint the window. Away from a rounding edge, the same tenth of a
+    // percent is the same text and the text need not be made.
+    static const QLabel* last_label = nullptr;
+    static double last_tenths = -1.0;
+    const double tenths = std::floor(percent * 10.0 + 0.5);
+    const double edge = std::fabs(percent * 10.0 - std::floor(percent * 10.0) - 0.5);
+    if (label == last_label && tenths == last_tenths && edge > 1e-6) {
+        return;
+    }
+    last_label = label;
+    last_tenths = tenths;
+    const QString text = format_number(percent, QStringLiteral("0.0")) + QStringLiteral(" %");
+    if (text != label->text()) {
+        label->setText(text);
+        label->repaint();
+    }
 }
 
-void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
-                        QLineEdit* const* txt_lim, const int16_t* col_var)
+bool sim_clock_free_for(const void* who)
+{
+    if (!sim_owned_by_other(who)) {
+        return true;
+    }
+    show_message(QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa fin ou "
+                                "interrompez-le avant de lancer celui-ci."),
+                 msg_icon::exclamation, msg_buttons::ok);
+    return false;
+}
+
+void trace_results_chart(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
+                         double vmax, double vmin, const int16_t* col_var)
 {
     results_chart_input in;
     in.rows = rows;
-    parse_locale_number(txt_lim[1]->text(), in.vmax);
-    parse_locale_number(txt_lim[0]->text(), in.vmin);
+    in.vmax = vmax;
+    in.vmin = vmin;
     in.date_start = g_sim_control.sim_date_start;
     in.date_end = g_sim_control.sim_date_end;
     for (int c = 0; c < 6; ++c) {
         in.drawn[static_cast<size_t>(c)] = col_var[c] > 0;
     }
-    in.text = [&model](int row, int col) { return model.text(row, col); };
+    in.value = [&model](int row, int col) { return model.value(row, col); };
     in.eclipse = [&model](int row) { return model.is_grey(row, 1); };
     chart->trace(in);
 }
 
-void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
-                       const results_grid_model& model, const results_chart_widget* chart)
+void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
+                        QLineEdit* const* txt_lim, const int16_t* col_var)
 {
+    double vmax = 0.0;
+    double vmin = 0.0;
+    parse_locale_number(txt_lim[1]->text(), vmax);
+    parse_locale_number(txt_lim[0]->text(), vmin);
+    trace_results_chart(chart, model, rows, vmax, vmin, col_var);
+}
+
+void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
+                       results_grid_model& model, const results_chart_widget* chart)
+{
+    // Every row written so far, also during a run.
+    model.flush_rows();
+    const QString path = choose_results_file(
+        parent, grid_shown ? QStringLiteral("Fichier texte (*.txt)|*.txt") : QStringLiteral("Image bitmap|*.bmp"));
+    if (path.isEmpty()) {
+        return;
+    }
+    bool saved = false;
     if (grid_shown) {
-        const QString path = choose_results_file(parent, QStringLiteral("Fichier texte (*.txt)|*.txt"));
-        if (path.isEmpty()) {
-            return;
-        }
         QStringList cols;
         QStringList subs;
         for (int i = 0; i < 6; ++i) {
             cols << captions[i]->text();
             subs << sub_captions[i]->text();
         }
-        write_results_text(path, cols, subs, model);
+        saved = write_results_text(path, cols, subs, model);
     } else {
-        const QString path = choose_results_file(parent, QStringLiteral("Image bitmap|*.bmp"));
-        if (path.isEmpty()) {
-            return;
-        }
-        chart->save_bitmap(path);
+        saved = chart->save_bitmap(path);
+    }
+    if (!saved) {
+        show_message(QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) +
+                         QStringLiteral("."),
+                     msg_icon::critical, msg_buttons::ok);
     }
 }
 
@@ -306,13 +424,17 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         return;
     }
     sim_control_rec& clk = g_sim_control;
+    // Line k is sampled k steps after the date the export starts from.
+    const double from = clk.sim_date_current;
+    int32_t lines = 0;
     while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
         const QString line = step_line();
         if (file.write(line.toLatin1() + "\r\n") < 0) {
             file.cancelWriting();
             return;
         }
-        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+        ++lines;
+        clk.sim_date_current = results_clock_date(from, lines, clk.sim_step);
     }
     file.commit();
 }

@@ -3,21 +3,25 @@
 // QTableView), the save dialog of the exports and the one pass of the event loop a batch step yields.
 //
 // The grid holds what a run writes: per row its date (shown as "dd/mm/yyyy hh:mm:ss"), an eclipse
-// mark (grey background of columns 1..6) and the value texts of columns 1..6. Rows are kept in flat
-// arrays, so a year of 60 s steps costs about a hundred bytes a row and is kept once.
+// mark (grey background of columns 1..6), the value texts of columns 1..6 and the number each text
+// reads as, taken once when the row is written (the chart and the bounds use these numbers). Rows are
+// kept in flat arrays, so a year of 60 s steps with six columns costs under two hundred bytes a row.
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
+class QTimer;
 class QWidget;
 class results_chart_widget;
 
@@ -38,18 +42,37 @@ public:
 
     // Writes the next row: its date (day count), its eclipse mark and the six value texts (a null
     // pointer or an empty text leaves that cell empty). Every cell written is centred. The grid keeps at
-    // least one empty row after the last written one.
+    // least one empty row after the last written one. Each text is read as a number with the locale's
+    // conversion, as the cell shows it.
     void append_row(double date_jj, bool eclipse, const QString* values);
+
+    // Room for `rows` rows of about `chars` characters a row, so a long run grows without copies.
+    void reserve_rows(int64_t rows, int chars);
 
     // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
     void grow_rows(int rows);
 
-    // Rows written since the last clear.
+    // The rows appended are told to the views at most every few tens of milliseconds (each telling
+    // lays the view out anew); this tells them at once. Called at the end of a run.
+    void flush_rows();
+
+    // Rows written since the last clear. The grid's row count (rowCount() once flushed) is at least
+    // one more.
     int32_t written_rows() const { return static_cast<int32_t>(dates_.size()); }
 
     // Cell text (column 0 the date text) and whether its background is the eclipse grey.
     QString text(int row, int col) const;
     bool is_grey(int row, int col) const;
+
+    // Number of a value cell (col 1..6) as its text reads; NaN for an empty cell or a text that is
+    // not a number.
+    double value(int row, int col) const
+    {
+        if (row < 0 || row >= written_rows() || col < 1 || col > value_columns) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return values_[static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1)];
+    }
 
     // Grey background of the eclipse rows, RGB(224, 224, 224).
     static QColor eclipse_colour() { return QColor(224, 224, 224); }
@@ -57,9 +80,13 @@ public:
 private:
     std::vector<double> dates_;        // [day count] date of each written row
     std::vector<uint8_t> eclipse_;     // [bool] row computed in eclipse
-    std::vector<uint32_t> starts_;     // [char index] start of each value text in pool_, 6 per row, + end
+    std::vector<uint64_t> starts_;     // [char index] start of each row's texts in pool_
+    std::vector<uint8_t> lengths_;     // [chars] length of each value text, 6 per row
     std::vector<char16_t> pool_;       // value texts one after another
-    int rows_shown_ = min_rows;        // [count] grid row count
+    std::vector<double> values_;       // number of each value text, 6 per row (NaN: none)
+    int rows_shown_ = min_rows;        // [count] grid row count told to the views
+    QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
+    QElapsedTimer since_flush_;        // [ms] time since the last telling
 };
 
 // A QTableView over the model: column 0 fixed look (dates), no header row, no editing, widths in
@@ -68,28 +95,39 @@ private:
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width);
 
 // Save dialog of the exports: title "Enregistrement des résultats", initial folder app_base_path, the
-// given filter ("description|pattern"), no default extension. Empty when cancelled. Answered by the
-// file chooser installed with set_file_chooser (shell/project_commands_gui.h) when there is one.
+// given filter ("description|pattern"), no default extension. Empty when cancelled. A file that exists
+// is replaced only when the user says so ("Non" cancels). Answered by the file chooser installed with
+// set_file_chooser (shell/project_commands_gui.h) when there is one.
 QString choose_results_file(QWidget* parent, const QString& filter);
 
 // One pass of the event loop, as a batch step yields. Screen refreshes asked for during these passes
 // are paced to one every few tens of milliseconds; the last one is delivered after the run.
 void yield_batch_step();
 
-// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %" repainted at once.
+// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %", repainted at
+// once when its text changes (and only then).
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent);
 
-// Draws the chart of the grid's first `rows` rows: bounds read from the two bound fields (0 min, 1 max),
+// True when the shared clock is free for `who` (or already its own); otherwise tells the user that
+// another run holds it and returns false.
+bool sim_clock_free_for(const void* who);
+
+// Draws the chart of the grid's first `rows` rows from the numbers the grid keeps: the given bounds,
 // span of the simulated dates, a column drawn when its quantity (col_var[0..5]) is set.
+void trace_results_chart(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
+                         double vmax, double vmin, const int16_t* col_var);
+
+// The same with the bounds read from the two bound fields (0 min, 1 max).
 void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
                         QLineEdit* const* txt_lim, const int16_t* col_var);
 
 // Saves the view shown: the grid as a text file (column captions and sub-captions of the six column
-// labels) or the chart as a bitmap, each after its save dialog.
+// labels) or the chart as a bitmap, each after its save dialog. A file that cannot be written is
+// reported with a critical message.
 void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
-                       const results_grid_model& model, const results_chart_widget* chart);
+                       results_grid_model& model, const results_chart_widget* chart);
 
 // Direct export without the grid: after the save dialog, one line "text\r\n" per step from the current
-// date up to the end date plus 0.1 s, the clock stepping sim_step after each line. Written only when the
+// date up to the end date plus 0.1 s, line k sampled k steps after the first. Written only when the
 // clock is free for `owner`; the file is kept only when every line was written.
 void export_results_direct(QWidget* owner, const std::function<QString()>& step_line);

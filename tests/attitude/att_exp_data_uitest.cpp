@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -193,6 +194,17 @@ private slots:
         QCOMPARE(w->nb_rows, 0);
         QCOMPARE(messages.size(), 0);
         QCOMPARE(g_sim_control.sim_date_current, current);
+        // Another run holds the clock: the user is told why nothing starts.
+        assign(5, 0, 0);
+        QVERIFY(acquire_sim_owner(&messages));
+        w->cmd_saisir_Click();
+        release_sim_owner(&messages);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
+                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
+        QCOMPARE(w->nb_rows, 0);
+        QCOMPARE(g_sim_control.sim_date_current, current);
     }
 
     void run_over_the_default_span_fills_grid_bounds_and_chart()
@@ -338,6 +350,48 @@ private slots:
         QVERIFY(button("cmd_saisir")->isEnabled());
         QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
         QVERIFY(lim(1)->text() != QStringLiteral("0"));  // bounds rounded after an interruption too
+    }
+
+    void interrompre_stops_a_year_run_at_once_and_no_progress_covers_a_button()
+    {
+        w = window_instance<att_exp_data>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (int i = 0; i < 5; ++i) {
+            assign(i + 1, 0, i);
+        }
+        assign(5, 1, 5);
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
+        QElapsedTimer since_click;
+        QWidget* hit = nullptr;
+        QStringList covered;
+        QTimer::singleShot(300, w, [&] {
+            const QWidget* progress[2] = {child<QProgressBar>(QStringLiteral("statusbar")),
+                                          child<QLabel>(QStringLiteral("lab_status"))};
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                const QRect at(b->mapTo(w, QPoint(0, 0)), b->size());
+                for (const QWidget* p : progress) {
+                    if (p->isVisible() && p->geometry().intersects(at)) {
+                        covered << b->objectName() + QLatin1Char('/') + p->objectName();
+                    }
+                }
+            }
+            w->grab().save(shot_path(QStringLiteral("att_exp_data_running.png")));
+            // What a click in the middle of "Interrompre" lands on.
+            QPushButton* stop = button("cmd_stopcalcul");
+            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
+            since_click.start();
+            QTest::mouseClick(hit, Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        const qint64 stop_ms = since_click.elapsed();
+        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char(' '))));
+        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        QVERIFY(w->nb_rows > 0 && w->nb_rows < 525601);
+        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
+        QVERIFY(!w->running());
     }
 
     void close_during_a_run_stops_it_then_unloads()

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(child<QLabel>(QStringLiteral("lab_col_0"))->text(), QStringLiteral("--"));
         QVERIFY(child<QRadioButton>(QStringLiteral("opt_view_0"))->isChecked());
-        QCOMPARE(w->grid_model()->rowCount(), 16);
+        QCOMPARE(w->grid_model()->rowCount(), 30);
         QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
         // The same instance on a second opening.
         m->findChild<QAction*>(QStringLiteral("mn_exp_pow_data"))->trigger();
@@ -272,6 +273,34 @@ private slots:
         QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
     }
 
+    void interrompre_stops_a_year_run_at_once()
+    {
+        w = window_instance<power_exp_data>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int chosen_items[6] = {11, 12, 2, 3, 16, 36};
+        for (int i = 0; i < 6; ++i) {
+            assign(chosen_items[i], i);
+        }
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
+        QElapsedTimer since_click;
+        QWidget* hit = nullptr;
+        QTimer::singleShot(300, w, [&] {
+            QPushButton* stop = button("cmd_stopcalcul");
+            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
+            since_click.start();
+            QTest::mouseClick(hit, Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        const qint64 stop_ms = since_click.elapsed();
+        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
+        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        QVERIFY(w->exp_row_count > 0 && w->exp_row_count < 525601);
+        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, w->exp_row_count + 1));
+    }
+
     void close_during_a_run_stops_it_then_unloads()
     {
         w = window_instance<power_exp_data>();
@@ -303,18 +332,30 @@ private slots:
         QCOMPARE(messages[0].text, QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
                                                   "postérieure à la date courante"));
         QCOMPARE(g_sim_control.sim_date_current, current);
+        // Another run holds the clock: the user is told why nothing starts.
+        g_sim_control.sim_date_start = g_thex.th_date_init + 1.0;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QVERIFY(acquire_sim_owner(&messages));
+        w->cmd_saisir_Click();
+        release_sim_owner(&messages);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
+                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[1].icon, msg_icon::exclamation);
+        QCOMPARE(w->exp_row_count, 0);
+        QCOMPARE(g_sim_control.sim_date_current, current);
     }
 
     void exports_text_and_bitmap()
     {
         w = window_instance<power_exp_data>();
         w->show();
-        // Before any run: two header lines and one line of six TABs per grid row.
+        // Before any run: two header lines and one line of six TABs per grid row, 30 at load.
         chosen = dir.filePath(QStringLiteral("vide.txt"));
         QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
         QByteArray bytes = read_bytes(chosen);
         QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
-                            QByteArray("\t\t\t\t\t\t\r\n").repeated(16));
+                            QByteArray("\t\t\t\t\t\t\r\n").repeated(30));
 
         assign(3, 1);  // "Batterie Tension (V)"
         g_sim_control.sim_step = 600;

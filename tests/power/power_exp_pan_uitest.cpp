@@ -8,6 +8,9 @@
 #include "common/window_registry_gui.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_records.h"
+#include "power/results_chart_widget.h"
+#include "power/results_export.h"
+#include "power/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "shell/model_defaults.h"
@@ -20,8 +23,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -62,6 +67,12 @@ void set_body_panels(int16_t shape)
     }
 }
 
+// Pixel of the chart image under the drawing point (x, y) in units (780 x 260 units on 777 x 353 pixels).
+QPoint to_pixel(double x, double y)
+{
+    return QPoint(static_cast<int>(std::floor(x * 777 / 780.0)), static_cast<int>(std::floor(y * 353 / 260.0)));
+}
+
 // 2, 5 or 10 times a power of ten.
 bool is_round_bound(double b)
 {
@@ -87,16 +98,16 @@ class power_exp_pan_uitest : public QObject {
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(QString::fromLatin1(name)); }
     QLabel* label(const QString& name) const { return child<QLabel>(name); }
-    QTableWidget* grid() const { return child<QTableWidget>(QStringLiteral("grid")); }
+    QTableView* grid() const { return child<QTableView>(QStringLiteral("grid")); }
+    int grid_rows() const { return w->grid_model()->rowCount(); }
     QString cell(int r, int c) const
     {
-        const QTableWidgetItem* it = grid()->item(r, c);
-        return it ? it->text() : QString();
+        return w->grid_model()->data(w->grid_model()->index(r, c), Qt::DisplayRole).toString();
     }
     bool grey(int r, int c) const
     {
-        const QTableWidgetItem* it = grid()->item(r, c);
-        return it && it->background().style() != Qt::NoBrush && it->background().color() == QColor(224, 224, 224);
+        const QVariant b = w->grid_model()->data(w->grid_model()->index(r, c), Qt::BackgroundRole);
+        return b.isValid() && b.value<QColor>() == QColor(224, 224, 224);
     }
     double number(int r, int c) const
     {
@@ -156,13 +167,13 @@ private slots:
         QVERIFY(grid()->isVisible());
         QVERIFY(!w->chart()->isVisible());
         // 2000 and 1575 twips at 15 twips per pixel.
-        QCOMPARE(grid()->columnCount(), 7);
-        QCOMPARE(grid()->rowCount(), 30);
+        QCOMPARE(w->grid_model()->columnCount(), 7);
+        QCOMPARE(grid_rows(), 30);
         QCOMPARE(grid()->columnWidth(0), 133);
         QCOMPARE(grid()->columnWidth(6), 105);
         QVERIFY(!child<QProgressBar>(QStringLiteral("statusbar"))->isVisible());
         QVERIFY(!label(QStringLiteral("lab_status"))->isVisible());
-        QCOMPARE(label(QStringLiteral("lab_x_3"))->text(), QStringLiteral("000"));
+        QCOMPARE(w->chart()->label_x(3), QStringLiteral("000"));
         // Default configuration: external panels, no face picture.
         QVERIFY(!label(QStringLiteral("img_pan4"))->isVisible());
         QVERIFY(!label(QStringLiteral("img_pan6"))->isVisible());
@@ -214,7 +225,7 @@ private slots:
         QFETCH(double, max_out);
         QFETCH(double, min_out);
         double mx = max_in, mn = min_in;
-        round_pan_chart_bounds(mx, mn);
+        round_chart_bounds(mx, mn);
         QVERIFY2(std::fabs(mx - max_out) <= 1e-12 * std::max(1.0, max_out), qPrintable(QString::number(mx)));
         QVERIFY2(std::fabs(mn - min_out) <= 1e-12 * std::max(1.0, -min_out), qPrintable(QString::number(mn)));
     }
@@ -241,7 +252,7 @@ private slots:
         // Start 13:12:00, end 14:47:59 (one period of 1/15 day from the epoch, cut to the second):
         // the step at 14:48:00 lies beyond the 0.1 s margin, so rows 13:12:00 .. 14:46:00.
         QCOMPARE(expected_rows, 48);
-        QCOMPARE(grid()->rowCount(), 49);
+        QCOMPARE(grid_rows(), 49);
         QCOMPARE(cell(0, 0), QStringLiteral("21/03/2001 13:12:00"));
         QCOMPARE(cell(24, 0), QStringLiteral("21/03/2001 14:00:00"));  // 13:12 + 24 x 2 min
         QCOMPARE(cell(47, 0), QStringLiteral("21/03/2001 14:46:00"));  // 13:12 + 94 min
@@ -280,21 +291,21 @@ private slots:
 
         // Chart: the value labels run from min to max by quarters; the time labels from the start
         // time to the end in tenths of the span plus 0.01 s.
-        pan_chart_widget* ch = w->chart();
+        results_chart_widget* ch = w->chart();
         const char* levels[] = {"0,0e+00", "2,5e+01", "5,0e+01", "7,5e+01", "1,0e+02"};
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(ch->lab_y[k]->text(), QString::fromLatin1(levels[k]));
+            QCOMPARE(ch->label_y(k), QString::fromLatin1(levels[k]));
         // The start label takes the start's day count with no margin: 18707.55 days is held a hair
         // below 13:12:00 in a double, and the seconds are cut.
-        QCOMPARE(ch->lab_x[0]->text(), QStringLiteral("13:11:59"));
+        QCOMPARE(ch->label_x(0), QStringLiteral("13:11:59"));
         // Span 5759 s: tick 5 at 5 x (575.9 + 0.01) s = 2879.55 s after 13:12:00, cut to 13:59:59.
-        QCOMPARE(ch->lab_x[5]->text(), QStringLiteral("13:59:59"));
-        QCOMPARE(ch->lab_x[10]->text(), QStringLiteral("14:47:59"));
+        QCOMPARE(ch->label_x(5), QStringLiteral("13:59:59"));
+        QCOMPARE(ch->label_x(10), QStringLiteral("14:47:59"));
 
         const QImage& img = ch->image();
         QCOMPARE(img.size(), QSize(777, 353));
         // Value axis at x 50 units, drawn in the foreground colour.
-        const QPoint axis = pan_chart_widget::to_pixel(50, 150);
+        const QPoint axis = to_pixel(50, 150);
         QVERIFY(qGray(img.pixel(axis)) < 100);
         // Grey band of an eclipse row r: from x(r) to x(r + 1), x(r) = 50 + Int(700 r / 47).
         int band_row = -1;
@@ -305,13 +316,13 @@ private slots:
         const double xmid = 50 + std::floor(700.0 * band_row / 47) + 7;
         int band_pixels = 0;
         for (int y = 20; y <= 230; y += 10)
-            if (img.pixel(pan_chart_widget::to_pixel(xmid, y)) == QColor(224, 224, 224).rgb())
+            if (img.pixel(to_pixel(xmid, y)) == QColor(224, 224, 224).rgb())
                 ++band_pixels;
         QVERIFY(band_pixels >= 15);
         // The blue curve of column 1: 55.56 at y = 235 - Int(55.56 x 220 / 100) = 113 units.
         int blue = 0;
         for (int x = 60; x <= 740; x += 10) {
-            const QPoint at = pan_chart_widget::to_pixel(x, 113);
+            const QPoint at = to_pixel(x, 113);
             for (int dy = -2; dy <= 2; ++dy)
                 if (img.pixel(at.x(), at.y() + dy) == qRgb(0, 0, 255)) {
                     ++blue;
@@ -351,7 +362,7 @@ private slots:
         set_span(date(2001, 3, 21, 0, 0, 0), date(2001, 3, 21, 1, 0, 0), 600);
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         QCOMPARE(w->row_count(), 7);
-        QCOMPARE(grid()->rowCount(), 16);
+        QCOMPARE(grid_rows(), 16);
         const char* times[] = {"00:00:00", "00:10:00", "00:20:00", "00:30:00", "00:40:00", "00:50:00", "01:00:00"};
         for (int r = 0; r < 7; ++r)
             QCOMPARE(cell(r, 0), QStringLiteral("21/03/2001 ") + QLatin1String(times[r]));
@@ -461,7 +472,7 @@ private slots:
         QCOMPARE(messages[0].title, QStringLiteral("VESKAN"));
         QCOMPARE(w->row_count(), 0);
         QCOMPARE(g_sim_control.sim_date_current, 123.0);
-        QCOMPARE(grid()->rowCount(), 30);
+        QCOMPARE(grid_rows(), 30);
 
         // One second later the same day runs: 1 h at 1800 s gives 3 rows.
         g_sim_control.sim_date_start = g_thex.th_date_init + 1.0 / 86400;
@@ -479,17 +490,17 @@ private slots:
         set_span(date(2001, 3, 21, 0, 0, 0), date(2001, 3, 21, 1, 0, 0), 600);
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         const QImage before = w->chart()->image().copy();
-        const QString label_before = w->chart()->lab_y[4]->text();
+        const QString label_before = w->chart()->label_y(4);
 
         set_span(date(2001, 3, 21, 2, 0, 0), date(2001, 3, 21, 1, 0, 0), 600);
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         QCOMPARE(w->row_count(), 0);
-        QCOMPARE(grid()->rowCount(), 16);
+        QCOMPARE(grid_rows(), 16);
         QCOMPARE(cell(0, 0), QString());
         QCOMPARE(w->chart_max(), 0.0);
         QCOMPARE(w->chart_min(), 0.0);
         QVERIFY(w->chart()->image() == before);  // equal bounds leave the chart as it was
-        QCOMPARE(w->chart()->lab_y[4]->text(), label_before);
+        QCOMPARE(w->chart()->label_y(4), label_before);
     }
 
     void zero_length_span_takes_one_step_at_full_progress()
@@ -519,6 +530,27 @@ private slots:
         QVERIFY(sim_owner() == nullptr);
     }
 
+    void interrompre_stops_a_year_run_at_once()
+    {
+        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
+        set_span(date(2001, 3, 21, 0, 0, 0), date(2002, 3, 21, 0, 0, 0), 60);  // 525,601 rows when run whole
+        QElapsedTimer since_click;
+        QWidget* hit = nullptr;
+        QTimer::singleShot(300, w, [&] {
+            QPushButton* stop = button("cmd_stopcalcul");
+            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
+            since_click.start();
+            QTest::mouseClick(hit, Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        const qint64 stop_ms = since_click.elapsed();
+        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
+        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        QVERIFY(w->row_count() > 0 && w->row_count() < 525601);
+        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
+        QCOMPARE(grid_rows(), std::max(16, w->row_count() + 1));
+    }
+
     void quit_during_a_run_unloads_after_the_step()
     {
         QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
@@ -541,6 +573,11 @@ private slots:
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         QCOMPARE(w->row_count(), 0);
         QCOMPARE(g_sim_control.sim_date_current, 5.0);
+        // The user is told why nothing starts.
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
+                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
         release_sim_owner(&messages);
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         QCOMPARE(w->row_count(), 7);

@@ -183,6 +183,43 @@ TEST_F(results_loop, stops_after_the_step_of_the_request_and_takes_no_step_on_a_
     }
 }
 
+TEST_F(results_loop, row_count_is_exact_for_every_span_and_step)
+{
+    // A span of exactly k steps gives k + 1 rows, the last on the end date, whatever the step:
+    // a year (365 days) at 10 s is 31,536,000 s / 10 = 3,153,600 steps; ten years from 2001 hold two
+    // leap days (2004, 2008): 3652 days; a century of whole days overflows 32-bit seconds
+    // (36,525 x 86,400 = 3.16e9 s > 2^31).
+    sim_control_rec& clk = g_sim_control;
+    struct row {
+        double days;
+        int32_t step;
+        int32_t rows;
+        const char* last;  // date of the last row
+    };
+    const row cases[] = {
+        {365.0, 10, 3153601, "01/01/2002 00:00:00"},
+        {365.0, 60, 525601, "01/01/2002 00:00:00"},
+        {3652.0, 60, 3652 * 1440 + 1, "01/01/2011 00:00:00"},
+        {1.0, 7, 86400 / 7 + 1, "01/01/2001 23:59:54"},  // 12,342 steps of 7 s = 86,394 s
+        {36525.0, 86400, 36526, "01/01/2101 00:00:00"},
+    };
+    for (const row& c : cases) {
+        clk.sim_date_start = day_count(2001, 1, 1, 0, 0, 0);
+        clk.sim_date_end = clk.sim_date_start + c.days;
+        clk.sim_step = c.step;
+        clk.sim_date_current = clk.sim_date_start;
+        double last_sampled = 0.0;
+        results_loop_hooks h;
+        h.sample = [&] { last_sampled = clk.sim_date_current; };
+        h.write_row = [](int32_t) {};
+        EXPECT_EQ(run_results_loop(h), c.rows) << c.days << " days at " << c.step << " s";
+        // The clock of the last row is the row's own date (less the 0.1 s of the shown text).
+        EXPECT_EQ(conv_jj_to_str(last_sampled + 0.1 / 86400.0), QString::fromLatin1(c.last));
+        EXPECT_EQ(conv_jj_to_str(results_row_date(clk.sim_date_start, c.rows - 1, c.step)),
+                  QString::fromLatin1(c.last));
+    }
+}
+
 TEST_F(results_loop, row_date_of_a_long_run_has_no_drift)
 {
     // Row 525600 of a 60 s run: exactly 365 days after the start, plus 0.1 s.
@@ -341,5 +378,46 @@ TEST_F(results_catalogue, per_face_values_are_written_for_each_face_only)
         EXPECT_EQ(t[24][1], QString::number(g_pow_state.th_node_temp[1] - 273.15, 'f', 2));
         EXPECT_FALSE(t[25][0].isEmpty());
         EXPECT_TRUE(t[25][1].isEmpty());
+    }
+}
+
+TEST_F(results_catalogue, a_sampling_limited_to_the_shown_elements_writes_the_same_texts)
+{
+    // Each configuration: the full table of one step, then a table that asks for three elements only
+    // (one common item, one item of the mode, one of the last face) starting from marker texts.
+    struct row {
+        int16_t external, shape, faces;
+        int mode_item;  // quantity index of the mode asked for
+    };
+    for (const row c : {row{-1, 0, 0, 26}, row{0, 2, 0, 23}, row{0, 0, 4, 24}, row{0, 1, 6, 19}}) {
+        set_model_defaults();
+        g_pan_geometry.pan_external = c.external;
+        g_pan_geometry.pan_body_shape = c.shape;
+        g_pan_geometry.pan_body_face_count = c.faces;
+        for (int p = 0; p < c.faces; ++p) {
+            g_pan_geometry.pan_face_elevation[p] = 0.0;
+            g_pan_geometry.pan_face_azimuth[p] = 2 * 3.14159265358979 * p / c.faces;
+        }
+        g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+        init_pow_state();
+        run_pow_step();
+        exp_value_table_t full;
+        fill_pow_exp_values(full);
+        const int last_face = c.faces > 0 ? c.faces - 1 : 0;
+        exp_value_mask_t wanted{};
+        wanted[11] = 1;                                           // "Puissance GS (W)", panel 0
+        wanted[static_cast<size_t>(c.mode_item)] = static_cast<uint8_t>(1u << last_face);
+        exp_value_table_t part;
+        for (auto& q : part) {
+            q.fill(QStringLiteral("kept"));
+        }
+        fill_pow_exp_values(part, &wanted);
+        for (int i = 0; i < 50; ++i) {
+            for (int p = 0; p < 6; ++p) {
+                const bool asked = (wanted[static_cast<size_t>(i)] >> p & 1u) != 0;
+                EXPECT_EQ(part[i][p], asked ? full[i][p] : QStringLiteral("kept")) << i << " " << p;
+            }
+        }
+        EXPECT_FALSE(full[static_cast<size_t>(c.mode_item)][static_cast<size_t>(last_face)].isEmpty());
     }
 }

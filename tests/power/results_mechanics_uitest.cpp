@@ -1,0 +1,247 @@
+// Shared mechanics of the result windows: the progress label repainted only when its text changes, the
+// numbers the grid keeps for its cells, the decimated curves against a drawing of every segment, the
+// save dialog's question before replacing a file and the message of an export that cannot be written.
+
+#include "power/results_chart_widget.h"
+#include "power/results_mechanics_gui.h"
+#include "shell/model_defaults.h"
+#include "shell/project_commands_gui.h"
+#include "support/message_capture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class paint_counter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class results_mechanics_uitest : public QObject {
+    Q_OBJECT
+
+    message_capture messages;
+    QTemporaryDir dir;
+    QString chosen;  // answer of the save dialog
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        messages.start();
+        set_file_chooser([this](const file_dialog_request&) { return chosen; });
+    }
+
+    void init()
+    {
+        set_model_defaults();
+        messages.clear();
+        messages.answers.clear();
+    }
+
+    void progress_label_is_repainted_only_when_its_text_changes()
+    {
+        QWidget top;
+        auto* bar = new QProgressBar(&top);
+        bar->setRange(0, 100);
+        auto* label = new QLabel(&top);
+        label->setGeometry(0, 30, 80, 16);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        paint_counter counter;
+        label->installEventFilter(&counter);
+        // Steps of a hundredth of a percent: "0,0 %" four times, then "0,1 %" from 0.05 (half away
+        // from zero), then 37.5 %.
+        const struct {
+            double percent;
+            const char* text;
+            int paints;  // paints of the label so far
+        } steps[] = {
+            {0.0, "0,0 %", 1},  {0.01, "0,0 %", 1}, {0.02, "0,0 %", 1},  {0.04, "0,0 %", 1},
+            {0.05, "0,1 %", 2}, {0.06, "0,1 %", 2}, {37.5, "37,5 %", 3}, {37.5, "37,5 %", 3},
+        };
+        for (const auto& s : steps) {
+            show_batch_progress(bar, label, s.percent);
+            QCOMPARE(label->text(), QString::fromLatin1(s.text));
+            QCOMPARE(counter.paints, s.paints);
+        }
+        QCOMPARE(bar->value(), 37);
+    }
+
+    void grid_keeps_the_number_of_each_shown_text()
+    {
+        results_grid_model m;
+        const QString row0[6] = {QStringLiteral("1,50"), QStringLiteral("-2,25"), QString(),
+                                 QStringLiteral("abc"), QStringLiteral("1,000E-03"), QStringLiteral("0")};
+        m.append_row(18707.5, true, row0);
+        m.append_row(18707.6, false, nullptr);
+        m.flush_rows();
+        QCOMPARE(m.written_rows(), 2);
+        QCOMPARE(m.rowCount(), 16);  // an emptied grid keeps its 16 rows
+        const double expected[6] = {1.5, -2.25, NAN, NAN, 0.001, 0.0};
+        for (int c = 1; c <= 6; ++c) {
+            QCOMPARE(m.text(0, c), row0[c - 1]);
+            const double v = m.value(0, c);
+            if (std::isnan(expected[c - 1])) {
+                QVERIFY(std::isnan(v));
+            } else {
+                QCOMPARE(v, expected[c - 1]);
+            }
+            QVERIFY(std::isnan(m.value(1, c)));
+            QCOMPARE(m.is_grey(0, c), true);
+        }
+        QVERIFY(!m.is_grey(0, 0));
+        QCOMPARE(m.text(1, 3), QString());
+        // A long run grows the row count to one past the last row once the rows are told.
+        for (int r = 2; r < 40; ++r) {
+            m.append_row(18707.5 + r, false, row0);
+        }
+        m.flush_rows();
+        QCOMPARE(m.rowCount(), 41);
+        QCOMPARE(m.value(39, 2), -2.25);
+    }
+
+    void decimated_curve_has_the_pixels_of_every_segment()
+    {
+        // 20,000 rows of a noisy curve, a few hundred rows on each drawing column, drawn through the
+        // widget; then the same chart without the curve, over which the test draws every segment
+        // from row to row. The two images must be the same.
+        const int32_t n = 20000;
+        std::vector<double> v(static_cast<size_t>(n));
+        uint32_t seed = 12345;
+        for (int32_t r = 0; r < n; ++r) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = (seed >> 8) / double(1u << 24) - 0.5;
+            v[static_cast<size_t>(r)] = std::sin(r * 0.002) + 0.3 * noise + (r % 997 == 0 ? 2.0 : 0.0);
+        }
+        results_chart_input in;
+        in.rows = n;
+        in.vmax = 1.5;
+        in.vmin = -1.5;
+        in.date_start = 18707.0;
+        in.date_end = 18708.0;
+        in.value = [&v](int r, int c) { return c == 2 ? v[static_cast<size_t>(r)] : NAN; };
+        in.eclipse = [](int r) { return (r / 3000) % 2 == 1; };
+        in.drawn[1] = true;
+        results_chart_widget decimated;
+        QVERIFY(decimated.trace(in));
+        QVERIFY(decimated.curve(1).size() < 4 * 701);
+
+        in.drawn[1] = false;
+        results_chart_widget every;
+        QVERIFY(every.trace(in));
+        QImage img = every.image().copy();
+        {
+            QPainter p(&img);
+            p.scale(double(img.width()) / 780, double(img.height()) / 260);
+            QPen pen(QColor(255, 0, 0), 2);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            auto x_of = [n](int32_t r) { return 50 + int(std::floor(700.0 * r / (n - 1))); };
+            auto y_of = [&v](int32_t r) {
+                return 235 - int(std::floor((v[static_cast<size_t>(r)] + 1.5) * 220 / 3.0));
+            };
+            for (int32_t r = 1; r < n; ++r) {
+                const QPointF a(r == 1 ? 50 : x_of(r - 1), y_of(r - 1));
+                const QPointF b(x_of(r), y_of(r));
+                if (a != b) {
+                    p.drawLine(a, b);
+                }
+            }
+        }
+        int differing = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                differing += img.pixel(x, y) != decimated.image().pixel(x, y) ? 1 : 0;
+            }
+        }
+        QCOMPARE(differing, 0);
+    }
+
+    void save_dialog_asks_before_replacing_a_file()
+    {
+        const QString existing = dir.filePath(QStringLiteral("old.txt"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        const struct {
+            QString path;
+            msg_result answer;
+            bool asked;
+            QString result;
+        } cases[] = {
+            {existing, msg_result::no, true, QString()},
+            {existing, msg_result::yes, true, existing},
+            {dir.filePath(QStringLiteral("new.txt")), msg_result::no, false, dir.filePath(QStringLiteral("new.txt"))},
+        };
+        for (const auto& c : cases) {
+            messages.clear();
+            messages.answers = {c.answer};
+            chosen = c.path;
+            QCOMPARE(choose_results_file(nullptr, QStringLiteral("Fichier texte (*.txt)|*.txt")), c.result);
+            QCOMPARE(messages.size(), c.asked ? 1 : 0);
+            if (c.asked) {
+                QCOMPARE(messages[0].text,
+                         QDir::toNativeSeparators(existing) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+                QCOMPARE(messages[0].buttons, msg_buttons::yes_no);
+                QCOMPARE(messages[0].icon, msg_icon::exclamation);
+            }
+        }
+        QCOMPARE(QFile(existing).size(), qint64(3));  // nothing written by the dialog itself
+    }
+
+    void export_that_cannot_be_written_is_reported()
+    {
+        QWidget top;
+        QLabel* captions[6];
+        QLabel* subs[6];
+        for (int i = 0; i < 6; ++i) {
+            captions[i] = new QLabel(QStringLiteral("--"), &top);
+            subs[i] = new QLabel(&top);
+        }
+        results_grid_model model;
+        results_chart_widget chart(&top);
+        // A folder that does not exist: neither the text nor the bitmap can be created there.
+        for (const bool grid_shown : {true, false}) {
+            messages.clear();
+            chosen = dir.filePath(QStringLiteral("absent/res.txt"));
+            save_results_view(&top, grid_shown, captions, subs, model, &chart);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].icon, msg_icon::critical);
+            QCOMPARE(messages[0].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
+                                           QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+            QVERIFY(!QFile::exists(chosen));
+        }
+        // A folder that exists: written, nothing reported.
+        messages.clear();
+        chosen = dir.filePath(QStringLiteral("res.bmp"));
+        save_results_view(&top, false, captions, subs, model, &chart);
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(QFile::exists(chosen));
+    }
+};
+
+QTEST_MAIN(results_mechanics_uitest)
+#include "results_mechanics_uitest.moc"
