@@ -317,8 +317,11 @@ void att_conf_masses_tab::txt_masse_grad_commit()
 void att_conf_masses_tab::scroll_axe_grad_Change()
 {
     const int v = scroll_axe_grad->value();
-    const double d = text_value(txt_dist_grad, 0.0);
-    const double m = text_value(txt_masse_grad, 0.0);
+    // The fields' texts as they stand, limited like their commits.
+    double d = text_value(txt_dist_grad, 0.0);
+    double m = text_value(txt_masse_grad, 0.0);
+    clamp(d, att_dom::boom_dist.vmin, att_dom::boom_dist.vmax);
+    clamp(m, att_dom::boom_mass.vmin, att_dom::boom_mass.vmax);
     // Rows 0..5: -Z, +Z, -Y, +Y, -X, +X.
     const int axis = 2 - v / 2;
     const bool positive = (v % 2) == 1;

@@ -204,7 +204,9 @@ private slots:
         QTest::newRow("Vmp above Voc -> Voc - 0.02") << "cel_txt_vmp" << "1,5" << "0,98" << 0.98 << 3;
         QTest::newRow("slope -0.05 accepted") << "cel_txt_disc" << "-0,05" << "-0,05" << -0.05 << 4;
         QTest::newRow("fractional cell count") << "cel_txt_ns" << "12,5" << "12,5" << 12.5 << 5;
-        QTest::newRow("reference temperature, no bound") << "cel_txt_tref" << "-300" << "-300" << -300.0 << 6;
+        QTest::newRow("reference temperature at absolute zero") << "cel_txt_tref" << "-273,15" << "-273,15"
+                                                                << double(-273.15f) << 6;
+        QTest::newRow("reference temperature 1000 degC") << "cel_txt_tref" << "1000" << "1000" << 1000.0 << 6;
     }
 
     void commitsWithCouplings()
@@ -237,6 +239,10 @@ private slots:
                                     << "-0,002";
         QTest::newRow("area 0") << "cel_txt_surf" << "0" << out_of_range + "0 < Valeur <= 100" << excl << "16,00";
         QTest::newRow("series 100") << "cel_txt_ns" << "100" << out_of_range + "0 <= Valeur < 100" << excl << "1";
+        QTest::newRow("reference temperature below absolute zero")
+            << "cel_txt_tref" << "-300" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
+        QTest::newRow("reference temperature above 1000 degC")
+            << "cel_txt_tref" << "1000,5" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
         // defaults: divergence 50, maximum 75
         QTest::newRow("divergence above 90") << "cel_txt_tetad" << "91" << out_of_range + "0 <= Valeur <= 90"
                                              << excl << "50";
