@@ -136,7 +136,7 @@ bool all_finite(const att_rec& a)
 }
 
 struct att_file_test : ::testing::Test {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratch_dir_template()};
     message_capture messages;
 
     void SetUp() override

@@ -205,7 +205,7 @@ void set_distinct_values()
 }
 
 struct power_file_test : ::testing::Test {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratch_dir_template()};
     message_capture messages;
 
     void SetUp() override
@@ -302,6 +302,9 @@ TEST_F(power_file_test, every_field_survives_write_then_read_under_a_comma_local
     EXPECT_TRUE(state_bytes() == expected);
 }
 
+struct power_file_test;
+void expect_refused(power_file_test& t, const QString& file, const char* what);
+
 // A value line: the value text in columns 1 to 15, the label from column 16.
 QByteArray labelled(const char* value, const char* label)
 {
@@ -393,6 +396,88 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
     ASSERT_TRUE(read_pow_file(file));
     EXPECT_EQ(g_cel.cel_type, 2);
     EXPECT_EQ(g_sim_control.sim_step, 300);
+}
+
+TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
+{
+    // One value per family of fields, outside what its field accepts, in the defaults fixture. A
+    // value breaking a rule between two fields is reported at the later of the two.
+    struct row {
+        int line;
+        const char* text;
+        int reported;
+    };
+    const row rows[] = {
+        {7, " 3 ", 7},            // cell type: 0, 1 or 2
+        {8, " 10 ", 8},           // Isc below 10
+        {12, " 0.05 ", 12},       // temperature slope below 0.05
+        {16, " 1.02 ", 16},       // end-of-life factor below 1.02
+        {20, " 3.4E+38 ", 20},    // cells in series below 100
+        {21, "-1 ", 21},          // cells in parallel from 0
+        {22, " 0 ", 22},          // cell area above 0
+        {23, "-300 ", 23},        // reference temperature from absolute zero
+        {24, " 80 ", 25},         // divergence 80 above the maximum incidence 75
+        {25, " 95 ", 25},         // maximum incidence up to 90
+        {29, " 0 ", 29},          // panel area above 0
+        {31, " 100000 ", 31},     // initial date within 1901 .. 2099
+        {33, " 1 ", 33},          // initial absorptivity below 1
+        {42, " 0.5 ", 42},        // limit absorptivity 0.5 below the initial 0.75
+        {51, " 1.5 ", 51},        // emissivity up to 1
+        {60, " 0 ", 60},          // ageing time above 0 h
+        {69, " 0 ", 69},          // conductive coupling above 0
+        {83, "-1 ", 83},          // mass above 0
+        {103, " 1001 ", 103},     // initial temperature up to 1000 degC
+        {158, " 1.5 ", 158},      // albedo up to 1
+        {171, "-1 ", 171},        // Earth infrared from 0
+        {183, "1.0000E+31", 183}, // luminosity up to 1e30 W
+        {187, " 101 ", 187},      // initial charge up to 100 %
+        {188, " 0.5 ", 188},      // charge voltage from 1 V
+        {190, " 0 ", 190},        // charge current above 0
+        {191, " 0.9 ", 191},      // recharge coefficient from 1
+        {194, " 150 ", 194},      // bus voltage up to 100 V
+        {195, "-1 ", 195},        // power demand from 0
+        {199, " 2 ", 199},        // regulated: 0 or 1
+        {202, " 4 ", 202},        // battery type 0 to 3
+        {204, " 0 ", 204},        // cells in parallel from 1
+        {205, " 0 ", 205},        // capacity above 0
+        {207, "-1 ", 207},        // charge level from 0
+        {208, " 0 ", 208},        // level of point 1 not above that of point 0
+        {210, " 250 ", 210},      // charge level below 200
+        {211, " 1.5 ", 211},      // level coefficient per degC up to 1 in magnitude
+        {215, " 11 ", 215},       // level coefficient per decade up to 10
+        {219, " 0.5 ", 219},      // cell voltage from 1 V
+        {223, " 0.02 ", 223},     // voltage coefficient per degC up to 0.01
+        {256, " 2 ", 256},        // Cmax/Cnom below 2
+        {257, " 1 ", 257},        // C10/Cnom below 1
+        {258, " 100 ", 258},      // Cmin below 100 %
+        {259, "-50 ", 260},       // temperature 99.9 % equal to the minimum -50
+        {261, " 10 ", 262},       // time constant at 0 degC below the one at 50 degC (15)
+        {262, " 0 ", 262},        // time constant above 0
+        {266, " 5 ", 266},        // body shape 0, 1 or 2
+        {267, " 0 ", 267},        // height above 0
+        {270, " 200 ", 270},      // panel orientation within -180 .. 180
+        {271, "-1 ", 271},        // admissible gap from 0
+        {272, "-1 ", 272},        // response delay from 0 s
+        {273, "-1 ", 273},        // angular speed from 0
+        {277, " 1E+12 ", 277},    // a start date the calendar conversions cannot hold
+        {277, "-20000 ", 277},    // before 1900
+        {278, " 18000 ", 278},    // an end before the start
+        {279, " 45 ", 279},       // a step the step list does not hold
+    };
+    const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("hors.pwr"));
+    for (const row& r : rows) {
+        QList<QByteArray> lines = base.split('\n');
+        lines[r.line - 1] = r.line >= 277 ? QByteArray(r.text) + "\r" : labelled(r.text, "label");
+        ASSERT_TRUE(write_bytes(file, lines.join('\n')));
+        set_distinct_values();
+        expect_refused(*this, file, r.text);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Erreur de lecture du fichier de configuration à la ligne %1.").arg(r.reported) +
+                      QChar(13) + QStringLiteral("Format non valable, la configuration est inchangée !!"))
+            << "line " << r.line << " [" << r.text << "]";
+    }
 }
 
 TEST_F(power_file_test, luminosity_dates_booleans_and_face_tables)
