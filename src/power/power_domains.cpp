@@ -43,13 +43,13 @@ const void* pow_params_fault(const pow_params& p)
     const cel_rec& c = p.cel;
     f.in(c.cel_type, cel_type);
     for (const float* v : {&c.cel_isc, &c.cel_imp, &c.cel_voc, &c.cel_vmp}) {
-        f.in(*v, cel_iv);
+        f.in(*v, cel_iv_stored);
     }
     for (const float* v : {&c.cel_disc_dt, &c.cel_dimp_dt, &c.cel_dvoc_dt, &c.cel_dvmp_dt}) {
         f.in(*v, cel_slope);
     }
     for (const float* v : {&c.cel_isc_ratio, &c.cel_imp_ratio, &c.cel_voc_ratio, &c.cel_vmp_ratio}) {
-        f.in(*v, cel_ratio);
+        f.in(*v, cel_ratio_stored);
     }
     f.in(c.cel_nb_series, cel_count);
     f.in(c.cel_nb_parallel, cel_count);

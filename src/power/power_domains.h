@@ -18,9 +18,14 @@ constexpr num_domain whole_min(double vmin, bool incl)
 
 // Solar cells.
 inline constexpr num_domain cel_type = dom_whole(0, true, 2, true);
-inline constexpr num_domain cel_iv = dom_range(0, true, 10, false);                // Isc, Imp, Voc, Vmp
+inline constexpr num_domain cel_iv = dom_range(0, true, 10, false);                // Isc, Imp, Voc, Vmp typed
 inline constexpr num_domain cel_slope = dom_single_range(-0.05f, true, 0.05f, false);  // d/dT of the four
-inline constexpr num_domain cel_ratio = dom_single_range(0, true, 1.02f, false);    // end-of-life factors
+inline constexpr num_domain cel_ratio = dom_single_range(0, true, 1.02f, false);    // end-of-life factors typed
+// What a project may hold of those: a commit that brings a pair out of order moves the other value
+// of the pair by 0.02 (the currents or voltages) or by the factor 0.98 or 1.02 (the end-of-life
+// factors), which can leave it a little outside the typed range.
+inline constexpr num_domain cel_iv_stored = dom_range(-0.03, true, 10.03, false);
+inline constexpr num_domain cel_ratio_stored = dom_range(0, true, 1.05, false);
 inline constexpr num_domain cel_count = dom_range(0, true, 100, false);             // series, parallel
 inline constexpr num_domain cel_surface = dom_range(0, false, 100, true);
 inline constexpr num_domain cel_incidence = dom_range(0, true, 90, true);           // divergence < max

@@ -409,9 +409,9 @@ TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
     };
     const row rows[] = {
         {7, " 3 ", 7},            // cell type: 0, 1 or 2
-        {8, " 10 ", 8},           // Isc below 10
+        {8, " 10.5 ", 8},         // Isc below 10 (10.03 after a correction of its pair)
         {12, " 0.05 ", 12},       // temperature slope below 0.05
-        {16, " 1.02 ", 16},       // end-of-life factor below 1.02
+        {16, " 1.06 ", 16},       // end-of-life factor below 1.02 (1.05 after a correction)
         {20, " 3.4E+38 ", 20},    // cells in series below 100
         {21, "-1 ", 21},          // cells in parallel from 0
         {22, " 0 ", 22},          // cell area above 0

@@ -2,6 +2,7 @@
 // bounds, couplings and messages, the cell presets, the end-of-life option and the two charts.
 
 #include "common/message.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_cells_tab_widget.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -221,6 +223,25 @@ private slots:
                                 g_cel.cel_disc_dt, g_cel.cel_nb_series, g_cel.cel_temp_ref};
         QVERIFY(std::fabs(values[which] - stored) < 1e-6);
         QCOMPARE(box(field.toLatin1().constData())->text(), shown);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A commit that moves the other value of the pair can leave it just outside the typed range: the
+    // project saved then still opens.
+    void pairCorrectedPastTheTypedRangeStillOpens()
+    {
+        commit("cel_txt_isc", QStringLiteral("9,995"));
+        commit("cel_txt_imp", QStringLiteral("9,99"));
+        commit("cel_txt_isc", QStringLiteral("5"));  // below Imp: Isc = Imp + 0.02
+        QVERIFY(std::fabs(g_cel.cel_isc - 10.01) < 1e-5);
+        QVERIFY(messages.isEmpty());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("paire.pwr"));
+        QVERIFY(write_pow_file(file));
+        const float isc = g_cel.cel_isc;
+        g_cel.cel_isc = 0.53f;
+        QVERIFY(read_pow_file(file));
+        QCOMPARE(g_cel.cel_isc, isc);
         QVERIFY(messages.isEmpty());
     }
 
