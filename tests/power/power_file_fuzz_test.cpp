@@ -204,3 +204,98 @@ TEST(power_file_fuzz, damaged_projects_are_refused_whole_or_run_finite)
     EXPECT_GT(accepted, 1000);
     EXPECT_GT(long_runs, 10);
 }
+
+// Every value of a project at one end of its domain: the largest single where a domain has no upper
+// bound, the luminosity at 1e30 W, the longest step. A run of 1440 steps keeps every state finite.
+TEST(power_file_fuzz, projects_at_the_ends_of_their_domains_run_finite)
+{
+    for (const bool upper : {false, true}) {
+        for (const int16_t shape : {int16_t(0), int16_t(2)}) {
+            for (const int16_t external : {int16_t(0), int16_t(-1)}) {
+                set_model_defaults();
+                const float big = 3.4e38f;
+                const float small = 1e-38f;
+                const float hot = upper ? 1000.0f : -273.15f;
+                const float cold = upper ? -273.15f : 1000.0f;
+                auto pos = [&](float& v) { v = upper ? big : small; };
+                cel_rec& c = g_cel;
+                c.cel_nb_series = upper ? 99.99f : 0.0f;
+                c.cel_nb_parallel = upper ? 99.99f : 0.0f;
+                c.cel_surface = upper ? 100.0f : small;
+                c.cel_temp_ref = cold;
+                thex_rec& x = g_thex;
+                pos(x.thex_panel_area);
+                pos(x.thex_body_face_area);
+                for (int i = 0; i < 9; ++i) {
+                    if (i != 1) {
+                        pos(x.thex_mass[i]);
+                        pos(x.thex_cspec[i]);
+                    }
+                    x.thex_temp_init[i] = hot;
+                }
+                for (int i = 0; i < 6; ++i) {
+                    pos(x.thex_cond[i]);
+                    pos(x.thex_rad[i]);
+                }
+                for (int i = 0; i < 8; ++i) {
+                    x.thex_t99[i] = upper ? 2147483647 : 1;
+                    x.thex_epsilon[i] = upper ? 1.0f : 0.0f;
+                }
+                thbd_rec& b = g_thbd;
+                for (int g = 0; g < 3; ++g) {
+                    pos(b.thbd_mass[g]);
+                    pos(b.thbd_cspec[g]);
+                    pos(b.thbd_cond[g]);
+                    pos(b.thbd_rad[g]);
+                    b.thbd_temp_init[g] = hot;
+                    b.thbd_t99[g] = upper ? 2147483647 : 1;
+                }
+                pos(b.thbd_int_mass);
+                pos(b.thbd_int_cspec);
+                b.thbd_cond_cyl = upper ? big : 0.0f;
+                b.thbd_int_temp_init = hot;
+                for (int m = 0; m < 12; ++m) {
+                    g_env.env_albedo_month[m] = upper ? 1.0f : 0.0f;
+                    g_env.env_ir_month[m] = upper ? big : 0.0f;
+                }
+                g_env.env_solar_luminosity = upper ? 1e30 : 1e-300;
+                gst_rec& g = g_gst;
+                g.bat_charge_vmax = upper ? big : 1.0f;
+                g.bat_charge_imax = upper ? big : small;
+                g.bat_recharge_coef = upper ? big : 1.0f;
+                g.gst_power_demand[0] = g.gst_power_demand[1] = upper ? big : 0.0f;
+                g.gst_regulated = upper ? 1 : 0;
+                g.gst_bus_voltage = 100.0f;
+                bat_rec& t = g_bat;
+                t.bat_capacity_nom = upper ? big : small;
+                t.bat_cells_series = t.bat_cells_parallel = upper ? 255 : 1;
+                t.bat_selfdis_tau0 = upper ? big : small;
+                t.bat_selfdis_tau50 = small;
+                t.bat_temp_min = cold;
+                t.bat_temp_999 = hot;
+                pan_geometry_rec& n = g_pan_geometry;
+                n.pan_body_shape = shape;
+                n.pan_external = external;
+                pos(n.pan_body_height);
+                pos(n.pan_body_width);
+                n.pan_ext_gap = upper ? big : 0.0f;
+                n.pan_ext_lag = upper ? 2147483647 : 0;
+                n.pan_ext_omega = upper ? big : 0.0f;
+                g_sim_control.sim_step = upper ? 3600 : 1;
+                g_sim_control.sim_date_end = g_sim_control.sim_date_start + 60.0;
+                ASSERT_EQ(pow_params_fault(pow_params{g_cel, g_thex, g_thbd, g_env, g_gst, g_bat, g_pan_geometry,
+                                                      g_sim_control.sim_date_start, g_sim_control.sim_date_end,
+                                                      g_sim_control.sim_step}),
+                          nullptr);
+                sim_control_rec& clk = g_sim_control;
+                clk.sim_date_current = clk.sim_date_start;
+                init_pow_state();
+                for (int s = 0; s < 1440; ++s) {
+                    run_pow_step();
+                    ASSERT_TRUE(states_finite()) << upper << " shape " << shape << " ext " << external << " step " << s;
+                    clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+                }
+            }
+        }
+    }
+}
