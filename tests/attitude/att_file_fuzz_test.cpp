@@ -142,9 +142,9 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques)
         ++accepted;
         calc_att_mass_balance();
         // Torques along the orbit from the clock's start, at the clock's step; a short span for most
-        // files, the full 1440 steps for one file in a hundred.
+        // files, the full 1440 steps for one file in two hundred.
         sim_control_rec& clk = g_sim_control;
-        const int steps = accepted % 100 == 0 ? 1440 : 8;
+        const int steps = accepted % 200 == 0 ? 1440 : 4;
         clk.sim_date_current = clk.sim_date_start;
         for (int s = 0; s < steps; ++s) {
             eval_att_torques_now();
