@@ -1,10 +1,12 @@
 // Attitude projects damaged at random (fixed seed): every file is either refused whole, with one
-// message and the model as it was, or read whole; from an accepted file the mass balance and the
-// disturbance torques along the orbit (at most 1440 steps of the clock's step over the clock's span)
-// stay finite.
+// message and the model as it was, or read whole; from an accepted file the mass balance, the
+// disturbance torques along the orbit and the attitude motion (4 steps of the clock's step, 1440 for
+// one file in two hundred) stay finite.
 
 #include "attitude/att_domains.h"
+#include "attitude/att_dynamics.h"
 #include "attitude/att_file.h"
+#include "attitude/att_global.h"
 #include "attitude/att_mass_balance.h"
 #include "attitude/att_records.h"
 #include "attitude/att_torques_now.h"
@@ -61,6 +63,15 @@ bool torques_finite()
            finite(&a.att_mass_total, 1) && finite(&a.att_inertia_total[0][0], 9) && finite(&a.att_face_pos[0][0], 18);
 }
 
+// The attitude state holds finite numbers only.
+bool motion_finite()
+{
+    const att_state_rec& st = g_att_state;
+    return finite(st.omega, 6) && finite(st.yi, 6) && finite(st.yd, 6) && finite(st.att_damp_pos, 3) &&
+           finite(st.att_damp_vel, 3) && finite(st.att_damp_acc, 3) && finite(st.att_wheel_rate_ref, 3) &&
+           finite(st.om, 3) && finite(st.att_wheel_acc_rel, 3) && finite(st.att_quat_block, 8);
+}
+
 // A value for a damaged slot: the slot's value scaled, a usual bound or just past it, any magnitude
 // from 1e-300 to 1e300, or raw bytes.
 double random_value(std::mt19937& rng, double current)
@@ -111,7 +122,7 @@ QByteArray damage(std::mt19937& rng, const QByteArray& good, const std::vector<i
 
 }  // namespace
 
-TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques)
+TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_and_motion)
 {
     QTemporaryDir dir(scratch_dir_template());
     ASSERT_TRUE(dir.isValid());
@@ -150,6 +161,14 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques)
             eval_att_torques_now();
             ASSERT_TRUE(torques_finite()) << "file " << k << " step " << s;
             clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+        }
+        // The attitude motion over the same steps, from the project's initial rates.
+        init_att_sim_state();
+        double date = clk.sim_date_start;
+        for (int s = 0; s < steps; ++s) {
+            integrate_att_step(static_cast<double>(clk.sim_step), date);
+            ASSERT_TRUE(motion_finite()) << "file " << k << " motion step " << s;
+            date = date + clk.sim_step / 86400.0;
         }
     }
     app_base_path = saved_base;
