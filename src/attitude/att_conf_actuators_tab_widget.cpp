@@ -1,5 +1,6 @@
 #include "attitude/att_conf_actuators_tab_widget.h"
 
+#include "attitude/att_domains.h"
 #include "attitude/att_records.h"
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
@@ -29,14 +30,6 @@ QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
     auto* l = new QLabel(text, parent);
     l->setGeometry(geom);
     return l;
-}
-
-// A damper mass m at arm l adds 2 m to the total mass and 2 m l² to two inertia terms; values whose
-// terms no finite total can hold are refused.
-bool damper_terms_finite(double m, double l)
-{
-    const double limit = 1e300;
-    return std::fabs(2.0 * m) < limit && std::fabs(2.0 * m * l * l) < limit;
 }
 
 }  // namespace
@@ -123,15 +116,16 @@ void att_conf_actuators_tab::build_ui()
         }
     }
 
-    // Torquer dipoles and jet torques: limited to [-10, 10], stored value shown again, nothing else.
-    auto bounded = [](QLineEdit* box, double& var) {
+    // Torquer dipoles and jet torques: limited into their domains, stored value shown again, nothing else.
+    auto bounded = [](QLineEdit* box, double& var, const num_domain& d) {
         double v = 0.0;
         if (parse_locale_number(box->text(), v)) {
-            var = clamp(v, -10.0, 10.0);
+            var = clamp(v, d.vmin, d.vmax);
         }
         box->setText(general_text(var));
     };
-    // Wheels and dampers: any number; the mass balance and the full refresh follow.
+    // Wheels and dampers: a value outside the domain keeps the stored one; the mass balance and the full
+    // refresh follow.
     auto free_field = [this](QLineEdit* box, double& var, double to_stored, double to_shown,
                              const std::function<bool(double)>& acceptable) {
         double v = 0.0;
@@ -143,32 +137,32 @@ void att_conf_actuators_tab::build_ui()
             on_model_changed();
         }
     };
-    const auto any = [](double) { return true; };
+    const auto in = [](const num_domain& d) { return [&d](double v) { return d.contains(v); }; };
     for (int i = 0; i < 3; ++i) {
-        commit_on_focus_out(dip_act[i], [this, i, bounded] { bounded(dip_act[i], g_att.att_dip_mtq[i]); }, true);
-        commit_on_focus_out(jets[i], [this, i, bounded] { bounded(jets[i], g_att.att_jet_torque[i]); }, true);
-        commit_on_focus_out(txt_JR[i], [this, i, free_field, any] { free_field(txt_JR[i], g_att.att_wheel_inertia[i], 1.0, 1.0, any); },
+        commit_on_focus_out(dip_act[i], [this, i, bounded] { bounded(dip_act[i], g_att.att_dip_mtq[i], att_dom::dipole); }, true);
+        commit_on_focus_out(jets[i], [this, i, bounded] { bounded(jets[i], g_att.att_jet_torque[i], att_dom::jet_torque); }, true);
+        commit_on_focus_out(txt_JR[i], [this, i, free_field, in] { free_field(txt_JR[i], g_att.att_wheel_inertia[i], 1.0, 1.0, in(att_dom::wheel_inertia)); },
                             true);
         commit_on_focus_out(txt_OM[i],
-                            [this, i, free_field, any] {
-                                free_field(txt_OM[i], g_att.att_wheel_rate[i], pi / 180, 180 / pi, any);
+                            [this, i, free_field, in] {
+                                free_field(txt_OM[i], g_att.att_wheel_rate[i], pi / 180, 180 / pi, in(att_dom::wheel_rate));
                             },
                             true);
         commit_on_focus_out(txt_md[i],
-                            [this, i, free_field] {
+                            [this, i, free_field, in] {
                                 free_field(txt_md[i], g_att.att_damp_mass[i], 1.0, 1.0,
-                                           [i](double m) { return damper_terms_finite(m, g_att.att_damp_dist[i]); });
+                                           in(att_dom::damp_mass));
                             },
                             true);
         commit_on_focus_out(txt_ld[i],
-                            [this, i, free_field] {
+                            [this, i, free_field, in] {
                                 free_field(txt_ld[i], g_att.att_damp_dist[i], 1.0, 1.0,
-                                           [i](double l) { return damper_terms_finite(g_att.att_damp_mass[i], l); });
+                                           in(att_dom::damp_dist));
                             },
                             true);
-        commit_on_focus_out(txt_c[i], [this, i, free_field, any] { free_field(txt_c[i], g_att.att_damp_c[i], 1.0, 1.0, any); },
+        commit_on_focus_out(txt_c[i], [this, i, free_field, in] { free_field(txt_c[i], g_att.att_damp_c[i], 1.0, 1.0, in(att_dom::damp_c)); },
                             true);
-        commit_on_focus_out(txt_k[i], [this, i, free_field, any] { free_field(txt_k[i], g_att.att_damp_k[i], 1.0, 1.0, any); },
+        commit_on_focus_out(txt_k[i], [this, i, free_field, in] { free_field(txt_k[i], g_att.att_damp_k[i], 1.0, 1.0, in(att_dom::damp_k)); },
                             true);
     }
     connect(chk_roue, &QCheckBox::toggled, this, [this](bool) { chk_roue_Click(); });

@@ -1,5 +1,6 @@
 #include "attitude/att_conf_masses_tab_widget.h"
 
+#include "attitude/att_domains.h"
 #include "attitude/att_records.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
@@ -225,7 +226,7 @@ void att_conf_masses_tab::refresh()
 void att_conf_masses_tab::dimens_commit(int axis)
 {
     double d = text_value(dimens[axis], g_att.att_body_dims[axis]);
-    clamp(d, 0.0, 90.0);
+    clamp(d, att_dom::body_dim.vmin, att_dom::body_dim.vmax);
     g_att.att_body_dims[axis] = d;
     dimens[axis]->setText(general_text(d));
     // The centre of mass stays inside the box: every centre field is taken again within the new bounds.
@@ -241,7 +242,7 @@ void att_conf_masses_tab::dimens_commit(int axis)
 void att_conf_masses_tab::Masse_commit()
 {
     double m = text_value(Masse, g_att.att_mass_body);
-    clamp(m, -100.0, 100.0);
+    clamp(m, att_dom::body_mass.vmin, att_dom::body_mass.vmax);
     g_att.att_mass_body = m;
     Masse->setText(general_text(m));
     model_changed();
@@ -261,7 +262,7 @@ void att_conf_masses_tab::inertia_commit(int row, int col)
     QLineEdit* field = row == col ? (row == 0 ? I_xx : row == 1 ? I_yy : I_zz)
                                   : (row == 0 ? (col == 1 ? I_xy : I_xz) : I_yz);
     double v = text_value(field, g_att.att_inertia_body[row][col]);
-    clamp(v, -100.0, 100.0);
+    clamp(v, att_dom::body_inertia.vmin, att_dom::body_inertia.vmax);
     g_att.att_inertia_body[row][col] = v;
     g_att.att_inertia_body[col][row] = v;
     field->setText(general_text(v));
@@ -278,7 +279,7 @@ void att_conf_masses_tab::txt_dist_grad_commit()
         }
     }
     double d = text_value(txt_dist_grad, fallback);
-    clamp(d, 0.0, 500.0);
+    clamp(d, att_dom::boom_dist.vmin, att_dom::boom_dist.vmax);
     txt_dist_grad->setText(format_number(d, QStringLiteral("#0.00")));
     static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
     for (int k = 0; k < 6; ++k) {
@@ -302,7 +303,7 @@ void att_conf_masses_tab::txt_masse_grad_commit()
         }
     }
     double m = text_value(txt_masse_grad, fallback);
-    clamp(m, 0.0, 100.0);
+    clamp(m, att_dom::boom_mass.vmin, att_dom::boom_mass.vmax);
     txt_masse_grad->setText(format_number(m, QStringLiteral("#0.00")));
     static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
     for (int k = 0; k < 6; ++k) {
@@ -319,8 +320,11 @@ void att_conf_masses_tab::txt_masse_grad_commit()
 void att_conf_masses_tab::scroll_axe_grad_Change()
 {
     const int v = scroll_axe_grad->value();
-    const double d = text_value(txt_dist_grad, 0.0);
-    const double m = text_value(txt_masse_grad, 0.0);
+    // The fields' texts as they stand, limited like their commits.
+    double d = text_value(txt_dist_grad, 0.0);
+    double m = text_value(txt_masse_grad, 0.0);
+    clamp(d, att_dom::boom_dist.vmin, att_dom::boom_dist.vmax);
+    clamp(m, att_dom::boom_mass.vmin, att_dom::boom_mass.vmax);
     // Rows 0..5: -Z, +Z, -Y, +Y, -X, +X.
     const int axis = 2 - v / 2;
     const bool positive = (v % 2) == 1;

@@ -1,5 +1,6 @@
 #include "attitude/att_conf_surfaces_tab_widget.h"
 
+#include "attitude/att_domains.h"
 #include "attitude/att_records.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
@@ -35,7 +36,7 @@ void commit_face(QLineEdit* box, double& var)
         box->setText(general_text(var));
         return;
     }
-    var = clamp(v, 0.0, 10.0);
+    var = clamp(v, att_dom::face_coef.vmin, att_dom::face_coef.vmax);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void att_conf_surfaces_tab::build_ui()
                                 double& var = g_att.att_dip_res[i];
                                 double v = 0.0;
                                 if (parse_locale_number(dip[i]->text(), v)) {
-                                    var = clamp(v, -10.0, 10.0);
+                                    var = clamp(v, att_dom::dipole.vmin, att_dom::dipole.vmax);
                                 }
                                 dip[i]->setText(general_text(var));
                             },

@@ -1,5 +1,6 @@
 #include "attitude/att_file.h"
 
+#include "attitude/att_domains.h"
 #include "attitude/att_global.h"
 #include "attitude/att_records.h"
 #include "common/message.h"
@@ -125,20 +126,6 @@ struct unpacker {
     void field(int16_t& v) { r.get(v); }
 };
 
-// Every stored double is a finite number of a magnitude some attitude quantity can have
-// (kg, m, kg m2, N m, A m2, rad/s, coefficients): zero or between 1e-50 and 1e50. Eight bytes
-// of text or of another binary format almost never all land in that range, which is how a file
-// of another kind is told from a project.
-struct finite_check {
-    bool ok = true;
-    void field(double v)
-    {
-        const double m = std::fabs(v);
-        ok = ok && std::isfinite(v) && (m == 0.0 || (m >= 1e-50 && m <= 1e50));
-    }
-    void field(int16_t) {}
-};
-
 void show_read_error()
 {
     show_message(QStringLiteral("Erreur de lecture_ligne du fichier de configuration.") + QChar(13) +
@@ -198,9 +185,9 @@ bool read_att_file(const QString& path)
     att_rec a = g_att;
     unpacker u{record_reader(image)};
     visit_record(u, a);
-    finite_check f;
-    visit_record(f, a);
-    if (!f.ok) {
+    // A value outside its field's domain is refused; bytes of another kind of file seldom hold
+    // numbers that all fall in theirs.
+    if (!att_rec_in_domain(a)) {
         show_read_error();
         return false;
     }

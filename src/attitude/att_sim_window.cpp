@@ -1,5 +1,6 @@
 #include "attitude/att_sim_window.h"
 
+#include "attitude/att_domains.h"
 #include "attitude/att_records.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
@@ -176,11 +177,11 @@ void att_sim::Quit_but_Click()
 }
 
 // Stores a rate typed in deg/s as rad/s and shows the stored value again in deg/s. A text that is
-// not a number keeps the stored rate.
+// not a number, or a rate outside its domain, keeps the stored rate.
 void att_sim::commit_rate(QLineEdit* field, int axis)
 {
     double typed = 0.0;
-    if (parse_locale_number(field->text(), typed) && std::isfinite(typed)) {
+    if (parse_locale_number(field->text(), typed) && att_dom::rate_init.contains(typed * (pi / 180))) {
         g_att.att_rate_init[axis] = typed * (pi / 180);
     }
     field->setText(general_text(g_att.att_rate_init[axis] * (180 / pi)));

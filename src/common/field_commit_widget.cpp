@@ -1,6 +1,7 @@
 #include "common/field_commit_widget.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -106,4 +107,14 @@ void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool ente
 bool field_commit_in_progress()
 {
     return g_commit_running;
+}
+
+void limit_to_day_counts(QDateTimeEdit* picker)
+{
+    date_rec lo;
+    date_rec hi;
+    conv_jj_to_date(day_count_domain.vmin, lo);
+    conv_jj_to_date(day_count_domain.vmax - 1.0, hi);
+    picker->setDateTimeRange(QDateTime(QDate(lo.year, lo.month, lo.day), QTime(0, 0), Qt::UTC),
+                             QDateTime(QDate(hi.year, hi.month, hi.day), QTime(23, 59, 59), Qt::UTC));
 }

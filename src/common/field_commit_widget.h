@@ -30,3 +30,7 @@ void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool ente
 
 // True while a commit started by commit_on_focus_out is running.
 bool field_commit_in_progress();
+
+class QDateTimeEdit;
+// Limits a date picker (in UTC) to the dates whose day counts lie in day_count_domain.
+void limit_to_day_counts(QDateTimeEdit* picker);

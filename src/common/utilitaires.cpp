@@ -239,6 +239,21 @@ double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, l
     return refuse(ctrl, text, def);
 }
 
+double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def)
+{
+    const auto bound = [&d](double b) { return d.single ? loose_num(static_cast<float>(b)) : loose_num(b); };
+    if (d.has_min() && d.has_max()) {
+        return check_range(ctrl, value, bound(d.vmax), d.incl_max, bound(d.vmin), d.incl_min, def);
+    }
+    if (d.has_min()) {
+        return check_min(ctrl, value, bound(d.vmin), d.incl_min, def);
+    }
+    if (d.has_max()) {
+        return check_max(ctrl, value, bound(d.vmax), d.incl_max, def);
+    }
+    return value.value();
+}
+
 double clamp(double& x, const double& vmin, const double& vmax)
 {
     if (x > vmax) {

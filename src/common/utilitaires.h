@@ -4,6 +4,8 @@
 // The calendar counts every year whose offset from 1900 is a multiple of 4 as a leap year
 // (civil calendar from 1900-03-01 to 2100-02-28); day counts are supported from 1900-01-01 (-18263).
 
+#include "common/domain.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -19,6 +21,10 @@ struct date_rec {
     int16_t second = 0;       // [s] 0..59
     int32_t millisecond = 0;  // [ms] 0..999
 };
+
+// Day counts the conversions and the date pickers hold: 1900-01-01 00:00 (-18263) up to the end of
+// 9999-12-31 (10000-01-01 is 2940262).
+constexpr num_domain day_count_domain = dom_range(-18263.0, true, 2940262.0, false);
 
 // Calendar record -> day count. Fields are not range-checked: a day, hour or minute past its range
 // adds on (30 February 2001 is 2 March 2001). day_of_week is ignored.
@@ -75,6 +81,10 @@ double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_
                    bool incl_min, loose_num def);
 double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def);
 double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def);
+
+// The bound check of a parameter's domain, with the message of its bounds: check_range when it has
+// both, check_min or check_max when it has one, nothing when it has none.
+double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def);
 
 // Silent limiter: x > vmax -> vmax, else x < vmin -> vmin (maximum tested first). Returns the new x.
 double clamp(double& x, const double& vmin, const double& vmax);

@@ -1,6 +1,7 @@
 #include "orbit/orb_file.h"
 
 #include "common/safe_file.h"
+#include "orbit/orb_domains.h"
 
 #include <QFile>
 
@@ -41,14 +42,6 @@ int16_t get_int16(const QByteArray& b, int offset)
     return static_cast<int16_t>(u);
 }
 
-// A value some orbit element or reserved slot can hold: zero, or a finite magnitude within 1e-50 .. 1e50.
-// Eight bytes of text or of another kind of file seldom give one in every slot.
-bool plausible(double v)
-{
-    const double m = std::fabs(v);
-    return std::isfinite(v) && (m == 0.0 || (m >= 1e-50 && m <= 1e50));
-}
-
 }  // namespace
 
 QByteArray orb_record_image(const orb_rec& orb)
@@ -86,14 +79,10 @@ bool parse_orb_record(const QByteArray& data, orb_rec& out)
     r.orb_semi_major_axis = get_double(data, 82);
     for (int k = 0; k < 3; ++k)
         r.orb_reserved[k] = get_double(data, 90 + 8 * k);
-    const double values[] = {r.orb_inclination,  r.orb_raan,          r.orb_eccentricity,
-                             r.orb_arg_perigee,  r.orb_mean_anomaly,  r.orb_mean_motion,
-                             r.orb_epoch_day,    r.orb_semi_major_axis, r.orb_reserved[0],
-                             r.orb_reserved[1],  r.orb_reserved[2]};
-    for (const double v : values) {
-        if (!plausible(v))
-            return false;
-    }
+    // Elements outside their domains are refused; bytes of another kind of file seldom hold numbers
+    // that all fall in theirs.
+    if (!orb_rec_in_domain(r))
+        return false;
     out = r;
     return true;
 }

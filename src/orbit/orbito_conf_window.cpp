@@ -6,6 +6,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
+#include "orbit/orb_domains.h"
 #include "orbit/orb_elements.h"
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
@@ -36,23 +37,22 @@ struct element_field {
     const char* caption;
     const char* unit;
     const char* pattern;
-    double vmin;
-    double vmax;
+    num_domain domain;  // the typed value is limited into it
     bool plain;
 };
 
 enum element_index { incl, raan, ecc, argp, anom, mvt, year, day, demi, element_count };
 
 const element_field element_fields[element_count] = {
-    {"norad_inclinaison", "Inclinaison", "deg", "#0.0000000000", -180.0, 180.0, false},
-    {"norad_ascension", "Asc. dr. noeud ascendant ", "deg", "##0.0000000000", 0.0, 360.0, true},
-    {"norad_excentricite", "Excentricité ", "", "0.0000000000", 0.0, 1.0, false},
-    {"norad_argument", "Argument du périgée ", "deg", "##0.0000000000", 0.0, 360.0, true},
-    {"norad_anomalie", "Anomalie Moyenne ", "deg", "##0.0000000000", 0.0, 360.0, true},
-    {"norad_moy_mvt", "Moyen mouvement ", "Rév/jour", "#0.0000000000", 0.1, 18.0, false},
-    {"norad_an", "Année ", "", "###0", 0.0, 9999.0, true},
-    {"norad_jour", "Jour ", "", "#0.0000000000", 0.0, 366.0, false},
-    {"norad_demi", "Demi-grand axe", "kms", "###0.0000", 3200.0, 300000.0, false},
+    {"norad_inclinaison", "Inclinaison", "deg", "#0.0000000000", orb_dom::inclination, false},
+    {"norad_ascension", "Asc. dr. noeud ascendant ", "deg", "##0.0000000000", orb_dom::angle, true},
+    {"norad_excentricite", "Excentricité ", "", "0.0000000000", orb_dom::eccentricity, false},
+    {"norad_argument", "Argument du périgée ", "deg", "##0.0000000000", orb_dom::angle, true},
+    {"norad_anomalie", "Anomalie Moyenne ", "deg", "##0.0000000000", orb_dom::angle, true},
+    {"norad_moy_mvt", "Moyen mouvement ", "Rév/jour", "#0.0000000000", orb_dom::mean_motion_field, false},
+    {"norad_an", "Année ", "", "###0", orb_dom::epoch_year, true},
+    {"norad_jour", "Jour ", "", "#0.0000000000", orb_dom::epoch_day, false},
+    {"norad_demi", "Demi-grand axe", "kms", "###0.0000", orb_dom::semi_major_axis, false},
 };
 
 // The double element behind field k (the year apart).
@@ -240,7 +240,7 @@ void orbito_conf::commit_element(int k)
     const QString text = element_field_[k]->text();
     if (k == year) {
         double v = std::floor(read_plain_number(text));
-        clamp(v, f.vmin, f.vmax);
+        clamp(v, f.domain.clamp_min(), f.domain.clamp_max());
         g_orb.orb_epoch_year = static_cast<int16_t>(v);
     } else {
         double v = 0.0;
@@ -256,7 +256,7 @@ void orbito_conf::commit_element(int k)
             v = check_range(ctrl, v, 1, false, 0, true, g_orb.orb_eccentricity);
         }
         if (read) {
-            clamp(v, f.vmin, f.vmax);
+            clamp(v, f.domain.clamp_min(), f.domain.clamp_max());
             element_value(k) = v;
             if (k == mvt)
                 g_orb.orb_semi_major_axis = orb_semi_major_axis_from_mean_motion(g_orb.orb_mean_motion);

@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "power/power_domains.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 
@@ -20,6 +21,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 const double orbito_env_tab::env_sun_dist_month[12] = {
@@ -223,7 +225,7 @@ void orbito_env_tab::env_txt_albedo_LostFocus()
     line_edit_ctrl ctrl(env_txt_albedo_);
     float& target = g_env.env_albedo_month[m];
     float v = conv_sng(ctrl, env_txt_albedo_->text(), target);
-    v = static_cast<float>(check_range(ctrl, v, 1, true, 0, true, target));
+    v = static_cast<float>(check_domain(ctrl, v, pow_dom::albedo, target));
     target = v;
     env_txt_albedo_->setText(general_text(target));
     set_chart_cell(m + 1, 3, general_text(target));
@@ -238,7 +240,7 @@ void orbito_env_tab::env_txt_ir_LostFocus()
     line_edit_ctrl ctrl(env_txt_ir_);
     float& target = g_env.env_ir_month[m];
     float v = conv_sng(ctrl, env_txt_ir_->text(), target);
-    v = static_cast<float>(check_min(ctrl, v, 0, true, target));
+    v = static_cast<float>(check_domain(ctrl, v, pow_dom::earth_ir, target));
     target = v;
     env_txt_ir_->setText(general_text(target));
     set_chart_cell(m + 1, 2, general_text(target));
@@ -255,9 +257,12 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
     const float fallback =
         read_back_single(format_number(compute_solar_flux_at_distance(d), QStringLiteral("0.00")));
     float v = conv_sng(ctrl, env_txt_flux_[index]->text(), fallback);
-    v = static_cast<float>(check_min(ctrl, v, 0, false, fallback));
-    // L = 4 pi d^2 F, d converted from km to m.
-    g_env.env_solar_luminosity = static_cast<double>(v) * 4 * pi * d * d * 1000000;
+    // L = 4 pi d^2 F, d converted from km to m; F is bounded by the luminosity's domain at this distance.
+    const double to_luminosity = 4 * pi * d * d * 1000000;
+    const num_domain& lum = pow_dom::solar_luminosity;
+    v = static_cast<float>(check_min(ctrl, v, lum.vmin, lum.incl_min, fallback));
+    v = static_cast<float>(check_max(ctrl, v, lum.vmax / to_luminosity, lum.incl_max, fallback));
+    g_env.env_solar_luminosity = std::min(static_cast<double>(v) * to_luminosity, lum.vmax);
     const int j = 1 - index;
     env_txt_flux_[j]->setText(format_number(compute_solar_flux_at_distance(dist[j]), QStringLiteral("0.00")));
     env_txt_flux_[index]->setText(format_number(v, QStringLiteral("0.00")));

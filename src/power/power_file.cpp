@@ -4,6 +4,7 @@
 #include "common/message.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 
 #include <QFile>
@@ -12,24 +13,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <type_traits>
 
 namespace {
 
 // Everything the project holds, read into a copy and applied only when the whole file is valid.
-struct pow_project {
-    cel_rec cel;
-    thex_rec thex;
-    thbd_rec thbd;
-    env_rec env;
-    gst_rec gst;
-    bat_rec bat;
-    pan_geometry_rec pan;
-    double date_start = 0.0;  // [day count since 1950-01-01] start of the simulated span
-    double date_end = 0.0;    // [day count since 1950-01-01] end of the simulated span
-    int32_t step = 0;         // [s] simulation step
-};
+using pow_project = pow_params;
 
 pow_project current_project()
 {
@@ -598,6 +589,7 @@ public:
         if (!next_field(f)) {
             return false;
         }
+        note_line(var);
         if (!f.empty() && f[0] == '!') {
             return true;  // a comment where a value is expected leaves the value as it was
         }
@@ -616,6 +608,7 @@ public:
         if (!next_line(l)) {
             return false;
         }
+        note_line(var);
         if (!convert(l, var)) {
             return fail();
         }
@@ -627,6 +620,7 @@ public:
         if (!value(s, nullptr)) {
             return false;
         }
+        note_line(var);
         if (s <= 0) {
             return fail();
         }
@@ -637,8 +631,24 @@ public:
     {
         derive_face_tables(p.pan);
     }
+    // A value read whole but outside its domain: the reading fails at the line that brought it.
+    bool fail_at(const void* var)
+    {
+        const auto it = var_lines_.find(var);
+        failed_line = it != var_lines_.end() ? it->second : line_;
+        return false;
+    }
 
 private:
+    template <class T>
+    void note_line(const T& var)
+    {
+        var_lines_[&var] = field_line_;
+    }
+    void note_line(flag_ref f)
+    {
+        var_lines_[&f.v] = field_line_;
+    }
     bool fail()
     {
         failed_line = field_line_;
@@ -701,6 +711,7 @@ private:
     }
 
     const QByteArray& data_;
+    std::map<const void*, int> var_lines_;  // physical line of each value read
     qsizetype pos_ = 0;
     int line_ = 1;
     int field_line_ = 1;
@@ -738,7 +749,13 @@ bool read_pow_file(const QString& path)
 
     pow_project p = current_project();
     line_reader r(data);
-    if (!visit_lines(r, p)) {
+    bool ok = visit_lines(r, p);
+    if (ok) {
+        if (const void* fault = pow_params_fault(p)) {
+            ok = r.fail_at(fault);
+        }
+    }
+    if (!ok) {
         show_message(QStringLiteral("Erreur de lecture du fichier de configuration à la ligne %1.")
                              .arg(r.failed_line) +
                          QChar(13) + QStringLiteral("Format non valable, la configuration est inchangée !!"),

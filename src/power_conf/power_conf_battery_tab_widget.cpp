@@ -5,6 +5,7 @@
 #include "common/message.h"
 #include "common/utilitaires.h"
 #include "power/power_bat.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_window.h"
@@ -326,7 +327,7 @@ void power_conf_battery_tab::build_ui()
             commit_point(g_bat.bat_ch_pt2, &g_bat.bat_ch_pt1[0], &g_bat.bat_ch_pt3[0], false, 10.0f, bat_txt_2[k], k, true);
         }, false);
         commit_on_focus_out(bat_txt_och[k], [this, k] {
-            static const float level_cap = 200.0f;
+            static const float level_cap = static_cast<float>(pow_dom::bat_level.vmax);
             commit_point(g_bat.bat_ch_pt3, &g_bat.bat_ch_pt2[0], &level_cap, false, 5.0f, bat_txt_och[k], k, true);
         }, false);
         commit_on_focus_out(bat_txt_d0[k], [this, k] {
@@ -443,9 +444,10 @@ void power_conf_battery_tab::bat_txt_np_Change()
     line_edit_ctrl ctrl(bat_txt_np);
     const uint8_t previous = g_bat.bat_cells_parallel;
     const int32_t v = conv_lng(ctrl, bat_txt_np->text(), previous);
-    double n = check_min(ctrl, v, 0, false, previous);
+    const num_domain& d = pow_dom::bat_cells;
+    double n = check_min(ctrl, v, d.vmin, d.incl_min, previous);
     if (n > 0) {
-        n = check_max(ctrl, n, 255, true, previous);
+        n = check_max(ctrl, n, d.vmax, d.incl_max, previous);
     }
     g_bat.bat_cells_parallel = static_cast<uint8_t>(n);
     const QString text = general_text(static_cast<double>(g_bat.bat_cells_parallel));
@@ -459,9 +461,10 @@ void power_conf_battery_tab::bat_txt_ns_LostFocus()
     line_edit_ctrl ctrl(bat_txt_ns);
     const uint8_t previous = g_bat.bat_cells_series;
     const int32_t v = conv_lng(ctrl, bat_txt_ns->text(), previous);
-    double n = check_min(ctrl, v, 0, false, previous);
+    const num_domain& d = pow_dom::bat_cells;
+    double n = check_min(ctrl, v, d.vmin, d.incl_min, previous);
     if (n > 0) {
-        n = check_max(ctrl, n, 255, true, previous);
+        n = check_max(ctrl, n, d.vmax, d.incl_max, previous);
     }
     g_bat.bat_cells_series = static_cast<uint8_t>(n);
     bat_txt_ns->setText(general_text(static_cast<double>(g_bat.bat_cells_series)));
@@ -471,7 +474,7 @@ void power_conf_battery_tab::bat_txt_c_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_c);
     const float v = conv_sng(ctrl, bat_txt_c->text(), g_bat.bat_capacity_nom);
-    g_bat.bat_capacity_nom = static_cast<float>(check_min(ctrl, v, 0, false, g_bat.bat_capacity_nom));
+    g_bat.bat_capacity_nom = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_capacity, g_bat.bat_capacity_nom));
     bat_txt_c->setText(general_text(g_bat.bat_capacity_nom));
 }
 
@@ -486,13 +489,14 @@ void power_conf_battery_tab::commit_point(float (&pt)[6], const float* lo_level,
         if (k == 0) {
             pt[0] = static_cast<float>(check_range(ctrl, v, *hi_level, false, *lo_level, false, pt[0]));
         } else if (k == 3) {
-            pt[3] = static_cast<float>(check_range(ctrl, v, v_max, false, 1, true, pt[3]));
+            const num_domain& d = v_max > pow_dom::bat_voltage.vmax ? pow_dom::bat_voltage_ch2 : pow_dom::bat_voltage;
+            pt[3] = static_cast<float>(check_domain(ctrl, v, d, pt[3]));
         } else {
-            static const double bound[6] = {0.0, 1.0, 10.0, 0.0, 0.01, 1.0};
-            if (std::fabs(v) <= bound[k]) {
+            const num_domain& d = pow_dom::bat_coef[k];
+            if (d.contains(v)) {
                 pt[k] = v;
             } else {
-                pt[k] = static_cast<float>(check_max(ctrl, std::fabs(v), bound[k], true, pt[k]));
+                pt[k] = static_cast<float>(check_max(ctrl, std::fabs(v), d.vmax, d.incl_max, pt[k]));
             }
         }
     }
@@ -508,7 +512,7 @@ void power_conf_battery_tab::bat_txt_cmax_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_cmax);
     const float v = conv_sng(ctrl, bat_txt_cmax->text(), g_bat.bat_cmax_ratio);
-    g_bat.bat_cmax_ratio = static_cast<float>(check_range(ctrl, v, 2, false, 1, true, g_bat.bat_cmax_ratio));
+    g_bat.bat_cmax_ratio = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_cmax_ratio, g_bat.bat_cmax_ratio));
     bat_txt_cmax->setText(general_text(g_bat.bat_cmax_ratio));
 }
 
@@ -516,7 +520,7 @@ void power_conf_battery_tab::bat_txt_c10_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_c10);
     const float v = conv_sng(ctrl, bat_txt_c10->text(), g_bat.bat_c10_ratio);
-    g_bat.bat_c10_ratio = static_cast<float>(check_range(ctrl, v, 1, false, 0, false, g_bat.bat_c10_ratio));
+    g_bat.bat_c10_ratio = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_c10_ratio, g_bat.bat_c10_ratio));
     bat_txt_c10->setText(general_text(g_bat.bat_c10_ratio));
 }
 
@@ -524,7 +528,7 @@ void power_conf_battery_tab::bat_txt_cmin_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_cmin);
     const float v = conv_sng(ctrl, bat_txt_cmin->text(), g_bat.bat_cmin_pct);
-    g_bat.bat_cmin_pct = static_cast<float>(check_range(ctrl, v, 100, false, 0, true, g_bat.bat_cmin_pct));
+    g_bat.bat_cmin_pct = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_cmin_pct, g_bat.bat_cmin_pct));
     bat_txt_cmin->setText(general_text(g_bat.bat_cmin_pct));
     trace_cdispo_graph();
 }
@@ -537,7 +541,8 @@ const QString equal_temps_text =
 void power_conf_battery_tab::bat_txt_tmin_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_tmin);
-    const float v = conv_sng(ctrl, bat_txt_tmin->text(), g_bat.bat_temp_min);
+    const float v = static_cast<float>(
+        check_domain(ctrl, conv_sng(ctrl, bat_txt_tmin->text(), g_bat.bat_temp_min), pow_dom::temperature, g_bat.bat_temp_min));
     if (v == g_bat.bat_temp_999) {
         show_message(equal_temps_text, msg_icon::critical, msg_buttons::ok);
     } else {
@@ -550,7 +555,8 @@ void power_conf_battery_tab::bat_txt_tmin_LostFocus()
 void power_conf_battery_tab::bat_txt_t99_LostFocus()
 {
     line_edit_ctrl ctrl(bat_txt_t99);
-    const float v = conv_sng(ctrl, bat_txt_t99->text(), g_bat.bat_temp_999);
+    const float v = static_cast<float>(
+        check_domain(ctrl, conv_sng(ctrl, bat_txt_t99->text(), g_bat.bat_temp_999), pow_dom::temperature, g_bat.bat_temp_999));
     if (v == g_bat.bat_temp_min) {
         show_message(equal_temps_text, msg_icon::critical, msg_buttons::ok);
     } else {
@@ -575,7 +581,8 @@ void power_conf_battery_tab::bat_txt_tc50_LostFocus()
     line_edit_ctrl ctrl(bat_txt_tc50);
     const float v = conv_sng(ctrl, bat_txt_tc50->text(), g_bat.bat_selfdis_tau50);
     g_bat.bat_selfdis_tau50 = static_cast<float>(
-        check_range(ctrl, v, g_bat.bat_selfdis_tau0, true, 0, false, g_bat.bat_selfdis_tau50));
+        check_range(ctrl, v, g_bat.bat_selfdis_tau0, true, pow_dom::bat_tau.vmin, pow_dom::bat_tau.incl_min,
+                    g_bat.bat_selfdis_tau50));
     bat_txt_tc50->setText(general_text(g_bat.bat_selfdis_tau50));
     trace_auto_graph();
 }

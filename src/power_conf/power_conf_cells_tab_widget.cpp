@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/window_registry_gui.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_window.h"
@@ -297,46 +298,46 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
             },
             false);
     };
-    const auto range = [](loose_num vmax, bool incl_max, loose_num vmin, bool incl_min) -> check_fn {
-        return [=](field_ctrl& ctrl, float value, float current) {
-            return static_cast<float>(check_range(ctrl, value, vmax, incl_max, vmin, incl_min, current));
+    const auto in = [](const num_domain& d) -> check_fn {
+        return [&d](field_ctrl& ctrl, float value, float current) {
+            return static_cast<float>(check_domain(ctrl, value, d, current));
         };
     };
     const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
 
-    bind(cel_txt_isc, c.cel_isc, range(10, false, 0, true),
+    bind(cel_txt_isc, c.cel_isc, in(pow_dom::cel_iv),
          [&c] {
              if (c.cel_isc <= c.cel_imp) {
                  c.cel_isc = static_cast<float>(c.cel_imp + 0.02);
              }
          },
          charac, QString());
-    bind(cel_txt_imp, c.cel_imp, range(10, false, 0, true),
+    bind(cel_txt_imp, c.cel_imp, in(pow_dom::cel_iv),
          [&c] {
              if (c.cel_imp >= c.cel_isc) {
                  c.cel_imp = static_cast<float>(c.cel_isc - 0.02);
              }
          },
          charac, QString());
-    bind(cel_txt_voc, c.cel_voc, range(10, false, 0, true),
+    bind(cel_txt_voc, c.cel_voc, in(pow_dom::cel_iv),
          [&c] {
              if (c.cel_voc <= c.cel_vmp) {
                  c.cel_voc = static_cast<float>(c.cel_vmp + 0.02);
              }
          },
          charac, QString());
-    bind(cel_txt_vmp, c.cel_vmp, range(10, false, 0, true),
+    bind(cel_txt_vmp, c.cel_vmp, in(pow_dom::cel_iv),
          [&c] {
              if (c.cel_vmp >= c.cel_voc) {
                  c.cel_vmp = static_cast<float>(c.cel_voc - 0.02);
              }
          },
          charac, QString());
-    bind(cel_txt_disc, c.cel_disc_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
-    bind(cel_txt_dimp, c.cel_dimp_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
-    bind(cel_txt_dvoc, c.cel_dvoc_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
-    bind(cel_txt_dvmp, c.cel_dvmp_dt, range(0.05f, false, -0.05f, true), nullptr, charac, QString());
+    bind(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
+    bind(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
+    bind(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
+    bind(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
@@ -348,7 +349,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         general(cel_txt_radvoc, c.cel_voc_ratio);
         general(cel_txt_radvmp, c.cel_vmp_ratio);
     };
-    bind(cel_txt_radisc, c.cel_isc_ratio, range(1.02f, false, 0, true),
+    bind(cel_txt_radisc, c.cel_isc_ratio, in(pow_dom::cel_ratio),
          [&c, show_current_pair] {
              if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
                  c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
@@ -356,7 +357,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
              show_current_pair();
          },
          charac, QString());
-    bind(cel_txt_radimp, c.cel_imp_ratio, range(1.02f, false, 0, true),
+    bind(cel_txt_radimp, c.cel_imp_ratio, in(pow_dom::cel_ratio),
          [&c, show_current_pair] {
              if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
                  c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
@@ -364,7 +365,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
              show_current_pair();
          },
          charac, QString());
-    bind(cel_txt_radvoc, c.cel_voc_ratio, range(1.02f, false, 0, true),
+    bind(cel_txt_radvoc, c.cel_voc_ratio, in(pow_dom::cel_ratio),
          [&c, show_voltage_pair] {
              if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
                  c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
@@ -372,7 +373,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
              show_voltage_pair();
          },
          charac, QString());
-    bind(cel_txt_radvmp, c.cel_vmp_ratio, range(1.02f, false, 0, true),
+    bind(cel_txt_radvmp, c.cel_vmp_ratio, in(pow_dom::cel_ratio),
          [&c, show_voltage_pair] {
              if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
                  c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
@@ -381,25 +382,25 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
          },
          charac, QString());
 
-    bind(cel_txt_ns, c.cel_nb_series, range(100, false, 0, true), nullptr, charac, QString());
-    bind(cel_txt_np, c.cel_nb_parallel, range(100, false, 0, true), nullptr, charac, QString());
-    bind(cel_txt_surf, c.cel_surface, range(100, true, 0, false), nullptr,
+    bind(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), nullptr, charac, QString());
+    bind(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), nullptr, charac, QString());
+    bind(cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), nullptr,
          [this, &c] {
              // Beginning-of-life efficiency whatever the option.
              c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
              lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
          },
          QStringLiteral("0.00"));
-    bind(cel_txt_tref, c.cel_temp_ref, nullptr, nullptr, charac, QString());
+    bind(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), nullptr, charac, QString());
     bind(cel_txt_tetad, c.cel_incidence_div,
          [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_range(ctrl, value, 90, true, 0, true, current));
+             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
              return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
          },
          nullptr, cosaprox, QString());
     bind(cel_txt_tetam, c.cel_incidence_max,
          [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_range(ctrl, value, 90, true, 0, true, current));
+             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
              return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
          },
          nullptr, cosaprox, QString());

@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 
 #include <QCheckBox>
@@ -296,7 +297,7 @@ void power_conf_geometry_tab::pan_txt_ext_ang_LostFocus()
     float& var = g_pan_geometry.pan_ext_angle_init;
     line_edit_ctrl ctrl(pan_txt_ext_ang);
     float v = conv_sng(ctrl, pan_txt_ext_ang->text(), var);
-    v = static_cast<float>(check_range(ctrl, v, 180, true, -180, true, var));
+    v = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_angle, var));
     var = v;
     pan_txt_ext_ang->setText(general_text(var));
     pan_sld_ang->setValue(round_to_int16(var));
@@ -307,7 +308,7 @@ void power_conf_geometry_tab::pan_txt_ext_omega_LostFocus()
     float& var = g_pan_geometry.pan_ext_omega;
     line_edit_ctrl ctrl(pan_txt_ext_omega);
     float v = conv_sng(ctrl, pan_txt_ext_omega->text(), var);
-    var = static_cast<float>(check_min(ctrl, v, 0, true, var));
+    var = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_omega, var));
     pan_txt_ext_omega->setText(general_text(var));
 }
 
@@ -316,7 +317,7 @@ void power_conf_geometry_tab::pan_txt_ext_lag_LostFocus()
     int32_t& var = g_pan_geometry.pan_ext_lag;
     line_edit_ctrl ctrl(pan_txt_ext_lag);
     const int32_t v = conv_lng(ctrl, pan_txt_ext_lag->text(), var);
-    var = static_cast<int32_t>(check_min(ctrl, v, 0, true, var));
+    var = static_cast<int32_t>(check_domain(ctrl, v, pow_dom::ext_lag, var));
     pan_txt_ext_lag->setText(general_text(static_cast<double>(var)));
 }
 
@@ -325,7 +326,7 @@ void power_conf_geometry_tab::pan_txt_ext_gap_LostFocus()
     float& var = g_pan_geometry.pan_ext_gap;
     line_edit_ctrl ctrl(pan_txt_ext_gap);
     float v = conv_sng(ctrl, pan_txt_ext_gap->text(), var);
-    var = static_cast<float>(check_min(ctrl, v, 0, true, var));
+    var = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_gap, var));
     pan_txt_ext_gap->setText(general_text(var));
 }
 
@@ -334,7 +335,7 @@ void power_conf_geometry_tab::pan_txt_h_LostFocus()
     float& var = g_pan_geometry.pan_body_height;
     line_edit_ctrl ctrl(pan_txt_h);
     float v = conv_sng(ctrl, pan_txt_h->text(), var);
-    var = static_cast<float>(check_min(ctrl, v, 0, false, var));
+    var = static_cast<float>(check_domain(ctrl, v, pow_dom::body_size, var));
     pan_txt_h->setText(general_text(var));
 }
 
@@ -343,6 +344,6 @@ void power_conf_geometry_tab::pan_txt_s_LostFocus()
     float& var = g_pan_geometry.pan_body_width;
     line_edit_ctrl ctrl(pan_txt_s);
     float v = conv_sng(ctrl, pan_txt_s->text(), var);
-    var = static_cast<float>(check_min(ctrl, v, 0, false, var));
+    var = static_cast<float>(check_domain(ctrl, v, pow_dom::body_size, var));
     pan_txt_s->setText(general_text(var));
 }

@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 
 #include <QGroupBox>
@@ -42,18 +43,9 @@ void commit_sng(QLineEdit* box, float& var,
     box->setText(general_text(var));
 }
 
-void commit_range(QLineEdit* box, float& var, double vmin, double vmax)
+void commit_in(QLineEdit* box, float& var, const num_domain& d)
 {
-    commit_sng(box, var, [vmin, vmax](field_ctrl& c, float v, float cur) {
-        return check_range(c, v, vmax, true, vmin, true, cur);
-    });
-}
-
-void commit_min(QLineEdit* box, float& var, double vmin, bool incl)
-{
-    commit_sng(box, var, [vmin, incl](field_ctrl& c, float v, float cur) {
-        return check_min(c, v, vmin, incl, cur);
-    });
+    commit_sng(box, var, [&d](field_ctrl& c, float v, float cur) { return check_domain(c, v, d, cur); });
 }
 
 }  // namespace
@@ -136,22 +128,22 @@ void power_conf_management_tab::build_ui()
         commit_on_focus_out(gst_txt_diss[i], [this, i] { gst_txt_diss_LostFocus(i); }, false);
     }
     gst_rec& g = g_gst;
-    commit_on_focus_out(gst_txt_Vregul, [this, &g] { commit_range(gst_txt_Vregul, g.gst_bus_voltage, 0.1, 100); },
+    commit_on_focus_out(gst_txt_Vregul, [this, &g] { commit_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage); },
                         false);
-    commit_on_focus_out(gst_txt_rendgs, [this, &g] { commit_range(gst_txt_rendgs, g.gst_eff_gs_cu, 0, 100); },
+    commit_on_focus_out(gst_txt_rendgs, [this, &g] { commit_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent); },
                         false);
-    commit_on_focus_out(gst_txt_rendbat, [this, &g] { commit_range(gst_txt_rendbat, g.gst_eff_bat_cu, 0, 100); },
+    commit_on_focus_out(gst_txt_rendbat, [this, &g] { commit_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::percent); },
                         false);
-    commit_on_focus_out(gst_txt_chini, [this, &g] { commit_range(gst_txt_chini, g.bat_charge_init, 0, 100); },
+    commit_on_focus_out(gst_txt_chini, [this, &g] { commit_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent); },
                         false);
-    commit_on_focus_out(gst_txt_chvmax, [this, &g] { commit_min(gst_txt_chvmax, g.bat_charge_vmax, 1, true); },
+    commit_on_focus_out(gst_txt_chvmax, [this, &g] { commit_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax); },
                         false);
-    commit_on_focus_out(gst_txt_ichmax, [this, &g] { commit_min(gst_txt_ichmax, g.bat_charge_imax, 0, false); },
+    commit_on_focus_out(gst_txt_ichmax, [this, &g] { commit_in(gst_txt_ichmax, g.bat_charge_imax, pow_dom::charge_imax); },
                         false);
     commit_on_focus_out(gst_txt_cour_ent,
-                        [this, &g] { commit_range(gst_txt_cour_ent, g.bat_trickle_current, 0, 100); }, false);
+                        [this, &g] { commit_in(gst_txt_cour_ent, g.bat_trickle_current, pow_dom::trickle_current); }, false);
     commit_on_focus_out(gst_txt_kcharge,
-                        [this, &g] { commit_min(gst_txt_kcharge, g.bat_recharge_coef, 1, true); }, false);
+                        [this, &g] { commit_in(gst_txt_kcharge, g.bat_recharge_coef, pow_dom::recharge_coef); }, false);
 }
 
 void power_conf_management_tab::refresh()
@@ -188,10 +180,10 @@ void power_conf_management_tab::gst_opt_regul_Click(int /*index*/)
 
 void power_conf_management_tab::gst_txt_pdem_LostFocus(int index)
 {
-    commit_min(gst_txt_pdem[index], g_gst.gst_power_demand[index], 0, true);
+    commit_in(gst_txt_pdem[index], g_gst.gst_power_demand[index], pow_dom::power_demand);
 }
 
 void power_conf_management_tab::gst_txt_diss_LostFocus(int index)
 {
-    commit_range(gst_txt_diss[index], g_gst.gst_power_dissip_pct[index], 0, 100);
+    commit_in(gst_txt_diss[index], g_gst.gst_power_dissip_pct[index], pow_dom::percent);
 }

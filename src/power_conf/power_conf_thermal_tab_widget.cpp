@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 
 #include <QComboBox>
@@ -147,33 +148,42 @@ void commit_sng(QLineEdit* box, float& var, const sng_check& check)
     box->setText(general_text(var));
 }
 
-void commit_free(QLineEdit* box, float& var)
+void commit_in(QLineEdit* box, float& var, const num_domain& d)
 {
-    commit_sng(box, var, {});
+    commit_sng(box, var, [&d](field_ctrl& c, float v, float cur) { return check_domain(c, v, d, cur); });
+}
+
+void commit_temperature(QLineEdit* box, float& var)
+{
+    commit_in(box, var, pow_dom::temperature);
 }
 
 void commit_min(QLineEdit* box, float& var, bool incl)
 {
-    commit_sng(box, var, [incl](field_ctrl& c, float v, float cur) { return check_min(c, v, 0, incl, cur); });
+    commit_in(box, var, incl ? pow_dom::non_negative : pow_dom::positive);
 }
 
 void commit_unit(QLineEdit* box, float& var)
 {
-    commit_sng(box, var, [](field_ctrl& c, float v, float cur) { return check_range(c, v, 1, true, 0, true, cur); });
+    commit_in(box, var, pow_dom::unit);
 }
 
 // Initial absorptivity: 0 <= v < limit.
 void commit_alpha_init(QLineEdit* box, float& var, const float& lim)
 {
-    commit_sng(box, var,
-               [&lim](field_ctrl& c, float v, float cur) { return check_range(c, v, lim, false, 0, true, cur); });
+    commit_sng(box, var, [&lim](field_ctrl& c, float v, float cur) {
+        const num_domain& d = pow_dom::alpha_init;
+        return check_range(c, v, lim, false, d.vmin, d.incl_min, cur);
+    });
 }
 
 // Limit absorptivity: initial < v <= 1.
 void commit_alpha_lim(QLineEdit* box, float& var, const float& init)
 {
-    commit_sng(box, var,
-               [&init](field_ctrl& c, float v, float cur) { return check_range(c, v, 1, true, init, false, cur); });
+    commit_sng(box, var, [&init](field_ctrl& c, float v, float cur) {
+        const num_domain& d = pow_dom::alpha_lim;
+        return check_range(c, v, d.vmax, d.incl_max, init, false, cur);
+    });
 }
 
 // Ageing time [h]: a whole number above 0.
@@ -181,7 +191,7 @@ void commit_t99(QLineEdit* box, int32_t& var)
 {
     line_edit_ctrl ctrl(box);
     int32_t v = conv_lng(ctrl, box->text(), var);
-    v = static_cast<int32_t>(check_min(ctrl, v, 0, false, var));
+    v = static_cast<int32_t>(check_domain(ctrl, v, pow_dom::t99, var));
     var = v;
     box->setText(general_text(static_cast<double>(var)));
 }
@@ -375,13 +385,13 @@ void power_conf_thermal_tab::connect_thbd_commits()
                             false);
         commit_on_focus_out(thbd_txt_fcspec[g],
                             [this, &t, g] { commit_min(thbd_txt_fcspec[g], t.thbd_cspec[g], false); }, false);
-        commit_on_focus_out(thbd_txt_ftini[g], [this, &t, g] { commit_free(thbd_txt_ftini[g], t.thbd_temp_init[g]); },
+        commit_on_focus_out(thbd_txt_ftini[g], [this, &t, g] { commit_temperature(thbd_txt_ftini[g], t.thbd_temp_init[g]); },
                             false);
     }
     commit_on_focus_out(thbd_txt_condcyl, [this, &t] { commit_min(thbd_txt_condcyl, t.thbd_cond_cyl, true); }, false);
     commit_on_focus_out(thbd_txt_imass, [this, &t] { commit_min(thbd_txt_imass, t.thbd_int_mass, false); }, false);
     commit_on_focus_out(thbd_txt_icspec, [this, &t] { commit_min(thbd_txt_icspec, t.thbd_int_cspec, false); }, false);
-    commit_on_focus_out(thbd_txt_itini, [this, &t] { commit_free(thbd_txt_itini, t.thbd_int_temp_init); }, false);
+    commit_on_focus_out(thbd_txt_itini, [this, &t] { commit_temperature(thbd_txt_itini, t.thbd_int_temp_init); }, false);
     commit_on_focus_out(thbd_txt_cond, [this, &t] { commit_min(thbd_txt_cond, t.thbd_cond[selected_group()], false); },
                         false);
     commit_on_focus_out(thbd_txt_rad, [this, &t] { commit_min(thbd_txt_rad, t.thbd_rad[selected_group()], false); },
@@ -407,7 +417,7 @@ void power_conf_thermal_tab::connect_thex_commits()
     commit_on_focus_out(thex_txt_mass, [this, &t] { commit_min(thex_txt_mass, t.thex_mass[0], false); }, false);
     commit_on_focus_out(thex_txt_aire, [this, &t] { commit_min(thex_txt_aire, t.thex_panel_area, false); }, false);
     commit_on_focus_out(thex_txt_cspec, [this, &t] { commit_min(thex_txt_cspec, t.thex_cspec[0], false); }, false);
-    commit_on_focus_out(thex_txt_tini, [this, &t] { commit_free(thex_txt_tini, t.thex_temp_init[0]); }, false);
+    commit_on_focus_out(thex_txt_tini, [this, &t] { commit_temperature(thex_txt_tini, t.thex_temp_init[0]); }, false);
     commit_on_focus_out(thex_txt_caire, [this, &t] { commit_min(thex_txt_caire, t.thex_body_face_area, false); },
                         false);
 
@@ -431,12 +441,12 @@ void power_conf_thermal_tab::connect_thex_commits()
                         [this, &t] { commit_min(thex_txt_ccond, t.thex_cond[selected_node() - 2], false); }, false);
     commit_on_focus_out(thex_txt_crad,
                         [this, &t] { commit_min(thex_txt_crad, t.thex_rad[selected_node() - 2], false); }, false);
-    commit_on_focus_out(thex_txt_ctini, [this, &t] { commit_free(thex_txt_ctini, t.thex_temp_init[selected_node()]); },
+    commit_on_focus_out(thex_txt_ctini, [this, &t] { commit_temperature(thex_txt_ctini, t.thex_temp_init[selected_node()]); },
                         false);
 
     commit_on_focus_out(thex_txt_cimass, [this, &t] { commit_min(thex_txt_cimass, t.thex_mass[8], false); }, false);
     commit_on_focus_out(thex_txt_cicspec, [this, &t] { commit_min(thex_txt_cicspec, t.thex_cspec[8], false); }, false);
-    commit_on_focus_out(thex_txt_citini, [this, &t] { commit_free(thex_txt_citini, t.thex_temp_init[8]); }, false);
+    commit_on_focus_out(thex_txt_citini, [this, &t] { commit_temperature(thex_txt_citini, t.thex_temp_init[8]); }, false);
 }
 
 int power_conf_thermal_tab::selected_group() const

@@ -2,12 +2,14 @@
 
 #include "attitude/att_conf_window.h"
 #include "attitude/att_exp_data_window.h"
+#include "common/field_commit_widget.h"
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "orbit/orbito_conf_window.h"
 #include "power_conf/power_conf_window.h"
+#include "power/power_domains.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
@@ -71,7 +73,8 @@ constexpr int window_height_twips = 2200;
 // Items of the step list and their steps in seconds.
 const char* const step_items[] = {"1 s",    "2 s",    "5 s",    "10 s",   "30 s",   "1 min", "2 min",
                                   "5 min",  "10 min", "15 min", "30 min", "45 min", "60 min"};
-const int32_t step_seconds[] = {1, 2, 5, 10, 30, 60, 120, 300, 600, 900, 1800, 2700, 3600};
+// The steps of the list, in list order.
+const auto& step_seconds = pow_dom::step_values;
 
 const QString picker_format = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
@@ -338,6 +341,7 @@ void menu::build_clock_frame()
         p->setTimeSpec(Qt::UTC);
         p->setDisplayFormat(picker_format);
         p->setCalendarPopup(true);
+        limit_to_day_counts(p);
         p->setGeometry(r);
         return p;
     };

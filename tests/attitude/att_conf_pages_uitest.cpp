@@ -295,9 +295,15 @@ private slots:
         QVERIFY(std::fabs(g_att.att_wheel_rate[0] + 0.174532925199433) < 1e-14);
         QCOMPARE(box("txt_OM1")->text(), QStringLiteral("-10"));
 
-        type_and_leave(box("txt_JR1"), QStringLiteral("-0,5"));  // no bounds: negative accepted
-        QCOMPARE(g_att.att_wheel_inertia[0], -0.5);
-        QCOMPARE(box("txt_JR1")->text(), QStringLiteral("-0,5"));
+        // Wheel inertia from 0 to 100 kg m2, as an attitude project may hold: the ends are stored,
+        // a value beyond them keeps the stored one.
+        type_and_leave(box("txt_JR1"), QStringLiteral("100"));
+        QCOMPARE(g_att.att_wheel_inertia[0], 100.0);
+        type_and_leave(box("txt_JR1"), QStringLiteral("-0,5"));
+        QCOMPARE(g_att.att_wheel_inertia[0], 100.0);
+        QCOMPARE(box("txt_JR1")->text(), QStringLiteral("100"));
+        type_and_leave(box("txt_OM1"), QStringLiteral("60000"));  // 1047 rad/s, beyond 1000
+        QVERIFY(std::fabs(g_att.att_wheel_rate[0] + 0.174532925199433) < 1e-14);
 
         // Unchecking clears the six wheel values.
         act_->chk_roue->setChecked(false);
@@ -308,7 +314,7 @@ private slots:
         QCOMPARE(box("txt_OM2")->text(), QStringLiteral("0"));
     }
 
-    // Dampers: any number, follow-up after each commit; unchecking clears the twelve values.
+    // Dampers: values within their domains, follow-up after each commit; unchecking clears the twelve values.
     void dampers()
     {
         show_tab(act_);
@@ -322,7 +328,7 @@ private slots:
             {"txt_md1", "2", &g_att.att_damp_mass[0], 2.0},
             {"txt_ld1", "0,5", &g_att.att_damp_dist[0], 0.5},
             {"txt_c2", "0,125", &g_att.att_damp_c[1], 0.125},
-            {"txt_k3", "-3", &g_att.att_damp_k[2], -3.0},
+            {"txt_k3", "1000000", &g_att.att_damp_k[2], 1e6},
         };
         for (const auto& c : cases) {
             type_into(box(c.name), QString::fromLatin1(c.typed));  // the field left before commits too
@@ -332,10 +338,24 @@ private slots:
             QCOMPARE(box(c.name)->text(), QString::fromLatin1(c.typed));
             QCOMPARE(model_calls_, before + 1);
         }
-        // A damper whose mass terms no finite total holds (2 x 2 x (1e200)^2) is refused: old value back.
-        type_and_leave(box("txt_ld1"), QStringLiteral("1E200"));
-        QCOMPARE(g_att.att_damp_dist[0], 0.5);
-        QCOMPARE(box("txt_ld1")->text(), QStringLiteral("0,5"));
+        // Values outside the domains an attitude project may hold are refused: old value back.
+        const struct {
+            const char* name;
+            const char* typed;
+            const char* shown;
+            double* global;
+            double stored;
+        } refused[] = {
+            {"txt_ld1", "1E200", "0,5", &g_att.att_damp_dist[0], 0.5},
+            {"txt_md1", "100,5", "2", &g_att.att_damp_mass[0], 2.0},
+            {"txt_c2", "2E50", "0,125", &g_att.att_damp_c[1], 0.125},
+            {"txt_k3", "-3", "1000000", &g_att.att_damp_k[2], 1e6},
+        };
+        for (const auto& c : refused) {
+            type_and_leave(box(c.name), QString::fromLatin1(c.typed));
+            QCOMPARE(*c.global, c.stored);
+            QCOMPARE(box(c.name)->text(), QString::fromLatin1(c.shown));
+        }
 
         act_->chk_damp->setChecked(false);
         for (int i = 0; i < 3; ++i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "attitude/att_domains.h"
 #include "attitude/att_file.h"
 #include "attitude/att_records.h"
 #include "common/message.h"
@@ -89,6 +90,15 @@ void set_distinct_values()
             arr[i] = next();
         }
     }
+    // The body tensor is symmetric and the centre of mass lies within the box.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < i; ++j) {
+            a.att_inertia_body[i][j] = a.att_inertia_body[j][i];
+        }
+    }
+    a.att_body_dims[0] = 2.5;
+    a.att_body_dims[1] = 2.25;
+    a.att_body_dims[2] = 89.875;
     a.att_cm[1] = -0.1;
     a.att_boom_pos[2] = -12.5;
     a.att_rate_init[0] = -1.0e-3;
@@ -126,7 +136,7 @@ bool all_finite(const att_rec& a)
 }
 
 struct att_file_test : ::testing::Test {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratch_dir_template()};
     message_capture messages;
 
     void SetUp() override
@@ -302,7 +312,6 @@ TEST_F(att_file_test, bad_files_change_nothing_and_tell)
         // 1e+200: its high bytes lie between 0x20 and 0x7E).
         {"energy project opened as attitude", read_bytes(fixture_dir + QStringLiteral("/defaults.pwr")), true},
         {"900 bytes of text", QByteArray("Satellite VESKAN, projet energie. ").repeated(27), true},
-        {"a stored 1e-300 (no quantity that small)", value_at(96, 1e-300), true},
         {"a stored 1e+60 (no quantity that large)", value_at(0, 1e60), true},
     };
     for (const row& r : rows) {
@@ -385,41 +394,107 @@ TEST_F(att_file_test, corruptions_never_bring_a_non_number)
     EXPECT_GE(refused, poisoned);
 }
 
-TEST_F(att_file_test, values_beyond_the_configuration_bounds_are_read_as_stored)
+TEST_F(att_file_test, values_outside_their_domains_are_refused)
 {
-    // The boom-axis scroll bar stores the distance and mass fields as they stand, without bounds, so
-    // a saved project may hold a boom at 600 m with a mass of -5 kg; older or hand-made projects may
-    // hold larger bodies. Such records are read as they are.
+    // One value per family of fields, just outside what its field accepts (offsets of the record).
     struct row {
         int offset;
         double value;
         const char* what;
     };
     const row rows[] = {
-        {128 + 16, 600.0, "att_boom_pos(2) 600 m, beyond the 500 m of the distance field"},
+        {0, 100.5, "inertia xx 100.5 kg m2, beyond 100"},
+        {8, 0.5, "inertia yx 0.5 while xy is 0: not symmetric"},
+        {72, 90.5, "att_body_dims(0) 90.5 m, beyond 90"},
+        {96, -100.5, "att_mass_body -100.5 kg"},
+        {104, 0.3, "att_cm(0) 0.3 m, outside the 0.45 m box"},
+        {128 + 16, 500.5, "att_boom_pos(2) 500.5 m, beyond the 500 m of the distance field"},
         {152 + 16, -5.0, "att_boom_mass(2) -5 kg, below the 0 of the mass field"},
-        {0, 500.0, "inertia xx 500 kg m2, beyond 100"},
-        {72, 120.0, "att_body_dims(0) 120 m, beyond 90"},
-        {724, 11.0, "att_face_cr(0) 11, beyond 10"},
+        {176, 10.5, "att_rate_init(0) 10.5 rad/s"},
         {224, -1.0e3, "att_dip_res(0) -1000 A m2, beyond -10"},
+        {248, 10.5, "att_dip_mtq(0) 10.5 A m2"},
+        {278, -10.5, "att_jet_torque(0) -10.5 N m"},
+        {308, 100.5, "att_wheel_inertia(0) 100.5 kg m2"},
+        {332, -1000.5, "att_wheel_rate(0) -1000.5 rad/s"},
+        {356, -1e-60, "att_damp_mass(0) below 0"},
+        {380, 500.5, "att_damp_dist(0) 500.5 m"},
+        {404, 2e50, "att_damp_c(0) 2e50 N s/m"},
+        {428, -1.0, "att_damp_k(0) -1 N/m"},
+        {452, 1000.5, "att_mass_total 1000.5 kg"},
+        {460, -0.3, "att_cm_copy(0) outside the box"},
+        {484, 2e9, "att_inertia_total xx 2e9 kg m2"},
+        {724, 10.5, "att_face_cr(0) 10.5, beyond 10"},
     };
-    QByteArray data = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
+    const QByteArray good = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
+    const QString file = path(QStringLiteral("hors.att"));
     for (const row& r : rows) {
+        QByteArray data = good;
         put_double(data, r.offset, r.value);
+        ASSERT_TRUE(write_bytes(file, data));
+        set_distinct_values();
+        const QByteArray before = att_bytes();
+        messages.clear();
+        EXPECT_FALSE(read_att_file(file)) << r.what;
+        ASSERT_EQ(messages.size(), 1) << r.what;
+        EXPECT_EQ(messages[0].text, read_error) << r.what;
+        EXPECT_EQ(att_bytes(), before) << r.what;
     }
-    const QString file = path(QStringLiteral("grand.att"));
-    ASSERT_TRUE(write_bytes(file, data));
-    set_distinct_values();
-    ASSERT_TRUE(read_att_file(file));
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(g_att.att_boom_pos[2], 600.0);
-    EXPECT_EQ(g_att.att_boom_mass[2], -5.0);
-    EXPECT_EQ(g_att.att_inertia_body[0][0], 500.0);
-    EXPECT_EQ(g_att.att_body_dims[0], 120.0);
-    EXPECT_EQ(g_att.att_face_cr[0], 11.0);
-    EXPECT_EQ(g_att.att_dip_res[0], -1.0e3);
-    // Face centre +X from the dimension read: 120 / 2 = 60 m (centre of mass 0 in the fixture).
-    EXPECT_EQ(g_att.att_face_pos[0][0], 60.0);
+}
+
+TEST_F(att_file_test, the_extremes_of_every_domain_read_back)
+{
+    // Each field at the lower, then the upper end of its domain (and a damper mass of 1e-60 kg, a
+    // value far below the old 1e-50 cut), written by the program and read back exactly.
+    for (const bool upper : {false, true}) {
+        set_model_defaults();
+        att_rec& a = g_att;
+        auto end = [upper](const num_domain& d) { return upper ? d.vmax : d.vmin; };
+        using namespace att_dom;
+        for (int i = 0; i < 3; ++i) {
+            a.att_body_dims[i] = end(body_dim);
+            for (int j = 0; j < 3; ++j) {
+                a.att_inertia_body[i][j] = end(body_inertia);
+                a.att_inertia_total[i][j] = end(inertia_total);
+            }
+            a.att_cm[i] = a.att_body_dims[i] / 2;
+            a.att_cm_copy[i] = -a.att_body_dims[i] / 2;
+            a.att_boom_pos[i] = upper ? -boom_dist.vmax : boom_dist.vmin;
+            a.att_boom_mass[i] = end(boom_mass);
+            a.att_rate_init[i] = end(rate_init);
+            a.att_dip_actual[i] = end(dip_actual);
+            a.att_dip_res[i] = end(dipole);
+            a.att_dip_mtq[i] = end(dipole);
+            a.att_mtq_cmd[i] = static_cast<int16_t>(end(command));
+            a.att_jet_torque[i] = end(jet_torque);
+            a.att_cmd_unused[i] = static_cast<int16_t>(end(command));
+            a.att_wheel_inertia[i] = end(wheel_inertia);
+            a.att_wheel_rate[i] = end(wheel_rate);
+            a.att_damp_mass[i] = upper ? damp_mass.vmax : 1e-60;
+            a.att_damp_dist[i] = end(damp_dist);
+            a.att_damp_c[i] = end(damp_c);
+            a.att_damp_k[i] = end(damp_k);
+        }
+        a.att_mass_body = end(body_mass);
+        a.att_mass_total = end(mass_total);
+        for (int f = 0; f < 6; ++f) {
+            a.att_face_sigma_n[f] = end(face_coef);
+            a.att_face_sigma_t[f] = end(face_coef);
+            a.att_face_cr[f] = end(face_coef);
+            a.att_face_cd[f] = end(face_coef);
+        }
+        const QByteArray saved = att_bytes();
+        const att_rec saved_rec = g_att;
+        const QString file = path(QStringLiteral("bornes.att"));
+        ASSERT_TRUE(write_att_file(file)) << upper;
+        set_model_defaults();
+        ASSERT_TRUE(read_att_file(file)) << upper;
+        EXPECT_TRUE(messages.empty());
+        // The face centres are derived again on reading; every other field is as saved.
+        att_rec back = g_att;
+        std::memcpy(back.att_face_pos, saved_rec.att_face_pos, sizeof back.att_face_pos);
+        g_att = back;
+        EXPECT_EQ(att_bytes(), saved) << upper;
+    }
 }
 
 TEST_F(att_file_test, failed_save_reports_and_keeps_the_old_file)

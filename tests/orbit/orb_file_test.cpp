@@ -1,6 +1,7 @@
 // Orbit file: the 114-byte record read from and written to a hand-made fixture, all-or-nothing reads,
 // and the element arithmetic of the orbit window (size views, epoch, altitudes, period, plain reading).
 
+#include "orbit/orb_domains.h"
 #include "orbit/orb_elements.h"
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
@@ -87,7 +88,7 @@ TEST(orb_file, write_then_read_gives_every_field_back)
     const QString path = dir.filePath(QStringLiteral("round.orb"));
     orb_rec w = leo_fixture_values();
     w.orb_name[23] = 'Z';
-    w.orb_epoch_year = -2;  // a negative 16-bit year keeps its sign
+    w.orb_epoch_year = 0;  // the lowest epoch year
     w.orb_reserved[1] = -1e-30;
     ASSERT_TRUE(write_orb_file(path, w));
     const QByteArray bytes = read_bytes(path);
@@ -149,6 +150,76 @@ TEST(orb_file, refused_files_leave_the_record_as_it_was)
         EXPECT_EQ(1999, r.orb_epoch_year);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.orb"))));
+}
+
+TEST(orb_file, elements_outside_their_domains_are_refused)
+{
+    // One element per family just outside its domain, at its offset in the record.
+    struct row {
+        int offset;
+        double value;
+        const char* what;
+    };
+    const row rows[] = {
+        {24, 180.5, "inclination beyond 180 deg"},
+        {32, -0.5, "ascending node below 0 deg"},
+        {40, 1.0, "eccentricity 1: an open orbit"},
+        {40, -0.001, "negative eccentricity"},
+        {48, 360.5, "argument of perigee beyond 360 deg"},
+        {56, 1e300, "mean anomaly 1e300 deg"},
+        {64, 50.5, "mean motion beyond 50 rev/day"},
+        {64, 0.0, "mean motion 0"},
+        {74, 366.5, "epoch day beyond 366"},
+        {82, 0.0, "semi-major axis 0 km"},
+        {82, 300000.5, "semi-major axis beyond 300000 km"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hors.orb"));
+    for (const row& r : rows) {
+        QByteArray rec = orb_record_image(leo_fixture_values());
+        std::memcpy(rec.data() + r.offset, &r.value, 8);
+        ASSERT_TRUE(write_bytes(path, rec));
+        orb_rec got;
+        got.orb_inclination = 51.6;
+        got.orb_semi_major_axis = 6800.0;
+        EXPECT_FALSE(read_orb_file(path, got)) << r.what;
+        EXPECT_EQ(51.6, got.orb_inclination) << r.what;
+        EXPECT_EQ(6800.0, got.orb_semi_major_axis) << r.what;
+    }
+    // A negative year (16-bit word at offset 72).
+    QByteArray rec = orb_record_image(leo_fixture_values());
+    rec[72] = '\xFF';
+    rec[73] = '\xFF';
+    ASSERT_TRUE(write_bytes(path, rec));
+    orb_rec got;
+    EXPECT_FALSE(read_orb_file(path, got));
+}
+
+TEST(orb_file, the_extremes_of_every_domain_read_back)
+{
+    // Every element at the lower, then the upper end of what its field can store (the eccentricity
+    // just below 1, the mean motion the semi-major axis field derives at 3200 and 300000 km).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bornes.orb"));
+    for (const bool upper : {false, true}) {
+        auto end = [upper](const num_domain& d) { return upper ? d.clamp_max() : d.clamp_min(); };
+        orb_rec w = leo_fixture_values();
+        w.orb_inclination = end(orb_dom::inclination);
+        w.orb_raan = end(orb_dom::angle);
+        w.orb_eccentricity = end(orb_dom::eccentricity);
+        w.orb_arg_perigee = end(orb_dom::angle);
+        w.orb_mean_anomaly = end(orb_dom::angle);
+        w.orb_semi_major_axis = end(orb_dom::semi_major_axis);
+        w.orb_mean_motion = orb_mean_motion_from_semi_major_axis(upper ? orb_dom::semi_major_axis.vmin
+                                                                       : orb_dom::semi_major_axis.vmax);
+        w.orb_epoch_year = static_cast<int16_t>(end(orb_dom::epoch_year));
+        w.orb_epoch_day = end(orb_dom::epoch_day);
+        ASSERT_LT(w.orb_eccentricity, 1.0);
+        ASSERT_TRUE(write_orb_file(path, w));
+        orb_rec r;
+        ASSERT_TRUE(read_orb_file(path, r)) << upper;
+        expect_same(w, r);
+    }
 }
 
 TEST(orb_elements, semi_major_axis_and_mean_motion)

@@ -15,6 +15,7 @@
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 
+#include <QFile>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -350,16 +351,41 @@ private slots:
         }
     }
 
-    void mean_motion_zero_from_a_file_shows_a_zero_period()
+    void elements_outside_their_domains_from_a_file_are_refused()
     {
-        orb_rec r = g_orb;
-        r.orb_mean_motion = 0.0;
-        answer = dir.filePath(QStringLiteral("zero.orb"));
-        QVERIFY(write_orb_file(answer, r));
+        // A semi-major axis of 0, an eccentricity of 1, a mean motion of 0: each file is refused with
+        // the orbit file's message and its path, the elements and the name stay.
+        const QByteArray before = orb_record_image(g_orb);
+        const QString name_before = field("orbite_nom")->text();
+        for (int k = 0; k < 3; ++k) {
+            orb_rec r = g_orb;
+            (k == 0 ? r.orb_semi_major_axis : k == 1 ? r.orb_eccentricity : r.orb_mean_motion) =
+                k == 1 ? 1.0 : 0.0;
+            answer = dir.filePath(QStringLiteral("hors%1.orb").arg(k));
+            QFile f(answer);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(orb_record_image(r));
+            f.close();
+            messages.clear();
+            click("orb_ouvr");
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text, QStringLiteral("Fichier d'orbite illisible ou format non valable :\r") + answer);
+            QCOMPARE(orb_record_image(g_orb), before);
+            QCOMPARE(field("orbite_nom")->text(), name_before);
+        }
+        messages.clear();
+
+        // An eccentricity typed as 1.5 is held just below 1: saved, the orbit opens again.
+        enter("norad_excentricite", QStringLiteral("1,5"));
+        QVERIFY(g_orb.orb_eccentricity < 1.0);
+        QVERIFY(g_orb.orb_eccentricity > 0.9999999);
+        const QByteArray typed = orb_record_image(g_orb);
+        answer = dir.filePath(QStringLiteral("ouverte.orb"));
+        click("orb_enre");
+        g_orb.orb_eccentricity = 0.5;
         click("orb_ouvr");
         QVERIFY(messages.isEmpty());
-        QCOMPARE(label("lbl_periode"), QStringLiteral("00  00:00:00"));
-        QCOMPARE(field("norad_moy_mvt")->text(), QStringLiteral("0,0000000000"));
+        QCOMPARE(orb_record_image(g_orb), typed);
     }
 
     void bare_file_name_data()

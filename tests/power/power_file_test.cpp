@@ -2,6 +2,7 @@
 
 #include "common/message.h"
 #include "common/sim_control.h"
+#include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
@@ -67,95 +68,130 @@ QByteArray state_bytes()
 }
 #undef ADD
 
-// Gives every saved field a value different from the defaults: a mix of signs, 7-digit mantissas,
-// values below 1e-4 and above 1e7 (the exponent forms), whole numbers and zeros.
+// Gives every saved field a value different from the defaults within its domain: a mix of signs,
+// 7-digit mantissas, values below 1e-4 and above 1e7 (the exponent forms), whole numbers and zeros.
 void set_distinct_values()
 {
     static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f, 7654321.0f, -42.0f,
                                  0.0f,      9.99e-5f, 1.0e+7f,  -0.0001f,  123456.7f, 0.1f,   2.5e+20f};
     int k = 0;
-    auto f = [&k]() { return pool[k++ % (sizeof pool / sizeof pool[0])]; };
+    // The next value of the pool that the domain holds.
+    auto f = [&k](const num_domain& d) {
+        for (;;) {
+            const float v = pool[k++ % (sizeof pool / sizeof pool[0])];
+            if (d.contains(v)) {
+                return v;
+            }
+        }
+    };
+    using namespace pow_dom;
     cel_rec& c = g_cel;
     c.cel_type = 2;
-    for (float* p : {&c.cel_isc, &c.cel_imp, &c.cel_voc, &c.cel_vmp, &c.cel_disc_dt, &c.cel_dimp_dt,
-                     &c.cel_dvoc_dt, &c.cel_dvmp_dt, &c.cel_isc_ratio, &c.cel_imp_ratio, &c.cel_voc_ratio,
-                     &c.cel_vmp_ratio, &c.cel_nb_series, &c.cel_nb_parallel, &c.cel_surface, &c.cel_temp_ref,
-                     &c.cel_incidence_div, &c.cel_incidence_max}) {
-        *p = f();
+    for (float* p : {&c.cel_isc, &c.cel_imp, &c.cel_voc, &c.cel_vmp}) {
+        *p = f(cel_iv);
     }
+    for (float* p : {&c.cel_disc_dt, &c.cel_dimp_dt, &c.cel_dvoc_dt, &c.cel_dvmp_dt}) {
+        *p = f(cel_slope);
+    }
+    for (float* p : {&c.cel_isc_ratio, &c.cel_imp_ratio, &c.cel_voc_ratio, &c.cel_vmp_ratio}) {
+        *p = f(cel_ratio);
+    }
+    c.cel_nb_series = f(cel_count);
+    c.cel_nb_parallel = f(cel_count);
+    c.cel_surface = f(cel_surface);
+    c.cel_temp_ref = f(temperature);
+    c.cel_incidence_div = 1.5e-05f;
+    c.cel_incidence_max = 89.99999f;
     thex_rec& x = g_thex;
-    x.thex_panel_area = f();
-    x.thex_body_face_area = f();
-    x.th_date_init = -18263;
+    x.thex_panel_area = f(area);
+    x.thex_body_face_area = f(area);
+    x.th_date_init = -17897;
     for (int i = 0; i < 8; ++i) {
-        x.thex_alpha_init[i] = f();
-        x.thex_alpha_lim[i] = f();
-        x.thex_epsilon[i] = f();
-        x.thex_t99[i] = (i % 2 ? -1 : 1) * (2147483647 - i);
+        x.thex_alpha_init[i] = f(alpha_init);
+        x.thex_alpha_lim[i] = i % 2 ? 0.899999f : 0.999999f;
+        x.thex_epsilon[i] = f(unit);
+        x.thex_t99[i] = 2147483647 - i;
     }
     for (int i = 0; i < 6; ++i) {
-        x.thex_cond[i] = f();
-        x.thex_rad[i] = f();
+        x.thex_cond[i] = f(positive);
+        x.thex_rad[i] = f(positive);
     }
     for (int i = 0; i < 9; ++i) {
-        x.thex_mass[i] = f();
-        x.thex_cspec[i] = f();
-        x.thex_temp_init[i] = f();
+        x.thex_mass[i] = f(positive);
+        x.thex_cspec[i] = f(positive);
+        x.thex_temp_init[i] = f(temperature);
     }
     thbd_rec& b = g_thbd;
     for (int i = 0; i < 3; ++i) {
-        b.thbd_cond[i] = f();
-        b.thbd_temp_init[i] = f();
-        b.thbd_alpha_init[i] = f();
-        b.thbd_alpha_lim[i] = f();
-        b.thbd_t99[i] = 100 * i - 7;
-        b.thbd_epsilon[i] = f();
-        b.thbd_cspec[i] = f();
-        b.thbd_mass[i] = f();
-        b.thbd_rad[i] = f();
+        b.thbd_cond[i] = f(positive);
+        b.thbd_temp_init[i] = f(temperature);
+        b.thbd_alpha_init[i] = f(alpha_init);
+        b.thbd_alpha_lim[i] = 0.999f;
+        b.thbd_t99[i] = 100 * i + 7;
+        b.thbd_epsilon[i] = f(unit);
+        b.thbd_cspec[i] = f(positive);
+        b.thbd_mass[i] = f(positive);
+        b.thbd_rad[i] = f(positive);
     }
-    b.thbd_int_mass = f();
-    b.thbd_int_cspec = f();
-    b.thbd_int_temp_init = f();
-    b.thbd_cond_cyl = f();
+    b.thbd_int_mass = f(positive);
+    b.thbd_int_cspec = f(positive);
+    b.thbd_int_temp_init = f(temperature);
+    b.thbd_cond_cyl = f(non_negative);
     for (int i = 0; i < 12; ++i) {
-        g_env.env_albedo_month[i] = f();
-        g_env.env_ir_month[i] = f();
+        g_env.env_albedo_month[i] = f(albedo);
+        g_env.env_ir_month[i] = f(earth_ir);
     }
     g_env.env_solar_luminosity = 3.8271e26;  // five significant digits: exact through "0.0000E+00"
     gst_rec& g = g_gst;
-    for (float* p : {&g.bat_charge_init, &g.bat_charge_vmax, &g.bat_trickle_current, &g.bat_charge_imax,
-                     &g.bat_recharge_coef, &g.gst_eff_bat_cu, &g.gst_eff_gs_cu, &g.gst_bus_voltage,
-                     &g.gst_power_demand[0], &g.gst_power_dissip_pct[0], &g.gst_power_demand[1],
-                     &g.gst_power_dissip_pct[1]}) {
-        *p = f();
+    g.bat_charge_init = f(percent);
+    g.bat_charge_vmax = f(charge_vmax);
+    g.bat_trickle_current = f(trickle_current);
+    g.bat_charge_imax = f(charge_imax);
+    g.bat_recharge_coef = f(recharge_coef);
+    g.gst_eff_bat_cu = f(percent);
+    g.gst_eff_gs_cu = f(percent);
+    g.gst_bus_voltage = f(bus_voltage);
+    for (int i = 0; i < 2; ++i) {
+        g.gst_power_demand[i] = f(power_demand);
+        g.gst_power_dissip_pct[i] = f(percent);
     }
-    g.gst_regulated = -32768;
+    g.gst_regulated = 1;
     bat_rec& t = g_bat;
     t.bat_type = 3;
     t.bat_cells_series = 255;
     t.bat_cells_parallel = 7;
-    t.bat_capacity_nom = f();
-    for (float* a : {t.bat_ch_pt0, t.bat_ch_pt1, t.bat_ch_pt2, t.bat_ch_pt3, t.bat_dch_pt0, t.bat_dch_pt1,
-                     t.bat_dch_pt2, t.bat_dch_pt3}) {
-        for (int i = 0; i < 6; ++i) {
-            a[i] = f();
+    t.bat_capacity_nom = f(bat_capacity);
+    float* const charge[4] = {t.bat_ch_pt0, t.bat_ch_pt1, t.bat_ch_pt2, t.bat_ch_pt3};
+    float* const discharge[4] = {t.bat_dch_pt0, t.bat_dch_pt1, t.bat_dch_pt2, t.bat_dch_pt3};
+    for (float* const* curve : {charge, discharge}) {
+        for (int i = 0; i < 4; ++i) {
+            float* pt = curve[i];
+            static const float levels[4] = {1.5e-05f, 49.5f, 99.0f, 148.5f};
+            pt[0] = levels[i];
+            for (int k2 : {1, 2, 4, 5}) {
+                pt[k2] = f(bat_coef[k2]);
+            }
+            static const float volts[4] = {1.0f, 1.234567f, 4.999999f, 2.5f};
+            pt[3] = volts[i];
         }
     }
-    for (float* p : {&t.bat_cmax_ratio, &t.bat_c10_ratio, &t.bat_cmin_pct, &t.bat_temp_999, &t.bat_temp_min,
-                     &t.bat_selfdis_tau0, &t.bat_selfdis_tau50}) {
-        *p = f();
-    }
+    t.bat_cmax_ratio = f(bat_cmax_ratio);
+    t.bat_c10_ratio = f(bat_c10_ratio);
+    t.bat_cmin_pct = f(bat_cmin_pct);
+    t.bat_temp_999 = f(temperature);
+    t.bat_temp_min = -273.15f;
+    t.bat_selfdis_tau0 = 2.5e+20f;
+    t.bat_selfdis_tau50 = 9.99e-5f;
     pan_geometry_rec& n = g_pan_geometry;
     n.pan_external = 0;
     n.pan_body_shape = 1;
-    n.pan_body_height = f();
-    n.pan_body_width = f();
+    n.pan_body_height = f(body_size);
+    n.pan_body_width = f(body_size);
     n.pan_ext_fixed = -1;
-    n.pan_ext_angle_init = f();
-    n.pan_ext_gap = f();
-    n.pan_ext_lag = -3600;
-    n.pan_ext_omega = f();
+    n.pan_ext_angle_init = f(ext_angle);
+    n.pan_ext_gap = f(ext_gap);
+    n.pan_ext_lag = 3600;
+    n.pan_ext_omega = f(ext_omega);
     // The face tables a hexagonal body derives when read: azimuths 0, 60, ... 300 degrees.
     n.pan_body_face_count = 6;
     for (int i = 0; i < 6; ++i) {
@@ -164,11 +200,14 @@ void set_distinct_values()
     }
     g_sim_control.sim_date_start = 18707.55;
     g_sim_control.sim_date_end = 18708.125;
-    g_sim_control.sim_step = 45;
+    g_sim_control.sim_step = 2700;
+    EXPECT_EQ(pow_params_fault(pow_params{g_cel, g_thex, g_thbd, g_env, g_gst, g_bat, g_pan_geometry,
+                                          18707.55, 18708.125, 2700}),
+              nullptr);
 }
 
 struct power_file_test : ::testing::Test {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratch_dir_template()};
     message_capture messages;
 
     void SetUp() override
@@ -266,6 +305,9 @@ TEST_F(power_file_test, every_field_survives_write_then_read_under_a_comma_local
     EXPECT_TRUE(state_bytes() == expected);
 }
 
+struct power_file_test;
+void expect_refused(power_file_test& t, const QString& file, const char* what);
+
 // A value line: the value text in columns 1 to 15, the label from column 16.
 QByteArray labelled(const char* value, const char* label)
 {
@@ -309,16 +351,14 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
         bool ok;
     };
     const row rows[] = {
-        {202, " 255 ", true},      // byte: 0..255
-        {202, " 256 ", false},     // byte above 255
-        {202, "-1 ", false},       // byte below 0
-        {7, " 32767 ", true},      // 16-bit bounds
-        {7, " 32768 ", false},
-        {7, "-32768 ", true},
+        {203, " 255 ", true},      // byte: 0..255 (a series cell count from 1)
+        {203, " 256 ", false},     // byte above 255
+        {203, "-1 ", false},       // byte below 0
+        {7, " 32768 ", false},     // beyond 16 bits
         {7, "-32769 ", false},
         {7, " 2.5 ", true},        // whole types take the nearest, halves to even
-        {8, " 3.4E+38 ", true},    // single bounds (largest single 3.4028235E+38)
-        {8, " 1E+39 ", false},
+        {150, " 3.4E+38 ", true},  // single bounds (largest single 3.4028235E+38)
+        {150, " 1E+39 ", false},
         {8, " abc ", false},
         {8, " ", false},           // no value
         {8, " 0x10 ", false},
@@ -332,7 +372,7 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
         {277, "", false},
         {279, " 0 ", false},       // a step must be positive
         {279, "-120 ", false},
-        {279, " 45 ", true},       // any whole number of seconds
+        {279, " 300 ", true},      // a step of the step list
     };
     const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     const QString file = path(QStringLiteral("v.pwr"));
@@ -351,14 +391,96 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
             EXPECT_TRUE(state_bytes() == before) << r.text;
         }
     }
-    // "2.5" into a 16-bit integer gives 2 (halves to even); a step of 45 s is kept as read.
+    // "2.5" into a 16-bit integer gives 2 (halves to even); a step of 300 s is kept as read.
     QList<QByteArray> lines = base.split('\n');
     lines[6] = labelled(" 2.5 ", "Type cellules");
-    lines[278] = " 45 \r";
+    lines[278] = " 300 \r";
     ASSERT_TRUE(write_bytes(file, lines.join('\n')));
     ASSERT_TRUE(read_pow_file(file));
     EXPECT_EQ(g_cel.cel_type, 2);
-    EXPECT_EQ(g_sim_control.sim_step, 45);
+    EXPECT_EQ(g_sim_control.sim_step, 300);
+}
+
+TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
+{
+    // One value per family of fields, outside what its field accepts, in the defaults fixture. A
+    // value breaking a rule between two fields is reported at the later of the two.
+    struct row {
+        int line;
+        const char* text;
+        int reported;
+    };
+    const row rows[] = {
+        {7, " 3 ", 7},            // cell type: 0, 1 or 2
+        {8, " 10.5 ", 8},         // Isc below 10 (10.03 after a correction of its pair)
+        {12, " 0.05 ", 12},       // temperature slope below 0.05
+        {16, " 1.06 ", 16},       // end-of-life factor below 1.02 (1.05 after a correction)
+        {20, " 3.4E+38 ", 20},    // cells in series below 100
+        {21, "-1 ", 21},          // cells in parallel from 0
+        {22, " 0 ", 22},          // cell area above 0
+        {23, "-300 ", 23},        // reference temperature from absolute zero
+        {24, " 80 ", 25},         // divergence 80 above the maximum incidence 75
+        {25, " 95 ", 25},         // maximum incidence up to 90
+        {29, " 0 ", 29},          // panel area above 0
+        {31, " 100000 ", 31},     // initial date within 1901 .. 2099
+        {33, " 1 ", 33},          // initial absorptivity below 1
+        {42, " 0.5 ", 42},        // limit absorptivity 0.5 below the initial 0.75
+        {51, " 1.5 ", 51},        // emissivity up to 1
+        {60, " 0 ", 60},          // ageing time above 0 h
+        {69, " 0 ", 69},          // conductive coupling above 0
+        {83, "-1 ", 83},          // mass above 0
+        {103, " 1001 ", 103},     // initial temperature up to 1000 degC
+        {158, " 1.5 ", 158},      // albedo up to 1
+        {171, "-1 ", 171},        // Earth infrared from 0
+        {183, "1.0000E+31", 183}, // luminosity up to 1e30 W
+        {187, " 101 ", 187},      // initial charge up to 100 %
+        {188, " 0.5 ", 188},      // charge voltage from 1 V
+        {190, " 0 ", 190},        // charge current above 0
+        {191, " 0.9 ", 191},      // recharge coefficient from 1
+        {194, " 150 ", 194},      // bus voltage up to 100 V
+        {195, "-1 ", 195},        // power demand from 0
+        {199, " 2 ", 199},        // regulated: 0 or 1
+        {202, " 4 ", 202},        // battery type 0 to 3
+        {204, " 0 ", 204},        // cells in parallel from 1
+        {205, " 0 ", 205},        // capacity above 0
+        {207, "-1 ", 207},        // charge level from 0
+        {208, " 0 ", 208},        // level of point 1 not above that of point 0
+        {210, " 250 ", 210},      // charge level below 200
+        {211, " 1.5 ", 211},      // level coefficient per degC up to 1 in magnitude
+        {215, " 11 ", 215},       // level coefficient per decade up to 10
+        {219, " 0.5 ", 219},      // cell voltage from 1 V
+        {223, " 0.02 ", 223},     // voltage coefficient per degC up to 0.01
+        {256, " 2 ", 256},        // Cmax/Cnom below 2
+        {257, " 1 ", 257},        // C10/Cnom below 1
+        {258, " 100 ", 258},      // Cmin below 100 %
+        {259, "-50 ", 260},       // temperature 99.9 % equal to the minimum -50
+        {261, " 10 ", 262},       // time constant at 0 degC below the one at 50 degC (15)
+        {262, " 0 ", 262},        // time constant above 0
+        {266, " 5 ", 266},        // body shape 0, 1 or 2
+        {267, " 0 ", 267},        // height above 0
+        {270, " 200 ", 270},      // panel orientation within -180 .. 180
+        {271, "-1 ", 271},        // admissible gap from 0
+        {272, "-1 ", 272},        // response delay from 0 s
+        {273, "-1 ", 273},        // angular speed from 0
+        {277, " 1E+12 ", 277},    // a start date the calendar conversions cannot hold
+        {277, "-20000 ", 277},    // before 1900
+        {278, " 18000 ", 278},    // an end before the start
+        {279, " 45 ", 279},       // a step the step list does not hold
+    };
+    const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("hors.pwr"));
+    for (const row& r : rows) {
+        QList<QByteArray> lines = base.split('\n');
+        lines[r.line - 1] = r.line >= 277 ? QByteArray(r.text) + "\r" : labelled(r.text, "label");
+        ASSERT_TRUE(write_bytes(file, lines.join('\n')));
+        set_distinct_values();
+        expect_refused(*this, file, r.text);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Erreur de lecture du fichier de configuration à la ligne %1.").arg(r.reported) +
+                      QChar(13) + QStringLiteral("Format non valable, la configuration est inchangée !!"))
+            << "line " << r.line << " [" << r.text << "]";
+    }
 }
 
 TEST_F(power_file_test, luminosity_dates_booleans_and_face_tables)

@@ -2,6 +2,7 @@
 // bounds, couplings and messages, the cell presets, the end-of-life option and the two charts.
 
 #include "common/message.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_cells_tab_widget.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QChart>
 #include <QValueAxis>
@@ -211,7 +213,9 @@ private slots:
         QTest::newRow("Vmp above Voc -> Voc - 0.02") << "cel_txt_vmp" << "1,5" << "0,98" << 0.98 << 3;
         QTest::newRow("slope -0.05 accepted") << "cel_txt_disc" << "-0,05" << "-0,05" << -0.05 << 4;
         QTest::newRow("fractional cell count") << "cel_txt_ns" << "12,5" << "12,5" << 12.5 << 5;
-        QTest::newRow("reference temperature, no bound") << "cel_txt_tref" << "-300" << "-300" << -300.0 << 6;
+        QTest::newRow("reference temperature at absolute zero") << "cel_txt_tref" << "-273,15" << "-273,15"
+                                                                << double(-273.15f) << 6;
+        QTest::newRow("reference temperature 1000 degC") << "cel_txt_tref" << "1000" << "1000" << 1000.0 << 6;
     }
 
     void commitsWithCouplings()
@@ -226,6 +230,25 @@ private slots:
                                 g_cel.cel_disc_dt, g_cel.cel_nb_series, g_cel.cel_temp_ref};
         QVERIFY(std::fabs(values[which] - stored) < 1e-6);
         QCOMPARE(box(field.toLatin1().constData())->text(), shown);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A commit that moves the other value of the pair can leave it just outside the typed range: the
+    // project saved then still opens.
+    void pairCorrectedPastTheTypedRangeStillOpens()
+    {
+        commit("cel_txt_isc", QStringLiteral("9,995"));
+        commit("cel_txt_imp", QStringLiteral("9,99"));
+        commit("cel_txt_isc", QStringLiteral("5"));  // below Imp: Isc = Imp + 0.02
+        QVERIFY(std::fabs(g_cel.cel_isc - 10.01) < 1e-5);
+        QVERIFY(messages.isEmpty());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("paire.pwr"));
+        QVERIFY(write_pow_file(file));
+        const float isc = g_cel.cel_isc;
+        g_cel.cel_isc = 0.53f;
+        QVERIFY(read_pow_file(file));
+        QCOMPARE(g_cel.cel_isc, isc);
         QVERIFY(messages.isEmpty());
     }
 
@@ -244,6 +267,10 @@ private slots:
                                     << "-0,002";
         QTest::newRow("area 0") << "cel_txt_surf" << "0" << out_of_range + "0 < Valeur <= 100" << excl << "16,00";
         QTest::newRow("series 100") << "cel_txt_ns" << "100" << out_of_range + "0 <= Valeur < 100" << excl << "1";
+        QTest::newRow("reference temperature below absolute zero")
+            << "cel_txt_tref" << "-300" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
+        QTest::newRow("reference temperature above 1000 degC")
+            << "cel_txt_tref" << "1000,5" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
         // defaults: divergence 50, maximum 75
         QTest::newRow("divergence above 90") << "cel_txt_tetad" << "91" << out_of_range + "0 <= Valeur <= 90"
                                              << excl << "50";

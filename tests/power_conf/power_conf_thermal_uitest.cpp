@@ -240,14 +240,16 @@ private slots:
             {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", min_head + "> 0"},
             {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
             {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800", min_head + "> 0"},
-            {"thbd_txt_ftini_0", "-300", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", ""},
-            {"thbd_txt_ftini_0", "abc", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", bad_type},
-            {"thbd_txt_ftini_0", "", [&] { return t.thbd_temp_init[0]; }, -300.0, "-300", bad_type},
+            {"thbd_txt_ftini_0", "-300", [&] { return t.thbd_temp_init[0]; }, 25.0, "25",
+             range_head + "-273,15 <= Valeur <= 1000"},
+            {"thbd_txt_ftini_0", "-273,15", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", ""},
+            {"thbd_txt_ftini_0", "abc", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", bad_type},
+            {"thbd_txt_ftini_0", "", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", bad_type},
             {"thbd_txt_condcyl", "0", [&] { return t.thbd_cond_cyl; }, 0.0, "0", ""},
             {"thbd_txt_condcyl", "-0,001", [&] { return t.thbd_cond_cyl; }, 0.0, "0", min_head + ">= 0"},
             {"thbd_txt_imass", "0", [&] { return t.thbd_int_mass; }, 40.0, "40", min_head + "> 0"},
             {"thbd_txt_icspec", "900", [&] { return t.thbd_int_cspec; }, 900.0, "900", ""},
-            {"thbd_txt_itini", "-280,5", [&] { return t.thbd_int_temp_init; }, -280.5, "-280,5", ""},
+            {"thbd_txt_itini", "-250,5", [&] { return t.thbd_int_temp_init; }, -250.5, "-250,5", ""},
             {"thbd_txt_cond", "0", [&] { return t.thbd_cond[0]; }, 0.01f, "0,01", min_head + "> 0"},
             {"thbd_txt_rad", "0", [&] { return t.thbd_rad[0]; }, 0.005f, "0,005", min_head + "> 0"},
         };
@@ -321,7 +323,9 @@ private slots:
             {"thex_txt_aire", "0", [&] { return t.thex_panel_area; }, 0.5, "0,5", min_head + "> 0"},
             {"thex_txt_aire", "1,25", [&] { return t.thex_panel_area; }, 1.25, "1,25", ""},
             {"thex_txt_cspec", "0", [&] { return t.thex_cspec[0]; }, 800.0, "800", min_head + "> 0"},
-            {"thex_txt_tini", "-300", [&] { return t.thex_temp_init[0]; }, -300.0, "-300", ""},
+            {"thex_txt_tini", "1000,5", [&] { return t.thex_temp_init[0]; }, 25.0, "25",
+             range_head + "-273,15 <= Valeur <= 1000"},
+            {"thex_txt_tini", "1000", [&] { return t.thex_temp_init[0]; }, 1000.0, "1000", ""},
             {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", min_head + "> 0"},
             // Face list on "Face X": node 6.
             {"thex_txt_calfa0", "0,5", [&] { return t.thex_alpha_init[6]; }, 0.3f, "0,3",
@@ -338,7 +342,7 @@ private slots:
             {"thex_txt_ctini", "x", [&] { return t.thex_temp_init[6]; }, 25.0, "25", bad_type},
             {"thex_txt_cimass", "0", [&] { return t.thex_mass[8]; }, 40.0, "40", min_head + "> 0"},
             {"thex_txt_cicspec", "650", [&] { return t.thex_cspec[8]; }, 650.0, "650", ""},
-            {"thex_txt_citini", "-1000", [&] { return t.thex_temp_init[8]; }, -1000.0, "-1000", ""},
+            {"thex_txt_citini", "-100", [&] { return t.thex_temp_init[8]; }, -100.0, "-100", ""},
         };
         run_cases(cases);
         // Node 1 has no box: its values stay as they were.

@@ -437,6 +437,13 @@ private slots:
         main_->txt_date_fin->setDateTime(at("01/04/2001 06:00:00"));
         QCOMPARE(g_sim_control.sim_date_end, 18718.25);
         QCOMPARE(g_sim_control.sim_state, int16_t(1));
+
+        // The pickers hold the dates the day counts support: 1900-01-01 (-18263) to 9999-12-31 23:59:59
+        // (one second before 10000-01-01, day count 2940262); an earlier date stops at the first.
+        main_->txt_date_debut->setDateTime(at("31/12/1899 23:00:00"));
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("01/01/1900 00:00:00"));
+        QCOMPARE(g_sim_control.sim_date_start, -18263.0);
+        QCOMPARE(main_->txt_date_fin->maximumDateTime(), at("31/12/9999 23:59:59"));
     }
 
     void writing_both_pickers_keeps_the_clock()

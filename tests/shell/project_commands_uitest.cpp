@@ -199,18 +199,36 @@ private slots:
         QVERIFY(existing_window<power_conf>() != nullptr);
     }
 
-    void open_of_a_step_outside_the_list_keeps_the_list_item()
+    void open_of_a_step_outside_the_list_is_refused()
     {
+        // A step of 45 s, which the step list cannot show: refused at its line, nothing changes.
         QByteArray data = read_bytes(path("essai.pwr"));
-        data.replace(" 120 \r\n", " 45 \r\n");
+        QVERIFY(data.endsWith(" 120 \r\n"));
+        data.chop(7);
         QFile f(path("pas45.pwr"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
+        f.write(data + " 45 \r\n");
         f.close();
         main_->cmb_pas->setCurrentIndex(10);  // "30 min"
+        messages.clear();
         choices = {path("pas45.pwr")};
         item("mn_fichier_ouvrir")->trigger();
-        QCOMPARE(g_sim_control.sim_step, 45);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Erreur de lecture du fichier de configuration à la ligne 279.\r"
+                                                  "Format non valable, la configuration est inchangée !!"));
+        QCOMPARE(g_sim_control.sim_step, 1800);
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+        messages.clear();
+
+        // The same project with a step of the list opens and shows its item.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data + " 1800 \r\n");
+        f.close();
+        main_->cmb_pas->setCurrentIndex(6);  // "2 min"
+        choices = {path("pas45.pwr")};
+        item("mn_fichier_ouvrir")->trigger();
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(g_sim_control.sim_step, 1800);
         QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("30 min"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (pas45)"));
     }

@@ -1,0 +1,176 @@
+// Attitude projects damaged at random (fixed seed): every file is either refused whole, with one
+// message and the model as it was, or read whole; from an accepted file the mass balance, the
+// disturbance torques along the orbit and the attitude motion (4 steps of the clock's step, 1440 for
+// one file in two hundred) stay finite.
+
+#include "attitude/att_domains.h"
+#include "attitude/att_dynamics.h"
+#include "attitude/att_file.h"
+#include "attitude/att_global.h"
+#include "attitude/att_mass_balance.h"
+#include "attitude/att_records.h"
+#include "attitude/att_torques_now.h"
+#include "common/sim_control.h"
+#include "shell/model_defaults.h"
+#include "support/file_bytes.h"
+#include "support/message_capture.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+const QString fixture_dir = QStringLiteral(VESKAN_TEST_DATA);
+
+// Offsets of the record's doubles (the two runs of three 16-bit words at 272 and 302 apart).
+std::vector<int> double_offsets()
+{
+    std::vector<int> starts;
+    for (int off = 0; off < 272; off += 8) starts.push_back(off);
+    for (int off = 278; off < 302; off += 8) starts.push_back(off);
+    for (int off = 308; off < 820; off += 8) starts.push_back(off);
+    return starts;
+}
+
+QByteArray model_bytes()
+{
+    return QByteArray(reinterpret_cast<const char*>(&g_att), sizeof g_att);
+}
+
+bool finite(const double* v, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The torque record and the mass balance's results hold finite numbers only.
+bool torques_finite()
+{
+    const att_torque_rec& t = g_att_torque;
+    const att_rec& a = g_att;
+    return finite(t.att_torque_mag, 3) && finite(t.att_torque_aero, 3) && finite(t.att_torque_grav, 3) &&
+           finite(t.att_torque_srp, 3) && finite(t.ctot, 3) && finite(t.att_field_ecef, 3) &&
+           finite(&a.att_mass_total, 1) && finite(&a.att_inertia_total[0][0], 9) && finite(&a.att_face_pos[0][0], 18);
+}
+
+// The attitude state holds finite numbers only.
+bool motion_finite()
+{
+    const att_state_rec& st = g_att_state;
+    return finite(st.omega, 6) && finite(st.yi, 6) && finite(st.yd, 6) && finite(st.att_damp_pos, 3) &&
+           finite(st.att_damp_vel, 3) && finite(st.att_damp_acc, 3) && finite(st.att_wheel_rate_ref, 3) &&
+           finite(st.om, 3) && finite(st.att_wheel_acc_rel, 3) && finite(st.att_quat_block, 8);
+}
+
+// A value for a damaged slot: the slot's value scaled, a usual bound or just past it, any magnitude
+// from 1e-300 to 1e300, or raw bytes.
+double random_value(std::mt19937& rng, double current)
+{
+    static const double edges[] = {0.0, 1e-60, -1e-60, 0.45, 10.0, 10.5, 90.0, 90.5, 100.0, 100.5, -100.0, 500.0,
+                                   1000.0, 1e6, 2e6, 1e9, -1e9, 327690.0, 2e50, 1e300};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double pick = unit(rng);
+    if (pick < 0.5) {
+        return current * (unit(rng) * 4.0 - 1.0);
+    }
+    if (pick < 0.7) {
+        return edges[rng() % (sizeof edges / sizeof edges[0])] * (rng() % 2 ? 1.0 : -1.0);
+    }
+    if (pick < 0.9) {
+        return std::pow(10.0, unit(rng) * 600.0 - 300.0) * (rng() % 2 ? 1.0 : -1.0);
+    }
+    uint64_t bits = (static_cast<uint64_t>(rng()) << 32) | rng();
+    double v = 0.0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+QByteArray damage(std::mt19937& rng, const QByteArray& good, const std::vector<int>& offsets)
+{
+    QByteArray data = good;
+    const int count = 1 + static_cast<int>(rng() % 3);
+    bool cut = false;
+    for (int n = 0; n < count; ++n) {
+        const int kind = static_cast<int>(rng() % 100);
+        if (kind < 80) {
+            const int off = offsets[rng() % offsets.size()];
+            double current = 0.0;
+            std::memcpy(&current, data.constData() + off, 8);
+            const double v = random_value(rng, current);
+            std::memcpy(data.data() + off, &v, 8);
+        } else if (kind < 92) {
+            data[static_cast<int>(rng() % data.size())] = static_cast<char>(rng() % 256);
+        } else {
+            cut = true;
+        }
+    }
+    if (cut) {
+        data.truncate(static_cast<int>(rng() % data.size()));
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_and_motion)
+{
+    QTemporaryDir dir(scratch_dir_template());
+    ASSERT_TRUE(dir.isValid());
+    const QString saved_base = app_base_path;
+    app_base_path = fixture_dir + QStringLiteral("/../../resources/data");  // the density table
+    message_capture messages;
+    messages.start();
+    const QByteArray good = read_bytes(fixture_dir + QStringLiteral("/defaults.att"));
+    ASSERT_EQ(good.size(), 820);
+    const std::vector<int> offsets = double_offsets();
+    const QString file = dir.filePath(QStringLiteral("f.att"));
+    std::mt19937 rng(20261213);
+    int accepted = 0;
+    for (int k = 0; k < 10000; ++k) {
+        const QByteArray data = damage(rng, good, offsets);
+        ASSERT_TRUE(write_bytes(file, data));
+        set_model_defaults();
+        g_att.att_mass_body = 12.5;  // a model unlike the fixture's, so a half-load shows
+        const QByteArray before = model_bytes();
+        messages.clear();
+        if (!read_att_file(file)) {
+            ASSERT_EQ(messages.size(), 1) << k;
+            ASSERT_TRUE(model_bytes() == before) << "half-load from damaged file " << k;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 0) << k;
+        ASSERT_TRUE(att_rec_in_domain(g_att)) << k;
+        ++accepted;
+        calc_att_mass_balance();
+        // Torques along the orbit from the clock's start, at the clock's step; a short span for most
+        // files, the full 1440 steps for one file in two hundred.
+        sim_control_rec& clk = g_sim_control;
+        const int steps = accepted % 200 == 0 ? 1440 : 4;
+        clk.sim_date_current = clk.sim_date_start;
+        for (int s = 0; s < steps; ++s) {
+            eval_att_torques_now();
+            ASSERT_TRUE(torques_finite()) << "file " << k << " step " << s;
+            clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+        }
+        // The attitude motion over the same steps, from the project's initial rates.
+        init_att_sim_state();
+        double date = clk.sim_date_start;
+        for (int s = 0; s < steps; ++s) {
+            integrate_att_step(static_cast<double>(clk.sim_step), date);
+            ASSERT_TRUE(motion_finite()) << "file " << k << " motion step " << s;
+            date = date + clk.sim_step / 86400.0;
+        }
+    }
+    app_base_path = saved_base;
+    EXPECT_GT(accepted, 1000);
+}
