@@ -253,7 +253,7 @@ void orbito_conf::commit_element(int k)
         // ellipse: an eccentricity of 1 or more is refused with the range message and the element kept.
         if (read && k == ecc) {
             line_edit_ctrl ctrl(element_field_[k]);
-            v = check_range(ctrl, v, 1, false, 0, true, g_orb.orb_eccentricity);
+            v = check_domain(ctrl, v, orb_dom::eccentricity, g_orb.orb_eccentricity);
         }
         if (read) {
             clamp(v, f.domain.clamp_min(), f.domain.clamp_max());

@@ -375,10 +375,10 @@ private slots:
         }
         messages.clear();
 
-        // An eccentricity typed as 1.5 is held just below 1: saved, the orbit opens again.
-        enter("norad_excentricite", QStringLiteral("1,5"));
-        QVERIFY(g_orb.orb_eccentricity < 1.0);
-        QVERIFY(g_orb.orb_eccentricity > 0.9999999);
+        // The highest eccentricity the field takes, saved, opens again.
+        enter("norad_excentricite", QStringLiteral("0,9999999999"));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(g_orb.orb_eccentricity, 0.9999999999);
         const QByteArray typed = orb_record_image(g_orb);
         answer = dir.filePath(QStringLiteral("ouverte.orb"));
         click("orb_enre");
