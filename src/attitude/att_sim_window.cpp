@@ -6,7 +6,7 @@
 #include "common/format.h"
 #include "common/message.h"
 #include "common/safe_file.h"
-#include "power/results_mechanics_gui.h"
+#include "results/results_mechanics_gui.h"
 
 #include <QChartView>
 #include <QFile>

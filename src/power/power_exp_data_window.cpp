@@ -8,9 +8,9 @@
 #include "common/window_registry_gui.h"
 #include "power/power.h"
 #include "power/power_records.h"
-#include "power/results_chart_widget.h"
-#include "power/results_export.h"
-#include "power/results_mechanics_gui.h"
+#include "results/results_chart_widget.h"
+#include "results/results_export.h"
+#include "results/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>

@@ -9,9 +9,9 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "power/results_chart_widget.h"
-#include "power/results_export.h"
-#include "power/results_mechanics_gui.h"
+#include "results/results_chart_widget.h"
+#include "results/results_export.h"
+#include "results/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 
 #include <QCloseEvent>

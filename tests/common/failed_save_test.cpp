@@ -8,7 +8,7 @@
 #include "common/message.h"
 #include "orbit/orb_file.h"
 #include "power/power_file.h"
-#include "power/results_export.h"
+#include "results/results_export.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 

@@ -1,12 +1,12 @@
-#include "power/results_mechanics_gui.h"
+#include "results/results_mechanics_gui.h"
 
 #include "common/format.h"
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
-#include "power/results_chart_widget.h"
-#include "power/results_export.h"
-#include "power/results_grid_style_gui.h"
+#include "results/results_chart_widget.h"
+#include "results/results_export.h"
+#include "results/results_grid_style_gui.h"
 #include "power/sim_clock.h"
 #include "shell/project_commands_gui.h"
 

@@ -2,8 +2,8 @@
 // numbers the grid keeps for its cells, the decimated curves against a drawing of every segment, the
 // save dialog's question before replacing a file and the message of an export that cannot be written.
 
-#include "power/results_chart_widget.h"
-#include "power/results_mechanics_gui.h"
+#include "results/results_chart_widget.h"
+#include "results/results_mechanics_gui.h"
 #include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
 #include "support/message_capture.h"

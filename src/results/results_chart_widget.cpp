@@ -1,4 +1,4 @@
-#include "power/results_chart_widget.h"
+#include "results/results_chart_widget.h"
 
 #include "common/format.h"
 #include "common/utilitaires.h"

@@ -1,4 +1,4 @@
-#include "power/results_grid_style_gui.h"
+#include "results/results_grid_style_gui.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "power/results_export.h"
+#include "results/results_export.h"
 
 #include "common/format.h"
 #include "common/sim_control.h"
