@@ -107,7 +107,6 @@ private:
     void build_menus();
     void build_strip();
     void build_clock_frame();
-    void open_power_conf_on_tab(int tab);
     void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
     // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
     int ask_save_question();
