@@ -13,7 +13,6 @@
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
-#include "shell/project_commands_gui.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 
