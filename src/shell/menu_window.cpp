@@ -111,47 +111,35 @@ struct toolbar_button {
 
 using toolbar_table = QList<toolbar_button>;
 
-const toolbar_table& power_buttons()
-{
-    static const toolbar_table buttons = {
-        {"open", QStringLiteral("Ouvrir un fichier énergie"), &menu::mn_fichier_ouvrir_Click},
-        {"save", QStringLiteral("Enregistrer le projet"), &menu::mn_fichier_enreg_Click, true},
-        {"pan", QStringLiteral("Configuration des panneaux"), &menu::mn_conf_pow_pan_Click},
-        {"cell", QStringLiteral("Caractéristiques des cellules"), &menu::mn_conf_pow_perf_Click},
-        {"therm", QStringLiteral("Modèle thermique"), &menu::mn_conf_pow_prop_Click},
-        {"bat", QStringLiteral("Caractéristiques des batteries"), &menu::mn_conf_pow_bat_Click},
-        {"oper", QStringLiteral("Gestion du sous-système énergie"), &menu::mn_conf_pow_oper_Click, true},
-        {"sim_pow", QStringLiteral("Simulation des générateurs solaires"), &menu::mn_sim_pow_gs_Click},
-        {"exp_bat", QStringLiteral("Charge décharge des batteries"), &menu::mn_exp_pow_bat_Click},
-        {"sim_all", QStringLiteral("Simulation du sous-système complet"), &menu::mn_sim_pow_com_Click},
-        {"exp_data", QStringLiteral("Exploitation"), &menu::mn_exp_pow_data_Click},
-    };
-    return buttons;
-}
+const toolbar_table power_buttons = {
+    {"open", QStringLiteral("Ouvrir un fichier énergie"), &menu::mn_fichier_ouvrir_Click},
+    {"save", QStringLiteral("Enregistrer le projet"), &menu::mn_fichier_enreg_Click, true},
+    {"pan", QStringLiteral("Configuration des panneaux"), &menu::mn_conf_pow_pan_Click},
+    {"cell", QStringLiteral("Caractéristiques des cellules"), &menu::mn_conf_pow_perf_Click},
+    {"therm", QStringLiteral("Modèle thermique"), &menu::mn_conf_pow_prop_Click},
+    {"bat", QStringLiteral("Caractéristiques des batteries"), &menu::mn_conf_pow_bat_Click},
+    {"oper", QStringLiteral("Gestion du sous-système énergie"), &menu::mn_conf_pow_oper_Click, true},
+    {"sim_pow", QStringLiteral("Simulation des générateurs solaires"), &menu::mn_sim_pow_gs_Click},
+    {"exp_bat", QStringLiteral("Charge décharge des batteries"), &menu::mn_exp_pow_bat_Click},
+    {"sim_all", QStringLiteral("Simulation du sous-système complet"), &menu::mn_sim_pow_com_Click},
+    {"exp_data", QStringLiteral("Exploitation"), &menu::mn_exp_pow_data_Click},
+};
 
-const toolbar_table& attitude_buttons()
-{
-    static const toolbar_table buttons = {
-        {"open", QStringLiteral("Ouvrir un projet pour le sous-système attitude"), &menu::mn_attfich_ouvrir_Click},
-        {"save", QStringLiteral("Enregistrer le projet du sous-système attitude"), &menu::mn_attfich_enreg_Click, true},
-        {"masses", QStringLiteral("Masse/Géométrie"), &menu::mn_conf_att_masses_Click},
-        {"proprietes", QStringLiteral("Propriétés satellite"), &menu::mn_conf_att_prop_Click},
-        {"actuators", QStringLiteral("Définir les actionneurs"), &menu::mn_conf_att_act_Click},
-        {"gestatt", QStringLiteral("Gestion du sous-système"), &menu::mn_conf_att_gest_Click, true},
-        {"simulation", QStringLiteral("Simulation"), &menu::mn_sim_att_com_Click},
-        {"expatt", QStringLiteral("Exploitation des données"), &menu::mn_exp_att_data_Click},
-    };
-    return buttons;
-}
+const toolbar_table attitude_buttons = {
+    {"open", QStringLiteral("Ouvrir un projet pour le sous-système attitude"), &menu::mn_attfich_ouvrir_Click},
+    {"save", QStringLiteral("Enregistrer le projet du sous-système attitude"), &menu::mn_attfich_enreg_Click, true},
+    {"masses", QStringLiteral("Masse/Géométrie"), &menu::mn_conf_att_masses_Click},
+    {"proprietes", QStringLiteral("Propriétés satellite"), &menu::mn_conf_att_prop_Click},
+    {"actuators", QStringLiteral("Définir les actionneurs"), &menu::mn_conf_att_act_Click},
+    {"gestatt", QStringLiteral("Gestion du sous-système"), &menu::mn_conf_att_gest_Click, true},
+    {"simulation", QStringLiteral("Simulation"), &menu::mn_sim_att_com_Click},
+    {"expatt", QStringLiteral("Exploitation des données"), &menu::mn_exp_att_data_Click},
+};
 
-const toolbar_table& orbit_buttons()
-{
-    static const toolbar_table buttons = {
-        {"orbite", QStringLiteral("Définir l'orbite"), &menu::mn_sim_car_Click},
-        {"envir", QStringLiteral("Définir l'environnement"), &menu::mn_conf_pow_rad_Click},
-    };
-    return buttons;
-}
+const toolbar_table orbit_buttons = {
+    {"orbite", QStringLiteral("Définir l'orbite"), &menu::mn_sim_car_Click},
+    {"envir", QStringLiteral("Définir l'environnement"), &menu::mn_conf_pow_rad_Click},
+};
 
 // Fills a toolbar: a leading separator, then the buttons with their icons in image-list order.
 void fill_toolbar(QToolBar* bar, const toolbar_table& buttons, const QList<QIcon>& icons)
@@ -352,15 +340,15 @@ void menu::build_strip()
         make_frame("fraSimulation", QStringLiteral("Contrôle simulation"), tw_rect(11040, 120, 4035, 1065));
 
     Toolbar_power = make_toolbar(frm_power, "Toolbar_power");
-    fill_toolbar(Toolbar_power, power_buttons(), energy_toolbar_icons());
+    fill_toolbar(Toolbar_power, power_buttons, energy_toolbar_icons());
     connect(Toolbar_power, &QToolBar::actionTriggered, this, &menu::Toolbar_power_ButtonClick);
 
     Toolbar_att = make_toolbar(frm_att, "Toolbar_att");
-    fill_toolbar(Toolbar_att, attitude_buttons(), attitude_toolbar_icons());
+    fill_toolbar(Toolbar_att, attitude_buttons, attitude_toolbar_icons());
     connect(Toolbar_att, &QToolBar::actionTriggered, this, &menu::Toolbar_att_ButtonClick);
 
     Toolbar_orb = make_toolbar(frm_orbito, "Toolbar_orb");
-    fill_toolbar(Toolbar_orb, orbit_buttons(), orbit_toolbar_icons());
+    fill_toolbar(Toolbar_orb, orbit_buttons, orbit_toolbar_icons());
     connect(Toolbar_orb, &QToolBar::actionTriggered, this, &menu::Toolbar_orb_ButtonClick);
 
     build_clock_frame();
@@ -714,17 +702,17 @@ void menu::mn_conf_pow_rad_Click()
 
 void menu::Toolbar_power_ButtonClick(QAction* button)
 {
-    run_button(*this, power_buttons(), button);
+    run_button(*this, power_buttons, button);
 }
 
 void menu::Toolbar_att_ButtonClick(QAction* button)
 {
-    run_button(*this, attitude_buttons(), button);
+    run_button(*this, attitude_buttons, button);
 }
 
 void menu::Toolbar_orb_ButtonClick(QAction* button)
 {
-    run_button(*this, orbit_buttons(), button);
+    run_button(*this, orbit_buttons, button);
 }
 
 // ---- Hidden test computation ----
