@@ -2,7 +2,7 @@
 // Orbit window: the orbit elements typed field by field (with the apogee, perigee and period they give),
 // the orbit file commands, the attitude pointing frame, and the environment tab.
 
-#include "shell/project_commands_gui.h"
+#include "common/file_chooser_gui.h"
 
 #include <QWidget>
 

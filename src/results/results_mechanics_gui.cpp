@@ -8,7 +8,7 @@
 #include "results/results_export.h"
 #include "results/results_grid_style_gui.h"
 #include "power/sim_clock.h"
-#include "shell/project_commands_gui.h"
+#include "common/file_chooser_gui.h"
 
 #include <QCoreApplication>
 #include <QDir>

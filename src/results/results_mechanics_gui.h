@@ -97,7 +97,7 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
 // Save dialog of the exports: title "Enregistrement des résultats", initial folder app_base_path, the
 // given filter ("description|pattern"), no default extension. Empty when cancelled. A file that exists
 // is replaced only when the user says so ("Non" cancels). Answered by the file chooser installed with
-// set_file_chooser (shell/project_commands_gui.h) when there is one.
+// set_file_chooser (common/file_chooser_gui.h) when there is one.
 QString choose_results_file(QWidget* parent, const QString& filter);
 
 // One pass of the event loop, as a batch step yields. Screen refreshes asked for during these passes

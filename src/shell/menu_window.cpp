@@ -15,7 +15,6 @@
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
 #include "shell/model_defaults.h"
-#include "shell/project_commands_gui.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 
@@ -31,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QToolBar>
 #include <algorithm>
 
@@ -103,15 +103,49 @@ void add_separator(QMenu* parent, const char* name)
     parent->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
-struct button_def {
+// A toolbar button: its key (the action's object name and data), its tooltip, the command it runs,
+// and whether a separator follows it.
+struct toolbar_button {
     const char* key;
     QString tooltip;
+    std::function<void(menu&)> command;
+    bool separator_after = false;
 };
 
-// Fills a toolbar: a leading separator, then the buttons with their icons in image-list order, a
-// separator after each key listed in separators_after.
-void fill_toolbar(QToolBar* bar, const QList<button_def>& buttons, const QList<QIcon>& icons,
-                  const QStringList& separators_after)
+using toolbar_table = QList<toolbar_button>;
+
+const toolbar_table power_buttons = {
+    {"open", QStringLiteral("Ouvrir un fichier énergie"), &menu::mn_fichier_ouvrir_Click},
+    {"save", QStringLiteral("Enregistrer le projet"), &menu::mn_fichier_enreg_Click, true},
+    {"pan", QStringLiteral("Configuration des panneaux"), &menu::mn_conf_pow_pan_Click},
+    {"cell", QStringLiteral("Caractéristiques des cellules"), &menu::mn_conf_pow_perf_Click},
+    {"therm", QStringLiteral("Modèle thermique"), &menu::mn_conf_pow_prop_Click},
+    {"bat", QStringLiteral("Caractéristiques des batteries"), &menu::mn_conf_pow_bat_Click},
+    {"oper", QStringLiteral("Gestion du sous-système énergie"), &menu::mn_conf_pow_oper_Click, true},
+    {"sim_pow", QStringLiteral("Simulation des générateurs solaires"), &menu::mn_sim_pow_gs_Click},
+    {"exp_bat", QStringLiteral("Charge décharge des batteries"), &menu::mn_exp_pow_bat_Click},
+    {"sim_all", QStringLiteral("Simulation du sous-système complet"), &menu::mn_sim_pow_com_Click},
+    {"exp_data", QStringLiteral("Exploitation"), &menu::mn_exp_pow_data_Click},
+};
+
+const toolbar_table attitude_buttons = {
+    {"open", QStringLiteral("Ouvrir un projet pour le sous-système attitude"), &menu::mn_attfich_ouvrir_Click},
+    {"save", QStringLiteral("Enregistrer le projet du sous-système attitude"), &menu::mn_attfich_enreg_Click, true},
+    {"masses", QStringLiteral("Masse/Géométrie"), &menu::mn_conf_att_masses_Click},
+    {"proprietes", QStringLiteral("Propriétés satellite"), &menu::mn_conf_att_prop_Click},
+    {"actuators", QStringLiteral("Définir les actionneurs"), &menu::mn_conf_att_act_Click},
+    {"gestatt", QStringLiteral("Gestion du sous-système"), &menu::mn_conf_att_gest_Click, true},
+    {"simulation", QStringLiteral("Simulation"), &menu::mn_sim_att_com_Click},
+    {"expatt", QStringLiteral("Exploitation des données"), &menu::mn_exp_att_data_Click},
+};
+
+const toolbar_table orbit_buttons = {
+    {"orbite", QStringLiteral("Définir l'orbite"), &menu::mn_sim_car_Click},
+    {"envir", QStringLiteral("Définir l'environnement"), &menu::mn_conf_pow_rad_Click},
+};
+
+// Fills a toolbar: a leading separator, then the buttons with their icons in image-list order.
+void fill_toolbar(QToolBar* bar, const toolbar_table& buttons, const QList<QIcon>& icons)
 {
     bar->addSeparator();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
@@ -121,10 +155,39 @@ void fill_toolbar(QToolBar* bar, const QList<button_def>& buttons, const QList<Q
         a->setData(key);
         a->setToolTip(buttons[i].tooltip);
         bar->addAction(a);
-        if (separators_after.contains(key)) {
+        if (buttons[i].separator_after) {
             bar->addSeparator();
         }
     }
+}
+
+// Runs the command of the clicked button.
+void run_button(menu& m, const toolbar_table& buttons, const QAction* button)
+{
+    const QString key = button ? button->data().toString() : QString();
+    for (const toolbar_button& b : buttons) {
+        if (key == QLatin1String(b.key)) {
+            b.command(m);
+            return;
+        }
+    }
+}
+
+// Shows a window in front of the others, with the focus.
+void bring_forward(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+// A configuration window on one of its tabs: loaded on first use, else only the tab changes.
+template <class W>
+void open_on_tab(QTabWidget* W::*tabs, int tab)
+{
+    W* w = window_instance<W>();
+    (w->*tabs)->setCurrentIndex(tab);
+    bring_forward(w);
 }
 
 QToolBar* make_toolbar(QGroupBox* frame, const char* name)
@@ -137,11 +200,6 @@ QToolBar* make_toolbar(QGroupBox* frame, const char* name)
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setGeometry(tw(60), tw(240), frame->width() - tw(120), frame->height() - tw(300));
     return bar;
-}
-
-QString button_key(const QAction* button)
-{
-    return button ? button->data().toString() : QString();
 }
 
 date_rec picker_date(const QDateTimeEdit* picker)
@@ -285,39 +343,15 @@ void menu::build_strip()
         make_frame("fraSimulation", QStringLiteral("Contrôle simulation"), tw_rect(11040, 120, 4035, 1065));
 
     Toolbar_power = make_toolbar(frm_power, "Toolbar_power");
-    fill_toolbar(Toolbar_power,
-                 {{"open", QStringLiteral("Ouvrir un fichier énergie")},
-                  {"save", QStringLiteral("Enregistrer le projet")},
-                  {"pan", QStringLiteral("Configuration des panneaux")},
-                  {"cell", QStringLiteral("Caractéristiques des cellules")},
-                  {"therm", QStringLiteral("Modèle thermique")},
-                  {"bat", QStringLiteral("Caractéristiques des batteries")},
-                  {"oper", QStringLiteral("Gestion du sous-système énergie")},
-                  {"sim_pow", QStringLiteral("Simulation des générateurs solaires")},
-                  {"exp_bat", QStringLiteral("Charge décharge des batteries")},
-                  {"sim_all", QStringLiteral("Simulation du sous-système complet")},
-                  {"exp_data", QStringLiteral("Exploitation")}},
-                 energy_toolbar_icons(), {QStringLiteral("save"), QStringLiteral("oper")});
+    fill_toolbar(Toolbar_power, power_buttons, energy_toolbar_icons());
     connect(Toolbar_power, &QToolBar::actionTriggered, this, &menu::Toolbar_power_ButtonClick);
 
     Toolbar_att = make_toolbar(frm_att, "Toolbar_att");
-    fill_toolbar(Toolbar_att,
-                 {{"open", QStringLiteral("Ouvrir un projet pour le sous-système attitude")},
-                  {"save", QStringLiteral("Enregistrer le projet du sous-système attitude")},
-                  {"masses", QStringLiteral("Masse/Géométrie")},
-                  {"proprietes", QStringLiteral("Propriétés satellite")},
-                  {"actuators", QStringLiteral("Définir les actionneurs")},
-                  {"gestatt", QStringLiteral("Gestion du sous-système")},
-                  {"simulation", QStringLiteral("Simulation")},
-                  {"expatt", QStringLiteral("Exploitation des données")}},
-                 attitude_toolbar_icons(), {QStringLiteral("save"), QStringLiteral("gestatt")});
+    fill_toolbar(Toolbar_att, attitude_buttons, attitude_toolbar_icons());
     connect(Toolbar_att, &QToolBar::actionTriggered, this, &menu::Toolbar_att_ButtonClick);
 
     Toolbar_orb = make_toolbar(frm_orbito, "Toolbar_orb");
-    fill_toolbar(Toolbar_orb,
-                 {{"orbite", QStringLiteral("Définir l'orbite")},
-                  {"envir", QStringLiteral("Définir l'environnement")}},
-                 orbit_toolbar_icons(), {});
+    fill_toolbar(Toolbar_orb, orbit_buttons, orbit_toolbar_icons());
     connect(Toolbar_orb, &QToolBar::actionTriggered, this, &menu::Toolbar_orb_ButtonClick);
 
     build_clock_frame();
@@ -578,104 +612,74 @@ void menu::closeEvent(QCloseEvent* event)
 
 // ---- Windows ----
 
-void menu::open_power_conf_on_tab(int tab)
-{
-    power_conf* w = window_instance<power_conf>();
-    w->Onglet_power->setCurrentIndex(tab);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 void menu::mn_conf_pow_pan_Click()
 {
-    open_power_conf_on_tab(0);
+    open_on_tab(&power_conf::Onglet_power, 0);
 }
 
 void menu::mn_conf_pow_perf_Click()
 {
-    open_power_conf_on_tab(1);
+    open_on_tab(&power_conf::Onglet_power, 1);
 }
 
 void menu::mn_conf_pow_prop_Click()
 {
-    open_power_conf_on_tab(2);
+    open_on_tab(&power_conf::Onglet_power, 2);
 }
 
 void menu::mn_conf_pow_bat_Click()
 {
-    open_power_conf_on_tab(3);
+    open_on_tab(&power_conf::Onglet_power, 3);
 }
 
 void menu::mn_conf_pow_oper_Click()
 {
-    open_power_conf_on_tab(4);
+    open_on_tab(&power_conf::Onglet_power, 4);
 }
 
 // Live power simulation window (power_sim_all).
 void menu::mn_sim_pow_com_Click()
 {
-    power_sim_all* w = window_instance<power_sim_all>();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bring_forward(window_instance<power_sim_all>());
 }
 
 // Solar-panel simulation window (power_exp_pan).
 void menu::mn_sim_pow_gs_Click()
 {
-    power_exp_pan* w = window_instance<power_exp_pan>();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bring_forward(window_instance<power_exp_pan>());
 }
 
 // Battery cycle window (power_exp_bat).
 void menu::mn_exp_pow_bat_Click()
 {
-    power_exp_bat* w = window_instance<power_exp_bat>();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bring_forward(window_instance<power_exp_bat>());
 }
 
 // Power results window (power_exp_data).
 void menu::mn_exp_pow_data_Click()
 {
-    power_exp_data* w = window_instance<power_exp_data>();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bring_forward(window_instance<power_exp_data>());
 }
 
-// Attitude configuration window (att_conf) on tabs 0 to 3: loaded on first use, else only the tab changes.
-static void open_att_conf_on_tab(int tab)
-{
-    att_conf* w = window_instance<att_conf>();
-    w->Onglet_att->setCurrentIndex(tab);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
+// Attitude configuration window (att_conf) on tabs 0 to 3.
 void menu::mn_conf_att_masses_Click()
 {
-    open_att_conf_on_tab(0);
+    open_on_tab(&att_conf::Onglet_att, 0);
 }
 
 void menu::mn_conf_att_prop_Click()
 {
-    open_att_conf_on_tab(1);
+    open_on_tab(&att_conf::Onglet_att, 1);
 }
 
 void menu::mn_conf_att_act_Click()
 {
-    open_att_conf_on_tab(2);
+    open_on_tab(&att_conf::Onglet_att, 2);
 }
 
 void menu::mn_conf_att_gest_Click()
 {
-    open_att_conf_on_tab(3);
+    open_on_tab(&att_conf::Onglet_att, 3);
 }
 
 // The attitude simulation has no command: this item does nothing.
@@ -684,91 +688,35 @@ void menu::mn_sim_att_com_Click() {}
 // Attitude results window (att_exp_data).
 void menu::mn_exp_att_data_Click()
 {
-    att_exp_data* w = window_instance<att_exp_data>();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bring_forward(window_instance<att_exp_data>());
 }
 
 // Orbit window (orbito_conf) on its orbit tab (0) and environment tab (1).
 void menu::mn_sim_car_Click()
 {
-    orbito_conf* w = window_instance<orbito_conf>();
-    w->Onglet_orbite->setCurrentIndex(0);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    open_on_tab(&orbito_conf::Onglet_orbite, 0);
 }
 
 void menu::mn_conf_pow_rad_Click()
 {
-    orbito_conf* w = window_instance<orbito_conf>();
-    w->Onglet_orbite->setCurrentIndex(1);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    open_on_tab(&orbito_conf::Onglet_orbite, 1);
 }
 
 // ---- Toolbars ----
 
 void menu::Toolbar_power_ButtonClick(QAction* button)
 {
-    const QString key = button_key(button);
-    if (key == QLatin1String("open")) {
-        mn_fichier_ouvrir_Click();
-    } else if (key == QLatin1String("save")) {
-        mn_fichier_enreg_Click();
-    } else if (key == QLatin1String("pan")) {
-        mn_conf_pow_pan_Click();
-    } else if (key == QLatin1String("cell")) {
-        mn_conf_pow_perf_Click();
-    } else if (key == QLatin1String("therm")) {
-        mn_conf_pow_prop_Click();
-    } else if (key == QLatin1String("bat")) {
-        mn_conf_pow_bat_Click();
-    } else if (key == QLatin1String("oper")) {
-        mn_conf_pow_oper_Click();
-    } else if (key == QLatin1String("sim_pow")) {
-        mn_sim_pow_gs_Click();
-    } else if (key == QLatin1String("exp_bat")) {
-        mn_exp_pow_bat_Click();
-    } else if (key == QLatin1String("sim_all")) {
-        mn_sim_pow_com_Click();
-    } else if (key == QLatin1String("exp_data")) {
-        mn_exp_pow_data_Click();
-    }
+    run_button(*this, power_buttons, button);
 }
 
 void menu::Toolbar_att_ButtonClick(QAction* button)
 {
-    const QString key = button_key(button);
-    if (key == QLatin1String("open")) {
-        mn_attfich_ouvrir_Click();
-    } else if (key == QLatin1String("save")) {
-        mn_attfich_enreg_Click();
-    } else if (key == QLatin1String("masses")) {
-        mn_conf_att_masses_Click();
-    } else if (key == QLatin1String("proprietes")) {
-        mn_conf_att_prop_Click();
-    } else if (key == QLatin1String("actuators")) {
-        mn_conf_att_act_Click();
-    } else if (key == QLatin1String("gestatt")) {
-        mn_conf_att_gest_Click();
-    } else if (key == QLatin1String("simulation")) {
-        mn_sim_att_com_Click();
-    } else if (key == QLatin1String("expatt")) {
-        mn_exp_att_data_Click();
-    }
+    run_button(*this, attitude_buttons, button);
 }
 
 void menu::Toolbar_orb_ButtonClick(QAction* button)
 {
-    const QString key = button_key(button);
-    if (key == QLatin1String("orbite")) {
-        mn_sim_car_Click();
-    } else if (key == QLatin1String("envir")) {
-        mn_conf_pow_rad_Click();
-    }
+    run_button(*this, orbit_buttons, button);
 }
 
 // ---- Hidden test computation ----

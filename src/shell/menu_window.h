@@ -3,6 +3,8 @@
 // orbit toolbars, and the simulation clock controls (start and end dates, step, real-time mode).
 // It opens every other window, runs the project commands and asks to save before the program ends.
 
+#include "shell/project_commands_gui.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -17,17 +19,22 @@ class QMenu;
 class QToolBar;
 struct date_rec;
 
-class menu : public QMainWindow {
+class menu : public QMainWindow, public project_window {
     Q_OBJECT
 public:
     explicit menu(QWidget* parent = nullptr);
 
     // Writes both date pickers from two day counts (seconds truncated) without running their change
     // handlers: the clock keeps the values the caller holds in g_sim_control.
-    void show_clock_dates(const double& jj_start, const double& jj_end);
+    void show_clock_dates(const double& jj_start, const double& jj_end) override;
     // Selects the item of cmb_pas that holds sim_step, when the step is one of its 13 values;
     // otherwise the list keeps its item.
-    void show_step_item();
+    void show_step_item() override;
+
+    // What the project commands use: this window as their dialog's parent, the energy and attitude frames.
+    QWidget* dialog_parent() override { return this; }
+    QGroupBox* pow_frame() override { return frm_power; }
+    QGroupBox* att_frame() override { return frm_att; }
 
     // How the program ends after the quit or unload question (default: leave the event loop at once,
     // without closing the other windows). Window tests replace it.
@@ -107,7 +114,6 @@ private:
     void build_menus();
     void build_strip();
     void build_clock_frame();
-    void open_power_conf_on_tab(int tab);
     void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
     // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
     int ask_save_question();

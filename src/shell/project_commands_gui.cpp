@@ -3,6 +3,7 @@
 #include "attitude/att_conf_window.h"
 #include "attitude/att_file.h"
 #include "attitude/att_sim_window.h"
+#include "common/file_chooser_gui.h"
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
@@ -10,15 +11,11 @@
 #include "power/power_exp_bat_window.h"
 #include "power/power_file.h"
 #include "power_conf/power_conf_window.h"
-#include "shell/menu_window.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QStringList>
 
 #include <exception>
-#include <utility>
 
 namespace {
 
@@ -26,12 +23,6 @@ const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr
 const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*)|*");
 constexpr int flag_hide_read_only = 4;
 constexpr int flag_file_must_exist = 0x1000;
-
-file_chooser& current_chooser()
-{
-    static file_chooser chooser;
-    return chooser;
-}
 
 // The name box of the one dialog the four commands share: an open command leaves it as the last
 // command set it, and a chosen file stays in it.
@@ -42,18 +33,17 @@ QString& dialog_name_box()
 }
 
 // Runs the shared dialog; empty when cancelled.
-QString choose_file(menu& m, bool save, const QString& title, const QString& filter, int flags)
+QString choose_project_file(project_window& m, bool save, const QString& title, const QString& filter, int flags)
 {
     file_dialog_request r;
-    r.parent = &m;
+    r.parent = m.dialog_parent();
     r.save = save;
     r.title = title;
     r.filter = filter;
     r.flags = flags;
     r.initial_dir = app_base_path;
     r.file_name = dialog_name_box();
-    const file_chooser& chooser = current_chooser();
-    const QString path = chooser ? chooser(r) : show_file_dialog(r);
+    const QString path = choose_file(r);
     if (!path.isEmpty()) {
         dialog_name_box() = path;
     }
@@ -88,38 +78,6 @@ const QString att_caption = QStringLiteral("Contrôle d'attitude (");
 
 }  // namespace
 
-file_chooser set_file_chooser(file_chooser chooser)
-{
-    return std::exchange(current_chooser(), std::move(chooser));
-}
-
-QString show_file_dialog(const file_dialog_request& request)
-{
-    QFileDialog dialog(request.parent, request.title, request.initial_dir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!request.save && (request.flags & flag_file_must_exist) ? QFileDialog::ExistingFile
-                                                                                : QFileDialog::AnyFile);
-    QStringList filters;
-    const QStringList parts = request.filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        filters << (description.contains(QLatin1Char('('))
-                        ? description
-                        : description + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                              QLatin1Char(')'));
-    }
-    dialog.setNameFilters(filters);
-    if (!request.file_name.isEmpty()) {
-        dialog.selectFile(request.file_name);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return dialog.selectedFiles().constFirst();
-}
-
 bool project_base_name(const QString& path, QString& base)
 {
     const QString name = QFileInfo(path).fileName();
@@ -132,7 +90,7 @@ bool project_base_name(const QString& path, QString& base)
 
 // ---- Energy project ----
 
-bool save_pow_project(menu& m)
+bool save_pow_project(project_window& m)
 {
     if (pow_file_name.isEmpty()) {
         return save_pow_project_as(m);
@@ -140,28 +98,28 @@ bool save_pow_project(menu& m)
     return write_pow_file(pow_file_name);
 }
 
-bool save_pow_project_as(menu& m)
+bool save_pow_project_as(project_window& m)
 {
     offer_current_name(pow_file_name);
-    const QString path = choose_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
-                                     pow_filter, flag_hide_read_only);
+    const QString path = choose_project_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
+                                             pow_filter, flag_hide_read_only);
     if (path.isEmpty() || !write_pow_file(path)) {
         return false;
     }
     pow_file_name = path;
-    show_project_name(m.frm_power, pow_caption, path);
+    show_project_name(m.pow_frame(), pow_caption, path);
     return true;
 }
 
-void open_pow_project(menu& m)
+void open_pow_project(project_window& m)
 {
-    const QString path = choose_file(m, false, QStringLiteral("Ouvrir un fichier configuration du système énergie"),
-                                     pow_filter, flag_hide_read_only | flag_file_must_exist);
+    const QString path = choose_project_file(m, false, QStringLiteral("Ouvrir un fichier configuration du système énergie"),
+                                             pow_filter, flag_hide_read_only | flag_file_must_exist);
     if (path.isEmpty() || !read_pow_file(path)) {
         return;
     }
     pow_file_name = path;
-    show_project_name(m.frm_power, pow_caption, path);
+    show_project_name(m.pow_frame(), pow_caption, path);
     // The clock holds the dates and step read from the file; the controls only show them.
     const double start = g_sim_control.sim_date_start;
     const double end = g_sim_control.sim_date_end;
@@ -190,7 +148,7 @@ void open_pow_project(menu& m)
 
 // ---- Attitude project ----
 
-bool save_att_project(menu& m)
+bool save_att_project(project_window& m)
 {
     if (att_file_name.isEmpty()) {
         return save_att_project_as(m);
@@ -198,29 +156,30 @@ bool save_att_project(menu& m)
     return write_att_file(att_file_name);
 }
 
-bool save_att_project_as(menu& m)
+bool save_att_project_as(project_window& m)
 {
     offer_current_name(att_file_name);
     const QString path =
-        choose_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"), att_filter,
-                    flag_hide_read_only);
+        choose_project_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"),
+                            att_filter, flag_hide_read_only);
     if (path.isEmpty() || !write_att_file(path)) {
         return false;
     }
     att_file_name = path;
-    show_project_name(m.frm_att, att_caption, path);
+    show_project_name(m.att_frame(), att_caption, path);
     return true;
 }
 
-void open_att_project(menu& m)
+void open_att_project(project_window& m)
 {
-    const QString path = choose_file(m, false, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"),
-                                     att_filter, flag_hide_read_only | flag_file_must_exist);
+    const QString path =
+        choose_project_file(m, false, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"),
+                            att_filter, flag_hide_read_only | flag_file_must_exist);
     if (path.isEmpty() || !read_att_file(path)) {
         return;
     }
     att_file_name = path;
-    show_project_name(m.frm_att, att_caption, path);
+    show_project_name(m.att_frame(), att_caption, path);
     // Every open window that shows attitude parameters shows the opened ones, so that no focus pass
     // writes an old value back.
     if (auto* conf = existing_window<att_conf>()) {

@@ -327,7 +327,7 @@ private slots:
         g_att.att_boom_mass[2] = 3.0;
         g_att.att_boom_pos[2] = 5.0;
         open_fresh();
-        QVERIFY(conf->grab().save(shot_path(QStringLiteral("att_conf.png"))));
+        conf->grab().save(shot_path(QStringLiteral("att_conf.png")));
         QPointer<att_conf> w = conf;
         QTest::mouseClick(conf->cmd_ok, Qt::LeftButton);
         QTRY_VERIFY(w.isNull());

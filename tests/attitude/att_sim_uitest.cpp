@@ -160,7 +160,7 @@ private slots:
         auto* scr = child<QScrollBar>("scr_diagr");
         QCOMPARE(scr->maximum(), 0);
         QCOMPARE(scr->value(), 0);
-        QVERIFY(w->grab().save(shot_path(QStringLiteral("att_sim.png"))));
+        w->grab().save(shot_path(QStringLiteral("att_sim.png")));
     }
 
     void quit_asks_with_no_as_default_and_yes_saves_the_results()

@@ -1,7 +1,6 @@
 // Environment and attitude pointing pages of the orbit window, each on its own: fields typed and
 // committed by leaving them (and by Enter on the pointing page), the records and messages checked.
 #include "attitude/att_records.h"
-#include "attitude/att_sun_pointing.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -17,7 +16,9 @@
 #include "support/qstring_print.h"
 #include "support/shot_path.h"
 
+#include <QChartView>
 #include <QComboBox>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -41,6 +42,34 @@ double startup_epoch()
     d.day = 1;
     return conv_date_to_jj(d) + 80.55001 - 1;
 }
+
+// An orbit placed by hand so that the Sun's place in the local orbital frame is known at the epoch.
+// At 04:27 UT on 21 March 1950 (day of year 80.18542) the Sun's geometric longitude is 0 (Meeus,
+// Astronomical Algorithms, low-accuracy solar coordinates: 359.9997 deg), so the Sun lies along +X of
+// the equinox frame, declination 0; seen from 7174 km off the Earth's centre it moves by at most
+// 7174 / 1.496e8 rad = 0.003 deg, and the node drifts 0.003 deg from 1950.0 to the epoch.
+// Node 90 deg, inclination 30 deg: node n = (0, 1, 0), normal h = (sin 30, 0, cos 30) = (0.5, 0, 0.866),
+// in-plane p = h x n = (-0.866, 0, 0.5). Circular orbit, argument of latitude u = 315 deg at the epoch:
+// radial r = cos u n + sin u p, along-track t = -sin u n + cos u p. Sun s = (1, 0, 0) in the local frame
+// (x = h, y = -t, z = r): s_x = 0.5, s_y = 0.866 cos u = 0.6124, s_z = -0.866 sin u = 0.6124.
+// Its angle from the orbit normal B = acos 0.5 = 60 deg; its angle about x, from -z toward +y, of
+// s x x = (0, s_z, -s_y): A = atan2(s_z, s_y) = 45 deg.
+// Check of the angles below: a roll phi about x then a yaw psi give the body axes as the rows of
+// Rz(psi) Rx(phi): +X = (cos psi, sin psi cos phi, sin psi sin phi), +Y = (-sin psi, cos psi cos phi,
+// cos psi sin phi). Roll 45, yaw 60 puts +X on s; yaw 240 puts -X on s; yaw 150 puts -Y on s.
+void place_equinox_orbit()
+{
+    g_orb.orb_epoch_year = 1950;
+    g_orb.orb_epoch_day = 80 + 4.45 / 24;
+    g_orb.orb_raan = 90;
+    g_orb.orb_inclination = 30;
+    g_orb.orb_eccentricity = 0;
+    g_orb.orb_arg_perigee = 0;
+    g_orb.orb_mean_anomaly = 315;
+}
+constexpr double hand_roll_deg = 45;  // A
+constexpr double hand_yaw_deg = 60;   // B
+constexpr double hand_tolerance_deg = 0.05;  // Sun's place 0.01 deg, parallax and node drift 0.003 deg each
 
 }  // namespace
 
@@ -442,39 +471,35 @@ private slots:
         QCOMPARE(g_att_point.att_yaw0_deg, 0.0);
         QCOMPARE(ctl("txt_attx")->text(), QStringLiteral("0,00"));
 
-        // The angles of the Sun-pointing model for +X (roll A, yaw B, pitch 0), limited by the fields.
+        // +X, -X and -Y turned to the Sun of the orbit placed by hand (see place_equinox_orbit).
+        place_equinox_orbit();
         auto* faces = ctl<QComboBox>("cmb_pointage");
         faces->setCurrentIndex(1);
         faces->setCurrentIndex(0);
         QCOMPARE(g_att_point.att_sun_face, int16_t(1));
-        compute_att_sun_pointing(startup_epoch());
-        const double a_deg = g_att_state.yd[0];
-        const double b_deg = g_att_state.yd[1];
-        g_att_state.yd[0] = g_att_state.yd[1] = 0;
-        ctl<QPushButton>("cmd_sun")->click();
-        QCOMPARE(g_att_point.att_roll_deg, std::min(a_deg, 180.0));
-        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
-        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
-        QCOMPARE(ctl("txt_attz")->text(), format_number(b_deg, QStringLiteral("#0.00")));
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(g_att_state.yd[i], 0.0);
+        const struct {
+            int face_index;
+            double yaw_deg;
+        } cases[] = {{0, hand_yaw_deg}, {3, hand_yaw_deg + 180}, {4, hand_yaw_deg + 90}};
+        for (const auto& c : cases) {
+            faces->setCurrentIndex(c.face_index);
+            ctl<QPushButton>("cmd_sun")->click();
+            QVERIFY2(std::fabs(g_att_point.att_roll_deg - hand_roll_deg) < hand_tolerance_deg,
+                     qPrintable(QString::number(g_att_point.att_roll_deg)));
+            QVERIFY2(std::fabs(g_att_point.att_yaw0_deg - c.yaw_deg) < hand_tolerance_deg,
+                     qPrintable(QString::number(g_att_point.att_yaw0_deg)));
+            QCOMPARE(g_att_point.att_pitch_deg, 0.0);
+            QCOMPARE(ctl("txt_attz")->text(), format_number(g_att_point.att_yaw0_deg, QStringLiteral("#0.00")));
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(g_att_state.yd[i], 0.0);
+            }
         }
-
-        // -X: the same roll, the yaw half a turn further; -Y: a quarter turn further.
-        faces->setCurrentIndex(3);
-        ctl<QPushButton>("cmd_sun")->click();
-        QCOMPARE(g_att_point.att_roll_deg, std::min(a_deg, 180.0));
-        QVERIFY(std::fabs(g_att_point.att_yaw0_deg - (b_deg + 180)) < 1e-12);
-        faces->setCurrentIndex(4);
-        ctl<QPushButton>("cmd_sun")->click();
-        QVERIFY(std::fabs(g_att_point.att_yaw0_deg - (b_deg + 90)) < 1e-12);
-        QCOMPARE(g_att_point.att_pitch_deg, 0.0);
-
         // Written and committed even while the local fields are disabled.
         ctl<QRadioButton>("opt_iner")->click();
         faces->setCurrentIndex(0);
+        g_att_point.att_yaw0_deg = 0;
         ctl<QPushButton>("cmd_sun")->click();
-        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
+        QVERIFY(std::fabs(g_att_point.att_yaw0_deg - hand_yaw_deg) < hand_tolerance_deg);
         QVERIFY(messages_.isEmpty());
     }
 
@@ -483,22 +508,22 @@ private slots:
     void pointing_sun_in_orbit_window()
     {
         install_activation_tracker();
+        place_equinox_orbit();
         auto* w = window_instance<orbito_conf>();
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(w->epoch_jj(), startup_epoch());
+        // 1 January 1950 is day 0; + 80.18542 - 1.
+        QVERIFY(std::fabs(w->epoch_jj() - (79 + 4.45 / 24)) < 1e-9);
+        // A hundred days later the Sun would stand about 98 deg further along the ecliptic, and B near 75 deg.
         g_orb.orb_epoch_day += 100;
         auto* faces = w->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
         faces->setCurrentIndex(1);
         faces->setCurrentIndex(0);
         g_att_point.att_sun_face = 1;
-        update_orb_sat_sun_eclipse(startup_epoch());
-        compute_att_sun_pointing(startup_epoch());
-        const double b_deg = g_att_state.yd[1];
-        g_att_state.yd[0] = g_att_state.yd[1] = 0;
         w->findChild<QPushButton*>(QStringLiteral("cmd_sun"))->click();
-        QCOMPARE(g_att_point.att_yaw0_deg, b_deg);
+        QVERIFY2(std::fabs(g_att_point.att_yaw0_deg - hand_yaw_deg) < hand_tolerance_deg,
+                 qPrintable(QString::number(g_att_point.att_yaw0_deg)));
         unload_window<orbito_conf>();
     }
 
@@ -569,7 +594,31 @@ private slots:
         host_->show();
         QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
         QTest::qWait(100);
-        QVERIFY(host_->grab().save(shot_path(QStringLiteral("orbito_tabs.png"))));
+        host_->grab().save(shot_path(QStringLiteral("orbito_tabs.png")));
+
+        // The start-up infrared 237 W/m2 (left axis) and albedo 0.38 (right axis) are the same every
+        // month: each is a level line of its series' colour where the chart places its value mid-year.
+        auto* view = host_->findChild<QChartView*>(QStringLiteral("env_graph1"));
+        QVERIFY(view);
+        const QImage image = view->grab().toImage();
+        const QList<QAbstractSeries*> series = view->chart()->series();
+        const struct {
+            int index;
+            double value;
+        } levels[] = {{1, 237.0}, {2, 0.38}};
+        for (const auto& l : levels) {
+            auto* line = static_cast<QLineSeries*>(series.at(l.index));
+            const QPointF in_chart = view->chart()->mapToPosition(QPointF(6.5, l.value), line);
+            const QPoint at = view->mapFromScene(view->chart()->mapToScene(in_chart));
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy) {
+                const QColor c = image.pixelColor(at + QPoint(0, dy));
+                const QColor want = line->color();
+                found = std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+                        std::abs(c.blue() - want.blue()) < 40;
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("no line of series %1 at (%2, %3)").arg(l.index).arg(at.x()).arg(at.y())));
+        }
     }
 };
 

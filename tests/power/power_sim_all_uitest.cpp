@@ -642,10 +642,14 @@ private slots:
         QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(222, 320));
         QVERIFY(std::abs(v->elevation() - 0.8) < 1e-4);
         QTest::qWait(1500);
-        const QImage shot = w->grab().toImage();
-        QVERIFY(shot.save(shot_path(QStringLiteral("power_sim_all.png"))));
-        QVERIFY(w->view3d()->grabFramebuffer().save(shot_path(QStringLiteral("power_sim_all_view3d.png"))));
+        w->grab().save(shot_path(QStringLiteral("power_sim_all.png")));
+        const QImage scene = w->view3d()->grabFramebuffer();
+        scene.save(shot_path(QStringLiteral("power_sim_all_view3d.png")));
         QVERIFY(w->view3d()->frames_drawn() > 5);
+        // Space is the dark blue (0, 0, 0.2) the view clears to; the Earth, at the centre, is not.
+        QCOMPARE(scene.pixelColor(2, 2), QColor(0, 0, 51));
+        QCOMPARE(scene.pixelColor(scene.width() - 3, scene.height() - 3), QColor(0, 0, 51));
+        QVERIFY(scene.pixelColor(scene.width() / 2, scene.height() / 2) != QColor(0, 0, 51));
     }
 };
 

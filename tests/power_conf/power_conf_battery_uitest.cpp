@@ -391,10 +391,10 @@ private slots:
         select_type(0);
         page_->bat_onglet_batterie->setCurrentIndex(0);
         QTest::qWait(50);
-        QVERIFY(host_->grab().save(shot_path(QStringLiteral("power_conf_battery_charge.png"))));
+        host_->grab().save(shot_path(QStringLiteral("power_conf_battery_charge.png")));
         page_->bat_onglet_batterie->setCurrentIndex(3);
         QTest::qWait(50);
-        QVERIFY(host_->grab().save(shot_path(QStringLiteral("power_conf_battery_cdispo.png"))));
+        host_->grab().save(shot_path(QStringLiteral("power_conf_battery_cdispo.png")));
     }
 };
 

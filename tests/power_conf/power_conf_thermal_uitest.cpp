@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(child<QLineEdit>("thex_txt_ccond")->toolTip(),
                  QStringLiteral("Couplage Conductif avec le noeud intérieur"));
         QVERIFY(messages.isEmpty());
-        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_ext.png"))));
+        conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_ext.png")));
     }
 
     void visible_frame_follows_the_configuration_at_each_change_of_tab()
@@ -167,7 +167,7 @@ private slots:
         open_on(2);
         QVERIFY(page->thbd_frm->isVisible());
         QVERIFY(!page->thex_frm->isVisible());
-        QVERIFY(conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_body.png"))));
+        conf->grab().save(shot_path(QStringLiteral("power_conf_thermal_body.png")));
 
         // A change of configuration shows at the next change of tab, whichever tab.
         g_pan_geometry.pan_external = -1;

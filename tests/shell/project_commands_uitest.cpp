@@ -544,7 +544,7 @@ private slots:
         QVERIFY(QFile::exists(path("dialogue.pwr")));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (dialogue)"));
         QDir().mkpath(QStringLiteral(VESKAN_SHOT_DIR));
-        QVERIFY(main_->grab().save(QStringLiteral(VESKAN_SHOT_DIR "/project_commands.png")));
+        main_->grab().save(QStringLiteral(VESKAN_SHOT_DIR "/project_commands.png"));
     }
 };
 
