@@ -60,18 +60,18 @@ double compute_cel_efficiency(double T)
     return std::isfinite(eff) ? eff : 0.0;
 }
 
-void update_pow_ext_panels(double phi)
+void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
 {
     // Power of one panel = usable flux x efficiency x cell area; the array has two identical panels.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     const float area = static_cast<float>(c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0);
     s.pow_cell_eff[0] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[0]));
-    s.pow_panel_power[0] = compute_pan_flux_sun_albedo(s.pan_ext_angle, phi) * s.pow_cell_eff[0] * area;
+    s.pow_panel_power[0] = compute_pan_flux_sun_albedo(s.pan_ext_angle, phi, terms) * s.pow_cell_eff[0] * area;
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }
 
-void update_pow_faces(const double azimuths[10], const double elevations[10])
+void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
 {
     // Each lateral face carries the whole cell set: power = efficiency x usable flux x cell area.
     const cel_rec& c = g_cel;
@@ -81,13 +81,13 @@ void update_pow_faces(const double azimuths[10], const double elevations[10])
     const int faces = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, face_table_size);
     for (int i = 0; i < faces; ++i) {
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i]);
+        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i], terms);
         s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
 }
 
-void update_pow_cylinder()
+void update_pow_cylinder(const pow_flux_terms& terms)
 {
     // 36 sectors of 10 degrees, normals in the body XY plane at 5, 15, ..., 355 degrees; sector area
     // taken as the width times 10 degrees in radians.
@@ -97,7 +97,7 @@ void update_pow_cylinder()
     for (int i = 0; i < cylinder_sectors; ++i) {
         const double azimuth = (10 * i + 5) * deg_to_rad;
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth);
+        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth, terms);
         s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
         s.pow_array_power += s.pow_panel_power[i];
     }

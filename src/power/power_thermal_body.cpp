@@ -16,9 +16,9 @@ constexpr double sector_angle = 0.17453292519943278;  // [rad] 10 degrees
 void group_absorptivities(const double& t, double alpha[3])
 {
     const thbd_rec& p = g_thbd;
-    static th_absorptivity_memo aging[3];
     for (int g = 0; g < 3; ++g) {
-        alpha[g] = aging[g].get(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g], p.thbd_t99[g]);
+        alpha[g] = compute_th_absorptivity_aging(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g],
+                                                 p.thbd_t99[g]);
     }
 }
 
@@ -220,7 +220,7 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
     g_pow_state.th_temp_internal = 20.0;
 }
 
-void update_th_cylinder(const double& t, int32_t dt)
+void update_th_cylinder(const double& t, int32_t dt, const pow_flux_terms& terms)
 {
     double alpha[3];
     group_absorptivities(t, alpha);
@@ -237,11 +237,12 @@ void update_th_cylinder(const double& t, int32_t dt)
     azim[th_cyl_lower] = 0.0;
     double solar[38];
     double ir[38];
-    compute_pan_fluxes_absorbed_ir_n(38, elev, azim, solar, ir);
+    compute_pan_fluxes_absorbed_ir_n(38, elev, azim, solar, ir, terms);
     step_th_cylinder_nodes(alpha, solar, ir, dt);
 }
 
-void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[])
+void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[],
+                     const pow_flux_terms& terms)
 {
     double alpha[3];
     group_absorptivities(t, alpha);
@@ -259,7 +260,7 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
     azim[n + 1] = 0.0;
     double sol[10];
     double inf[10];
-    compute_pan_fluxes_absorbed_ir_n(n + 2, elev, azim, sol, inf);
+    compute_pan_fluxes_absorbed_ir_n(n + 2, elev, azim, sol, inf, terms);
     double solar[10] = {};
     double ir[10] = {};
     for (int i = 0; i < n; ++i) {
