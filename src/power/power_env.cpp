@@ -46,6 +46,23 @@ double sun_cos_flux_from_cos(double c)
     return e.env_solar_flux * c;
 }
 
+// Parabola of the cell response through the cosine at the divergence incidence with its slope, 0 at
+// the maximum incidence.
+void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float incidence_max_deg)
+{
+    v.resp_i_div = incidence_div_deg * deg_to_rad;
+    v.resp_i_max = incidence_max_deg * deg_to_rad;
+    const double s = std::sin(v.resp_i_div);
+    const double k = std::cos(v.resp_i_div);
+    const double w = v.resp_i_max - v.resp_i_div;
+    v.resp_parabola = w > 0.0;
+    if (v.resp_parabola) {
+        v.resp_a = (s * w - k) / (w * w);
+        v.resp_b = -s - 2.0 * v.resp_a * v.resp_i_div;
+        v.resp_c = -v.resp_a * v.resp_i_max * v.resp_i_max - v.resp_i_max * v.resp_b;
+    }
+}
+
 }  // namespace
 
 void compute_surface_normal(double theta, double phi, double n[3])
@@ -71,18 +88,7 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec&
         h = view_factor_surface_altitude_km;
     v.ln_altitude = std::log(h);
 
-    // Parabola through the cosine at the divergence incidence with its slope, 0 at the maximum incidence.
-    v.resp_i_div = incidence_div_deg * deg_to_rad;
-    v.resp_i_max = incidence_max_deg * deg_to_rad;
-    const double s = std::sin(v.resp_i_div);
-    const double k = std::cos(v.resp_i_div);
-    const double w = v.resp_i_max - v.resp_i_div;
-    v.resp_parabola = w > 0.0;
-    if (v.resp_parabola) {
-        v.resp_a = (s * w - k) / (w * w);
-        v.resp_b = -s - 2.0 * v.resp_a * v.resp_i_div;
-        v.resp_c = -v.resp_a * v.resp_i_max * v.resp_i_max - v.resp_i_max * v.resp_b;
-    }
+    set_response_parabola(v, incidence_div_deg, incidence_max_deg);
     return v;
 }
 
@@ -219,11 +225,18 @@ double view_factor(const pow_flux_terms& v, double a)
 
 }  // namespace
 
-double compute_cel_angular_response(double i)
+double compute_cel_angular_response(double i, float incidence_div_deg, float incidence_max_deg)
 {
     // Cosine law up to the divergence incidence, then a parabola tangent to it falling to 0 at the
     // maximum incidence.
-    return cell_response(i, current_pow_flux_terms());
+    pow_flux_terms v{};
+    set_response_parabola(v, incidence_div_deg, incidence_max_deg);
+    return cell_response(i, v);
+}
+
+double compute_cel_angular_response(double i)
+{
+    return compute_cel_angular_response(i, g_cel.cel_incidence_div, g_cel.cel_incidence_max);
 }
 
 double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)

@@ -52,6 +52,8 @@ double compute_earth_incidence_angle(double theta, double phi);
 // Angular response of a cell at the incidence i (rad): cos i up to cel_incidence_div, then a parabola
 // down to 0 at cel_incidence_max, 0 beyond; never negative.
 double compute_cel_angular_response(double i);
+// The same with the divergence and maximum incidences given (deg).
+double compute_cel_angular_response(double i, float incidence_div_deg, float incidence_max_deg);
 // Derivative with respect to theta of the response to the Sun (sun != 0) or to the Earth (sun = 0)
 // for the normal (theta, phi), per rad.
 double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun);
