@@ -173,24 +173,30 @@ void update_pow_environment(double t)
     env.env_earth_h = horizontal_part(env.env_earth_z);
 }
 
-double compute_sun_incidence_angle(double theta, double phi)
+namespace {
+
+// Angle between the normal (theta, phi) and the direction of z, horizontal part h and azimuth az.
+double incidence_angle(double theta, double phi, double z, double h, double az)
 {
-    const env_state_rec& e = g_env_state;
     double n[3];
     double u[3];
     compute_surface_normal(theta, phi, n);
-    direction_vector(e.env_sun_z, e.env_sun_h, e.env_sun_az, u);
+    direction_vector(z, h, az, u);
     return math_arccos_var(dot(n, u));
+}
+
+}  // namespace
+
+double compute_sun_incidence_angle(double theta, double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence_angle(theta, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
 }
 
 double compute_earth_incidence_angle(double theta, double phi)
 {
     const env_state_rec& e = g_env_state;
-    double n[3];
-    double u[3];
-    compute_surface_normal(theta, phi, n);
-    direction_vector(e.env_earth_z, e.env_earth_h, e.env_earth_az, u);
-    return math_arccos_var(dot(n, u));
+    return incidence_angle(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
 }
 
 namespace {

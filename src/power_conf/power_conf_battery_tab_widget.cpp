@@ -100,9 +100,58 @@ QLineEdit* make_box(QWidget* parent, const QString& name)
     return e;
 }
 
-const QString temp_labels[5] = {QStringLiteral("-50°C"), QStringLiteral("-25°C"), QStringLiteral("0°C"),
-                                QStringLiteral("25°C"), QStringLiteral("50°C")};
-const double temps[5] = {-50.0, -25.0, 0.0, 25.0, 50.0};
+// Series of a battery curve chart: one curve per rate (multiples of Cnom) and temperature (degC).
+struct curve_series {
+    std::vector<double> currents;
+    std::vector<double> temperatures;
+    QStringList labels;
+};
+
+// At Cnom from -50 to 50 degC.
+curve_series series_by_temperature()
+{
+    return {{1.0, 1.0, 1.0, 1.0, 1.0},
+            {-50.0, -25.0, 0.0, 25.0, 50.0},
+            {QStringLiteral("-50°C"), QStringLiteral("-25°C"), QStringLiteral("0°C"), QStringLiteral("25°C"),
+             QStringLiteral("50°C")}};
+}
+
+// Draws n points (level 0, 0.02, ...) of each series of a battery curve (voltage of one accumulator)
+// into g; false, g untouched, when a curve is not complete or has no value at a point.
+bool draw_curves(conf_chart_widget* g, const QString& title, int n, const curve_series& series,
+                 bool (*complete)(double, double), bool (*curve)(double, double, double, double&))
+{
+    const size_t count = series.currents.size();
+    std::vector<double> xs(n), vs(n * count);
+    for (size_t s = 0; s < count; ++s) {
+        const double i = series.currents[s], t = series.temperatures[s];
+        if (!complete(i, t)) {
+            return false;
+        }
+        for (int r = 0; r < n; ++r) {
+            const double x = 0.02 * r;
+            double v = 0.0;
+            if (!curve(i, t, x, v)) {
+                return false;
+            }
+            xs[r] = x;
+            vs[s * n + r] = v;
+        }
+    }
+    g->clear_data();
+    g->set_column_count(static_cast<int>(2 * count));
+    g->set_row_count(n);
+    g->set_title(title);
+    for (size_t s = 0; s < count; ++s) {
+        g->set_series_label(static_cast<int>(2 * s + 1), series.labels[static_cast<int>(s)]);
+        for (int r = 0; r < n; ++r) {
+            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
+            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
+        }
+    }
+    g->update_chart();
+    return true;
+}
 
 }  // namespace
 
@@ -577,49 +626,12 @@ bool power_conf_battery_tab::trace_charge_graph()
     }
     const int n = static_cast<int>(nf);
 
-    std::vector<double> currents, temperatures;
-    QStringList labels;
-    if (by_current) {
-        currents = {0.2, 0.5, 1.0};
-        temperatures = {25.0, 25.0, 25.0};
-        labels = {QStringLiteral("0.2C"), QStringLiteral("0.5C"), QStringLiteral("C")};
-    } else {
-        currents.assign(5, 1.0);
-        temperatures.assign(temps, temps + 5);
-        labels = QStringList(temp_labels, temp_labels + 5);
-    }
-    std::vector<double> xs(n), vs(n * currents.size());
-    for (size_t s = 0; s < currents.size(); ++s) {
-        const double i = currents[s], t = temperatures[s];
-        if (!bat_charge_curve_complete(i, t)) {
-            return false;
-        }
-        for (int r = 0; r < n; ++r) {
-            const double x = 0.02 * r;
-            double v = 0.0;
-            if (!compute_bat_charge_curve(i, t, x, v)) {
-                return false;
-            }
-            xs[r] = x;
-            vs[s * n + r] = v;
-        }
-    }
-    conf_chart_widget* g = bat_charge_graph;
-    g->clear_data();
-    const int columns = static_cast<int>(2 * currents.size());
-    g->set_column_count(columns);
-    g->set_row_count(n);
-    g->set_title(by_current ? QStringLiteral("Caractéristiques de charge à 25°C")
-                            : QStringLiteral("Caractéristiques de charge à Cnom"));
-    for (size_t s = 0; s < currents.size(); ++s) {
-        g->set_series_label(static_cast<int>(2 * s + 1), labels[static_cast<int>(s)]);
-        for (int r = 0; r < n; ++r) {
-            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
-            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
-        }
-    }
-    g->update_chart();
-    return true;
+    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0}, {25.0, 25.0, 25.0}, {"0.2C", "0.5C", "C"}}
+                                           : series_by_temperature();
+    return draw_curves(bat_charge_graph,
+                       by_current ? QStringLiteral("Caractéristiques de charge à 25°C")
+                                  : QStringLiteral("Caractéristiques de charge à Cnom"),
+                       n, series, bat_charge_curve_complete, compute_bat_charge_curve);
 }
 
 // Discharge characteristic of one accumulator (the battery model's discharge curve) over the
@@ -628,48 +640,14 @@ bool power_conf_battery_tab::trace_decharge_graph()
 {
     const bool by_current = bat_dch_opt_courant->isChecked();
     const int n = 51;
-    std::vector<double> currents, temperatures;
-    QStringList labels;
-    if (by_current) {
-        currents = {0.2, 0.5, 1.0, 2.0};
-        temperatures = {25.0, 25.0, 25.0, 25.0};
-        labels = {QStringLiteral("0.2C"), QStringLiteral("0.5C"), QStringLiteral("C"), QStringLiteral("2C")};
-    } else {
-        currents.assign(5, 1.0);
-        temperatures.assign(temps, temps + 5);
-        labels = QStringList(temp_labels, temp_labels + 5);
-    }
-    std::vector<double> xs(n), vs(n * currents.size());
-    for (size_t s = 0; s < currents.size(); ++s) {
-        const double i = currents[s], t = temperatures[s];
-        if (!bat_discharge_curve_complete(i, t)) {
-            return false;
-        }
-        for (int r = 0; r < n; ++r) {
-            const double x = 0.02 * r;
-            double v = 0.0;
-            if (!compute_bat_discharge_curve(i, t, x, v)) {
-                return false;
-            }
-            xs[r] = x;
-            vs[s * n + r] = v;
-        }
-    }
-    conf_chart_widget* g = bat_decharge_graph;
-    g->clear_data();
-    g->set_row_count(n);
-    g->set_column_count(static_cast<int>(2 * currents.size()));
-    g->set_title(by_current ? QStringLiteral("Caractéristiques de décharge à 25°C")
-                            : QStringLiteral("Caractéristiques de décharge à Cnom"));
-    for (size_t s = 0; s < currents.size(); ++s) {
-        g->set_series_label(static_cast<int>(2 * s + 1), labels[static_cast<int>(s)]);
-        for (int r = 0; r < n; ++r) {
-            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
-            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
-        }
-    }
-    g->update_chart();
-    return true;
+    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0, 2.0},
+                                                          {25.0, 25.0, 25.0, 25.0},
+                                                          {"0.2C", "0.5C", "C", "2C"}}
+                                           : series_by_temperature();
+    return draw_curves(bat_decharge_graph,
+                       by_current ? QStringLiteral("Caractéristiques de décharge à 25°C")
+                                  : QStringLiteral("Caractéristiques de décharge à Cnom"),
+                       n, series, bat_discharge_curve_complete, compute_bat_discharge_curve);
 }
 
 // Usable capacity in % of the nominal one against the temperature, for discharges at 0.1, 1 and 10
