@@ -4,6 +4,7 @@
 #include "attitude/att_dynamics.h"
 #include "attitude/att_global.h"
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/format.h"
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
 constexpr int max_rows = 1000;
 constexpr int record_fields = 25;
 

@@ -2,6 +2,7 @@
 
 #include "attitude/att_domains.h"
 #include "attitude/att_records.h"
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
@@ -25,8 +26,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double pi = 3.14159265358979;
 
 QLabel* caption(const QString& text, QWidget* parent)
 {

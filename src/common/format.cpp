@@ -581,3 +581,13 @@ int32_t round_to_int32(double v)
 {
     return round_to_int<int32_t>(v);
 }
+
+QString format_duration(int32_t seconds)
+{
+    const int32_t n = seconds < 0 ? 0 : seconds;
+    const int32_t h = n / 3600;
+    const int32_t m = (n - 3600 * h) / 60;
+    const int32_t s = n - 3600 * h - 60 * m;
+    const QString two = QStringLiteral("00");
+    return format_number(h, two) + QLatin1Char(':') + format_number(m, two) + QLatin1Char(':') + format_number(s, two);
+}

@@ -13,6 +13,10 @@
 // The empty pattern gives general_text(value).
 QString format_number(double value, const QString& pattern);
 
+// "hh:mm:ss" of a duration in whole seconds, each field on at least two digits (hours in full past 99);
+// a negative duration shows as "00:00:00".
+QString format_duration(int32_t seconds);
+
 // General number-to-text conversion: shortest text with at most 15 (double) or 7 (float) significant
 // digits, whole numbers in full while they fit in those digits, exponent form "1E-05" / "1.5E+15" for
 // magnitudes below 1e-4 or from 1e15 (1e7 for a float), locale decimal separator.

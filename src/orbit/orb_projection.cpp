@@ -13,7 +13,6 @@ namespace {
 
 // Degree factor of the vector form and the body rotations, written as pi / 180; the matrix form
 // uses deg_to_rad.
-constexpr double deg_to_rad_vec = pi / 180;  // [rad/deg]
 
 // WGS-84 ellipsoid.
 constexpr double wgs_a = 6378.137;                  // [km] equatorial radius
@@ -77,15 +76,6 @@ double local_frame_angle()
     }
     nu = math_modulo(nu, two_pi);
     return g_orb.orb_arg_perigee * deg_to_rad + nu - half_pi;
-}
-
-// Node referred to 1950 [deg]: the node at the epoch turned back by the precession since 1950.
-double node_1950_deg(const double& raan)
-{
-    double o = raan
-        - ((g_orb.orb_epoch_year - 1950) * 365.25 + g_orb.orb_epoch_day - 1) * 12.81161661111 / 365250;
-    if (o < 0.0) o += 360.0;
-    return o;
 }
 
 // In-plane angle of the satellite position (x, y) in plane axes; 0 on the orbit normal.
@@ -304,7 +294,7 @@ void rotate_att_to_body(const double& a0, const double& a1, const double& a2, co
                         const double& y, const double& z, double& xb, double& yb, double& zb)
 {
     double r[3][3];
-    body_matrix(a2 * deg_to_rad_vec, a1 * deg_to_rad_vec, a0 * deg_to_rad_vec, r);
+    body_matrix(a2 * deg_to_rad, a1 * deg_to_rad, a0 * deg_to_rad, r);
     const double v[3] = {x, y, z};
     double o[3];
     for (int i = 0; i < 3; ++i) o[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
@@ -317,7 +307,7 @@ void rotate_att_from_body(const double& a0, const double& a1, const double& a2, 
                           const double& yb, const double& zb, double& x, double& y, double& z)
 {
     double r[3][3];
-    body_matrix(a2 * deg_to_rad_vec, a1 * deg_to_rad_vec, a0 * deg_to_rad_vec, r);
+    body_matrix(a2 * deg_to_rad, a1 * deg_to_rad, a0 * deg_to_rad, r);
     const double v[3] = {xb, yb, zb};
     double o[3];
     for (int i = 0; i < 3; ++i) o[i] = r[0][i] * v[0] + r[1][i] * v[1] + r[2][i] * v[2];
@@ -329,8 +319,8 @@ void rotate_att_from_body(const double& a0, const double& a1, const double& a2, 
 void rotate_orb_inertial_to_plane_vec(const double& raan, const double& incl, const double& x,
                                       const double& y, const double& z, double& xo, double& yo, double& zo)
 {
-    const double o = node_1950_deg(raan) * deg_to_rad_vec;
-    const double i = incl * deg_to_rad_vec;
+    const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
+    const double i = incl * deg_to_rad;
     const double co = std::cos(o), so = std::sin(o), ci = std::cos(i), si = std::sin(i);
     const double r1 = co * x + so * y;
     const double r2 = -ci * so * x + ci * co * y + si * z;
@@ -343,8 +333,8 @@ void rotate_orb_inertial_to_plane_vec(const double& raan, const double& incl, co
 void rotate_orb_plane_to_inertial_vec(const double& raan, const double& incl, const double& xo,
                                       const double& yo, const double& zo, double& x, double& y, double& z)
 {
-    const double o = node_1950_deg(raan) * deg_to_rad_vec;
-    const double i = incl * deg_to_rad_vec;
+    const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
+    const double i = incl * deg_to_rad;
     const double co = std::cos(o), so = std::sin(o), ci = std::cos(i), si = std::sin(i);
     const double r1 = co * xo - so * ci * yo + si * so * zo;
     const double r2 = so * xo + ci * co * yo - si * co * zo;
@@ -388,8 +378,8 @@ void rotate_orb_body_to_inertial_vec(const double& xb, const double& yb, const d
 
 orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, const double& incl)
 {
-    const double o = node_1950_deg(raan) * deg_to_rad_vec;
-    const double i = incl * deg_to_rad_vec;
+    const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
+    const double i = incl * deg_to_rad;
     return {std::cos(o), std::sin(o), std::cos(i), std::sin(i)};
 }
 
@@ -426,7 +416,7 @@ void apply_orb_plane_to_local(const orb_plane_to_local_rot& r, const double& a, 
 att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const double& a2)
 {
     att_to_body_rot r;
-    body_matrix(a2 * deg_to_rad_vec, a1 * deg_to_rad_vec, a0 * deg_to_rad_vec, r.m);
+    body_matrix(a2 * deg_to_rad, a1 * deg_to_rad, a0 * deg_to_rad, r.m);
     return r;
 }
 

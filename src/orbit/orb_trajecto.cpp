@@ -55,6 +55,15 @@ double kepler_by_bisection(const double& m, const double& e)
 
 } // namespace
 
+double compute_orb_node_1950_deg(const double& raan)
+{
+    // The node at the epoch turned back by the precession of the equinoxes since 1950.
+    double o = raan - ((g_orb.orb_epoch_year - 1950) * 365.25 + (g_orb.orb_epoch_day - 1.0)) * node_precession_deg /
+                          node_precession_days;
+    if (o < 0.0) o += 360.0;
+    return o;
+}
+
 void update_orb_sat_sun_eclipse(const double& t)
 {
     compute_sun_position(t);
@@ -68,9 +77,7 @@ void update_orb_sat_sun_eclipse(const double& t)
     const double a = g_orb.orb_semi_major_axis;
     const double day0 = g_orb.orb_epoch_day - 1.0;
 
-    double raan = g_orb.orb_raan
-        - ((g_orb.orb_epoch_year - 1950) * 365.25 + day0) * node_precession_deg / node_precession_days;
-    if (raan < 0.0) raan += 360.0;
+    double raan = compute_orb_node_1950_deg(g_orb.orb_raan);
 
     propagate_orb_to_date(t, a, e, i, argp, raan, m0, day0, g_orb.orb_epoch_year);
 

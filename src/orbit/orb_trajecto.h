@@ -14,6 +14,10 @@ constexpr double orb_mu_earth = 398601.3;
 // Radius of the Earth disk of the eclipse test [km].
 constexpr double orb_eclipse_radius = 6428.0;
 
+// Node [deg] of the orbit whose node at the epoch of g_orb (orb_epoch_year, orb_epoch_day) is raan,
+// referred to 1950: turned back by 12.81161661111 deg per 365250 days of precession, kept in [0, 360).
+double compute_orb_node_1950_deg(const double& raan);
+
 // Sun, satellite and eclipse at date t: writes sun_pos, orb_pos, orb_vel, orb_mean_anomaly_now,
 // orb_earth_dir, orb_sun_dir (g_orb_state) and env_eclipse (g_env_state). The elements of g_orb are
 // read, never written.

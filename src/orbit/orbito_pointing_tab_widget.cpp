@@ -215,11 +215,11 @@ void orbito_pointing_tab::commit_inertial(int k)
     double v = 0;
     if (!parse_locale_number(field->text(), v)) {
         // Not a number: the stored angle is kept and shown again.
-        field->setText(format_number(g_att_point.att_iner_angles[k] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+        field->setText(format_number(g_att_point.att_iner_angles[k] * rad_to_deg, QStringLiteral("#0.00")));
         return;
     }
     clamp(v, -360, 360);
-    g_att_point.att_iner_angles[k] = v * (3.14159265358979 / 180);
+    g_att_point.att_iner_angles[k] = v * deg_to_rad;
     field->setText(format_number(v, QStringLiteral("#0.00")));
 
     conv_att_iner_to_local_angles(g_att_point.att_iner_angles, sol1_, sol2_);
@@ -233,9 +233,9 @@ void orbito_pointing_tab::commit_inertial(int k)
     g_att_point.att_orb_angles[0] = s[0];
     g_att_point.att_orb_angles[2] = s[1];
     g_att_point.att_orb_angles[1] = s[2];
-    txt_attx_->setText(format_number(g_att_point.att_orb_angles[0] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
-    txt_atty_->setText(format_number(g_att_point.att_orb_angles[2] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
-    txt_attz_->setText(format_number(g_att_point.att_orb_angles[1] * (180 / 3.14159265358979), QStringLiteral("#0.00")));
+    txt_attx_->setText(format_number(g_att_point.att_orb_angles[0] * rad_to_deg, QStringLiteral("#0.00")));
+    txt_atty_->setText(format_number(g_att_point.att_orb_angles[2] * rad_to_deg, QStringLiteral("#0.00")));
+    txt_attz_->setText(format_number(g_att_point.att_orb_angles[1] * rad_to_deg, QStringLiteral("#0.00")));
 }
 
 void orbito_pointing_tab::opt_att_Click()

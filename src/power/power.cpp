@@ -2,6 +2,7 @@
 
 #include "common/constants.h"
 #include "common/sim_control.h"
+#include "orbit/orb_records.h"
 #include "power/power_bat.h"
 #include "power/power_cells.h"
 #include "power/power_env.h"
@@ -96,20 +97,23 @@ void run_pow_step()
     pan_geometry_rec& geo = g_pan_geometry;
 
     update_pow_environment(t);
+    // The flux terms of this position and cell record, formed once for every surface of the step.
+    const pow_flux_terms terms = make_pow_flux_terms(g_orb_state.orb_pos, g_env_state, g_cel.cel_incidence_div,
+                                                     g_cel.cel_incidence_max);
     if (geo.pan_external != 0) {
-        compute_pan_optimal_angle();
+        compute_pan_optimal_angle(terms);
         update_pan_rotation(dt);
-        update_pow_ext_panels(pi);
+        update_pow_ext_panels(pi, terms);
         update_pow_management(dt);
-        update_th_ext_panels(t, dt, pi);
+        update_th_ext_panels(t, dt, pi, terms);
     } else if (geo.pan_body_shape == 2) {
-        update_pow_cylinder();
+        update_pow_cylinder(terms);
         update_pow_management(dt);
-        update_th_cylinder(t, dt);
+        update_th_cylinder(t, dt, terms);
     } else {
-        update_pow_faces(geo.pan_face_azimuth, geo.pan_face_elevation);
+        update_pow_faces(geo.pan_face_azimuth, geo.pan_face_elevation, terms);
         update_pow_management(dt);
-        update_th_faces(t, dt, geo.pan_face_azimuth, geo.pan_face_elevation);
+        update_th_faces(t, dt, geo.pan_face_azimuth, geo.pan_face_elevation, terms);
     }
 }
 

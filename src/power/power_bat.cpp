@@ -42,34 +42,84 @@ double start_parabola(double u, double x1, double v0, double v1, double m)
     return a * u * u + b * u + v0;
 }
 
+// Levels (fractions, points 1 and 2 kept within [0, 1]) and voltages of the four points of a curve at
+// the rate i and temperature t, and the slope of its straight part.
+struct curve_points {
+    double x1, x2, x3;
+    double v0, v1, v2, v3;
+    double m;
+};
+
+curve_points make_curve_points(const float p0[6], const float p1[6], const float p2[6], const float p3[6], double i,
+                               double t)
+{
+    const double lg = log10_rate(i);
+    curve_points c{};
+    c.x1 = point_level(p1, lg, t);
+    c.x2 = point_level(p2, lg, t);
+    clamp(c.x1, 0.0, 1.0);
+    clamp(c.x2, 0.0, 1.0);
+    c.x3 = point_level(p3, lg, t);
+    c.v0 = point_voltage(p0, lg, t);
+    c.v1 = point_voltage(p1, lg, t);
+    c.v2 = point_voltage(p2, lg, t);
+    c.v3 = point_voltage(p3, lg, t);
+    c.m = (c.v2 - c.v1) / (c.x2 - c.x1);
+    return c;
+}
+
+curve_points charge_points(double i, double t)
+{
+    const bat_rec& b = g_bat;
+    return make_curve_points(b.bat_ch_pt0, b.bat_ch_pt1, b.bat_ch_pt2, b.bat_ch_pt3, i, t);
+}
+
+curve_points discharge_points(double i, double t)
+{
+    const bat_rec& b = g_bat;
+    return make_curve_points(b.bat_dch_pt0, b.bat_dch_pt1, b.bat_dch_pt2, b.bat_dch_pt3, i, t);
+}
+
+// Denominator of the end parabola of the discharge curve, -(1 - x2)^2 as the curve forms it.
+double discharge_end_den(double x2) { return 2.0 * x2 - 1.0 - x2 * x2; }
+
 // Charge curve; false when its parameters leave it undefined at (i, t, soc).
 bool eval_charge_curve(double i, double t, double soc, double& v)
 {
     if (!(i > 0.0) || !std::isfinite(i))
         return false;
-    const double lg = log10_rate(i);
-    double x1 = point_level(g_bat.bat_ch_pt1, lg, t);
-    double x2 = point_level(g_bat.bat_ch_pt2, lg, t);
-    clamp(x1, 0.0, 1.0);
-    clamp(x2, 0.0, 1.0);
-    if (x2 == x1)
+    const curve_points c = charge_points(i, t);
+    if (c.x2 == c.x1)
         return false;
-    const double v1 = point_voltage(g_bat.bat_ch_pt1, lg, t);
-    const double v2 = point_voltage(g_bat.bat_ch_pt2, lg, t);
-    const double m = (v2 - v1) / (x2 - x1);
-    if (soc < x1) {
-        if (x1 == 0.0)
+    if (soc < c.x1) {
+        if (c.x1 == 0.0)
             return false;
-        v = start_parabola(soc, x1, point_voltage(g_bat.bat_ch_pt0, lg, t), v1, m);
-    } else if (soc <= x2) {
-        v = (soc - x1) * m + v1;
+        v = start_parabola(soc, c.x1, c.v0, c.v1, c.m);
+    } else if (soc <= c.x2) {
+        v = (soc - c.x1) * c.m + c.v1;
     } else {
-        const double x3 = point_level(g_bat.bat_ch_pt3, lg, t);
-        if (x3 == x2)
+        if (c.x3 == c.x2)
             return false;
-        double c[4];
-        calc_cubic_coefs(m, x2, x3, v2, point_voltage(g_bat.bat_ch_pt3, lg, t), c);
-        v = c[0] * soc * soc * soc + c[1] * soc * soc + c[2] * soc + c[3];
+        double k[4];
+        calc_cubic_coefs(c.m, c.x2, c.x3, c.v2, c.v3, k);
+        v = k[0] * soc * soc * soc + k[1] * soc * soc + k[2] * soc + k[3];
+    }
+    return std::isfinite(v);
+}
+
+// Discharge curve at the depth of discharge dod; false where it has no finite value.
+bool eval_discharge_curve(double i, double t, double dod, double& v)
+{
+    const curve_points c = discharge_points(i, t);
+    if (dod < c.x1) {
+        v = start_parabola(dod, c.x1, c.v0, c.v1, c.m);
+    } else if (dod <= c.x2) {
+        v = (dod - c.x1) * c.m + c.v1;
+    } else {
+        const double a = ((c.v2 - c.v3) + (1.0 - c.x2) * c.m) / discharge_end_den(c.x2);
+        const double b = c.m - 2.0 * c.x2 * a;
+        const double k = (2.0 * c.x2 - 1.0) * a - c.m + c.v3;
+        v = a * dod * dod + b * dod + k;
     }
     return std::isfinite(v);
 }
@@ -193,28 +243,46 @@ double compute_bat_voltage_discharge(double i, double t, double soc)
     // points 1 and 2, a parabola down to point 3 at depth 1, joined with equal value and slope.
     if (soc <= 0.0)
         return 0.0;
-    const double dod = 1.0 - soc;
-    const double lg = log10_rate(i);
-    double x1 = point_level(g_bat.bat_dch_pt1, lg, t);
-    double x2 = point_level(g_bat.bat_dch_pt2, lg, t);
-    clamp(x1, 0.0, 1.0);
-    clamp(x2, 0.0, 1.0);
-    const double v1 = point_voltage(g_bat.bat_dch_pt1, lg, t);
-    const double v2 = point_voltage(g_bat.bat_dch_pt2, lg, t);
-    const double m = (v2 - v1) / (x2 - x1);
-    double v;
-    if (dod < x1) {
-        v = start_parabola(dod, x1, point_voltage(g_bat.bat_dch_pt0, lg, t), v1, m);
-    } else if (dod <= x2) {
-        v = (dod - x1) * m + v1;
-    } else {
-        const double v3 = point_voltage(g_bat.bat_dch_pt3, lg, t);
-        const double a = ((v2 - v3) + (1.0 - x2) * m) / (2.0 * x2 - 1.0 - x2 * x2);
-        const double b = m - 2.0 * x2 * a;
-        const double c = (2.0 * x2 - 1.0) * a - m + v3;
-        v = a * dod * dod + b * dod + c;
-    }
-    return std::isfinite(v) ? v : 0.0;
+    double v = 0.0;
+    return eval_discharge_curve(i, t, 1.0 - soc, v) ? v : 0.0;
+}
+
+bool compute_bat_discharge_curve(double i, double t, double dod, double& v)
+{
+    return eval_discharge_curve(i, t, dod, v);
+}
+
+bool compute_bat_charge_curve(double i, double t, double soc, double& v)
+{
+    return eval_charge_curve(i, t, soc, v);
+}
+
+bool bat_charge_curve_complete(double i, double t)
+{
+    if (!(i > 0.0) || !std::isfinite(i))
+        return false;
+    const curve_points c = charge_points(i, t);
+    return c.x1 != 0.0 && c.x2 != c.x1 && c.x3 != c.x2;
+}
+
+bool bat_discharge_curve_complete(double i, double t)
+{
+    const curve_points c = discharge_points(i, t);
+    return c.x1 != 0.0 && c.x2 != c.x1 && discharge_end_den(c.x2) != 0.0;
+}
+
+double compute_bat_selfdis_time_constant(double t)
+{
+    // Exponential in temperature through the constants at 0 and 50 degC.
+    const double tau0 = g_bat.bat_selfdis_tau0;
+    const double tau50 = g_bat.bat_selfdis_tau50;
+    return tau0 * std::pow(tau50 / tau0, t / 50.0);
+}
+
+double compute_bat_selfdis_level(double days, double tau)
+{
+    // Charge left after a rest of days, decaying as exp(-days / tau) [% of the starting charge].
+    return 100.0 * std::exp(-days / tau);
 }
 
 double compute_bat_voltage_charge(double i, double t, double soc)

@@ -22,6 +22,25 @@ double compute_bat_cap_factor_temp(double t);
 // Cell voltage (V) on discharge at rate i, temperature t, state of charge soc; 0 when soc <= 0.
 double compute_bat_voltage_discharge(double i, double t, double soc);
 
+// The discharge curve at rate i and temperature t as a function of the depth of discharge dod (0 full,
+// 1 empty): v its voltage (V); false where it has no finite value. Shows no message.
+bool compute_bat_discharge_curve(double i, double t, double dod, double& v);
+// The charge curve at rate i and temperature t as a function of the state of charge soc: v its voltage
+// (V); false where its parameters leave it undefined. Shows no message.
+bool compute_bat_charge_curve(double i, double t, double soc, double& v);
+// Every piece of the charge curve at (i, t) is defined from an empty cell on: point 1 above level 0 and
+// the levels of points 1, 2 and 3 apart.
+bool bat_charge_curve_complete(double i, double t);
+// Every piece of the discharge curve at (i, t) is defined: point 1 above depth 0, points 1 and 2 apart
+// and point 2 short of depth 1.
+bool bat_discharge_curve_complete(double i, double t);
+
+// Self-discharge time constant (days) at the temperature t (degC), exponential in t through
+// bat_selfdis_tau0 at 0 degC and bat_selfdis_tau50 at 50 degC.
+double compute_bat_selfdis_time_constant(double t);
+// Charge left (% of the starting charge) after days of rest with the time constant tau (days).
+double compute_bat_selfdis_level(double days, double tau);
+
 // Cell voltage (V) on charge at rate i, temperature t, state of charge soc (may exceed 1).
 // An inconsistent charge curve (or a rate <= 0) gives 0 V; the first time in a run it also tells the
 // user (critical message) and calls show_power_conf_battery_tab.

@@ -140,9 +140,5 @@ int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl)
 
 QString bat_duration_text(int32_t seconds)
 {
-    const int32_t h = seconds / 3600;
-    const int32_t m = (seconds - 3600 * h) / 60;
-    const int32_t s = seconds - 3600 * h - 60 * m;
-    return format_number(h, QStringLiteral("00")) + QLatin1Char(':') + format_number(m, QStringLiteral("00")) +
-           QLatin1Char(':') + format_number(s, QStringLiteral("00"));
+    return format_duration(seconds);
 }

@@ -61,5 +61,5 @@ int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl);
 // Chart column of the time t_cycle (s).
 int bat_trace_x(int32_t t_cycle);
 
-// "hh:mm:ss" of a duration in whole seconds (hours in full past 99).
+// "hh:mm:ss" of a duration in whole seconds (format_duration).
 QString bat_duration_text(int32_t seconds);

@@ -24,54 +24,78 @@ double array_voltage()
 
 }  // namespace
 
-double compute_cel_efficiency(double T)
+cel_diode_fit compute_cel_diode_fit(double T, bool eol)
 {
-    // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature:
-    // I(V) = Np (Isc - I0 (exp(V / (Ns Vt)) - 1)), Vt = (Voc - Vmp) / ln(Isc / (Isc - Imp)),
-    // I0 = Isc / (exp(Voc / Vt) - 1); efficiency = V I / (1368 W/m2 x cell area of the string set).
+    // Cell data at T, then the one-diode fit: Vt = (Voc - Vmp) / ln(Isc / (Isc - Imp)),
+    // I0 = Isc / (exp(Voc / Vt) - 1).
     const cel_rec& c = g_cel;
     const double dt = T - 273.15 - c.cel_temp_ref;
-    double voc = c.cel_voc + dt * c.cel_dvoc_dt;
-    double vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
-    double imp = c.cel_imp + dt * c.cel_dimp_dt;
-    double isc = c.cel_isc + dt * c.cel_disc_dt;
-    if (cel_eol != 0) {
-        voc = voc * c.cel_voc_ratio;
-        vmp = vmp * c.cel_vmp_ratio;
-        imp = imp * c.cel_imp_ratio;
-        isc = isc * c.cel_isc_ratio;
+    cel_diode_fit f{};
+    f.voc = c.cel_voc + dt * c.cel_dvoc_dt;
+    f.vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
+    f.imp = c.cel_imp + dt * c.cel_dimp_dt;
+    f.isc = c.cel_isc + dt * c.cel_disc_dt;
+    if (eol) {
+        f.voc = f.voc * c.cel_voc_ratio;
+        f.vmp = f.vmp * c.cel_vmp_ratio;
+        f.imp = f.imp * c.cel_imp_ratio;
+        f.isc = f.isc * c.cel_isc_ratio;
     }
-    const double v = array_voltage();
-    const double ns = c.cel_nb_series;
-    const double np = c.cel_nb_parallel;
-    // Cell data the diode fit cannot represent (no knee between short and open circuit): nothing
-    // converted. No cells, a zero area or a zero current at maximum power leave no finite value: 0 too.
-    if (!(isc > imp) || !(voc > vmp))
+    // Cell data the diode fit cannot represent: no knee between short and open circuit.
+    f.valid = f.isc > f.imp && f.voc > f.vmp;
+    if (f.valid) {
+        f.vt = (f.voc - f.vmp) / std::log(f.isc / (f.isc - f.imp));
+        f.i0 = f.isc / (std::exp(f.voc / f.vt) - 1.0);
+    }
+    return f;
+}
+
+double compute_cel_array_current(const cel_diode_fit& f, double v)
+{
+    // I(V) = Np (Isc - I0 (exp(V / (Ns Vt)) - 1)) up to the open-circuit voltage of the strings, 0 above.
+    const double ns = g_cel.cel_nb_series;
+    if (v > ns * f.voc)
         return 0.0;
-    double current;
-    if (v > ns * voc) {
-        current = 0.0;
-    } else {
-        const double vt = (voc - vmp) / std::log(isc / (isc - imp));
-        const double i0 = isc / (std::exp(voc / vt) - 1.0);
-        current = np * (isc - i0 * (std::exp(v / vt / ns) - 1.0));
-    }
-    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / np / ns;
+    return g_cel.cel_nb_parallel * (f.isc - f.i0 * (std::exp(v / f.vt / ns) - 1.0));
+}
+
+float compute_cel_nominal_efficiency(bool eol)
+{
+    // Power at the maximum-power point over the solar power on the cell: Vmp Imp / (1368 W/m2 x area).
+    const cel_rec& c = g_cel;
+    if (eol)
+        return static_cast<float>(c.cel_imp_ratio * c.cel_imp * c.cel_vmp * c.cel_vmp_ratio * 10000.0 /
+                                  solar_constant / c.cel_surface);
+    return static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / solar_constant / c.cel_surface);
+}
+
+double compute_cel_efficiency(double T)
+{
+    // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature; efficiency =
+    // V I / (1368 W/m2 x cell area of the string set), V the array's working voltage.
+    const cel_rec& c = g_cel;
+    const cel_diode_fit f = compute_cel_diode_fit(T, cel_eol != 0);
+    // No cells, a zero area or a zero current at maximum power leave no finite value: 0 then.
+    if (!f.valid)
+        return 0.0;
+    const double v = array_voltage();
+    const double current = compute_cel_array_current(f, v);
+    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
     return std::isfinite(eff) ? eff : 0.0;
 }
 
-void update_pow_ext_panels(double phi)
+void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
 {
     // Power of one panel = usable flux x efficiency x cell area; the array has two identical panels.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     const float area = static_cast<float>(c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0);
     s.pow_cell_eff[0] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[0]));
-    s.pow_panel_power[0] = compute_pan_flux_sun_albedo(s.pan_ext_angle, phi) * s.pow_cell_eff[0] * area;
+    s.pow_panel_power[0] = compute_pan_flux_sun_albedo(s.pan_ext_angle, phi, terms) * s.pow_cell_eff[0] * area;
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }
 
-void update_pow_faces(const double azimuths[10], const double elevations[10])
+void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
 {
     // Each lateral face carries the whole cell set: power = efficiency x usable flux x cell area.
     const cel_rec& c = g_cel;
@@ -81,13 +105,13 @@ void update_pow_faces(const double azimuths[10], const double elevations[10])
     const int faces = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, face_table_size);
     for (int i = 0; i < faces; ++i) {
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i]);
+        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i], terms);
         s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
 }
 
-void update_pow_cylinder()
+void update_pow_cylinder(const pow_flux_terms& terms)
 {
     // 36 sectors of 10 degrees, normals in the body XY plane at 5, 15, ..., 355 degrees; sector area
     // taken as the width times 10 degrees in radians.
@@ -97,7 +121,7 @@ void update_pow_cylinder()
     for (int i = 0; i < cylinder_sectors; ++i) {
         const double azimuth = (10 * i + 5) * deg_to_rad;
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth);
+        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth, terms);
         s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
         s.pow_array_power += s.pow_panel_power[i];
     }

@@ -26,13 +26,17 @@ double atan_ratio(double num, double den)
 }
 
 // The back of the panel at target + pi sees more than the cells: turn the panel over.
-double flip_if_back_sees_more(double target)
+double flip_if_back_sees_more(double target, const pow_flux_terms& terms)
 {
-    const double theta[2] = {target + pi, target};
-    const double phi[2] = {panel_azimuth, panel_azimuth};
-    double solar[2];
-    compute_pan_flux_absorbed_solar_2(theta, phi, solar);
-    if (solar[0] > solar[1])
+    double front[3];
+    compute_surface_normal(target, panel_azimuth, front);
+    const double back[3] = {-front[0], -front[1], -front[2]};
+    double solar_front;
+    double solar_back;
+    double ir;
+    compute_pan_fluxes_absorbed_ir(front, solar_front, ir, terms);
+    compute_pan_fluxes_absorbed_ir(back, solar_back, ir, terms);
+    if (solar_back > solar_front)
         target = target - sgn(target) * pi;
     return target;
 }
@@ -47,7 +51,7 @@ double flux_derivative(double theta)
 
 }  // namespace
 
-void compute_pan_optimal_angle()
+void compute_pan_optimal_angle(const pow_flux_terms& terms)
 {
     // The cosine-weighted flux of Sun (and albedo) on the normal (-cos t, 0, sin t) is largest where
     // tan t = (q z_sun + z_earth) / (q h_sun cos(az_sun - pi) + h_earth cos(az_earth - pi)),
@@ -62,7 +66,7 @@ void compute_pan_optimal_angle()
         if (e.env_eclipse != 0)
             q = 0.0;
         double t = atan_ratio(q * e.env_sun_z + e.env_earth_z, e.env_sun_h * q * cs + e.env_earth_h * ce);
-        target = flip_if_back_sees_more(t);
+        target = flip_if_back_sees_more(t, terms);
         return;
     }
     if (e.env_albedo_flux < 0.0)
@@ -77,8 +81,8 @@ void compute_pan_optimal_angle()
         t = pi / 2.0;
     else
         t = atan_ratio(e.env_sun_z, e.env_sun_h * cs);
-    t = flip_if_back_sees_more(t);
-    if (compute_pan_flux_sun_albedo(t, panel_azimuth) == 0.0 || e.env_eclipse != 0)
+    t = flip_if_back_sees_more(t, terms);
+    if (compute_pan_flux_sun_albedo(t, panel_azimuth, terms) == 0.0 || e.env_eclipse != 0)
         t = pan_target_undefined;
     target = t;
 }

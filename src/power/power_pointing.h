@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+#include "power/power_env.h"
+
 // Panel angle target value meaning "no useful Sun": the drive does not move.
 inline constexpr double pan_target_undefined = 999.0;
 
-// Sets pan_ext_angle_target to the angle of maximum Sun (and albedo) flux on the cells, or 999.0.
-void compute_pan_optimal_angle();
+// Sets pan_ext_angle_target to the angle of maximum Sun (and albedo) flux on the cells, or 999.0;
+// terms are the flux terms of the step.
+void compute_pan_optimal_angle(const pow_flux_terms& terms = current_pow_flux_terms());
 
 // Angle (rad) where the derivative of the Sun-plus-albedo flux on the cells vanishes, searched from
 // the current target; writes nothing itself (but runs compute_pan_optimal_angle without albedo or Sun).

@@ -610,9 +610,5 @@ int power_sim_all::meter_digit(bool volt, int k) const
 
 void power_sim_all::show_duration(QLabel* label, const int32_t& seconds)
 {
-    const int32_t n = seconds < 0 ? 0 : seconds;
-    const int32_t h = n / 3600;
-    const int32_t m = (n - 3600 * h) / 60;
-    const int32_t s = n - 3600 * h - 60 * m;
-    label->setText(two_digits(h) + QLatin1Char(':') + two_digits(m) + QLatin1Char(':') + two_digits(s));
+    label->setText(format_duration(seconds));
 }

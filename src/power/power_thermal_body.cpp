@@ -16,9 +16,9 @@ constexpr double sector_angle = 0.17453292519943278;  // [rad] 10 degrees
 void group_absorptivities(const double& t, double alpha[3])
 {
     const thbd_rec& p = g_thbd;
-    static th_absorptivity_memo aging[3];
     for (int g = 0; g < 3; ++g) {
-        alpha[g] = aging[g].get(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g], p.thbd_t99[g]);
+        alpha[g] = compute_th_absorptivity_aging(static_cast<float>(t), p.thbd_alpha_init[g], p.thbd_alpha_lim[g],
+                                                 p.thbd_t99[g]);
     }
 }
 
@@ -38,6 +38,13 @@ struct group_consts {
     double cond;      // [W/(m2 K)] conduction to the inside node
     double rad;       // [W/(m2 K4)] radiative coupling factor x sigma
     double scale;     // [s/(J/K)] sub-step length over the group heat capacity; 0 holds the nodes
+
+    // Heat absorbed by an outer node of absorptivity alpha from the solar and infrared fluxes [W/m2].
+    double absorbed(double solar, double ir, double alpha) const { return eps * ir + solar * alpha; }
+    // Heat received by an outer node at ti from the inside node at tint (tint4 = tint^4) [W/m2].
+    double link(double ti, double tint, double tint4) const { return (tint - ti) * cond + rad * (tint4 - th_pow4(ti)); }
+    // Heat balance of an outer node at ti absorbing q and receiving link_in from the inside [W/m2].
+    double balance(double q, double ti, double link_in) const { return q - emission * th_pow4(ti) + link_in; }
 };
 
 group_consts make_group(int g, int32_t substep)
@@ -111,10 +118,10 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
     }
     double absorbed[38];
     for (int i = 0; i < th_cyl_sectors; ++i) {
-        absorbed[i] = g0.eps * ir[i] + solar[i] * alpha[0];
+        absorbed[i] = g0.absorbed(solar[i], ir[i], alpha[0]);
     }
-    absorbed[th_cyl_upper] = g1.eps * ir[th_cyl_upper] + solar[th_cyl_upper] * alpha[1];
-    absorbed[th_cyl_lower] = g2.eps * ir[th_cyl_lower] + solar[th_cyl_lower] * alpha[2];
+    absorbed[th_cyl_upper] = g1.absorbed(solar[th_cyl_upper], ir[th_cyl_upper], alpha[1]);
+    absorbed[th_cyl_lower] = g2.absorbed(solar[th_cyl_lower], ir[th_cyl_lower], alpha[2]);
     const double int_scale = inverse_capacity(static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass) * n;
     const double diss = g_pow_state.pow_diss_total;
 
@@ -127,22 +134,17 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
         double sum[4] = {0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < th_cyl_sectors; ++i) {
             const double ti = t[i];
-            const double ti_4 = th_pow4(ti);
             const double prev = t[i == 0 ? th_cyl_sectors - 1 : i - 1];
             const double next = t[i == th_cyl_sectors - 1 ? 0 : i + 1];
-            const double link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
-            const double r = absorbed[i] - g0.emission * ti_4 + link - (2.0 * ti - prev - next) * ring;
+            const double link = g0.link(ti, tint, tint4);
+            const double r = g0.balance(absorbed[i], ti, link) - (2.0 * ti - prev - next) * ring;
             rate[i] = r * lat_scale;
             sum[i & 3] += link;
         }
-        const double t36 = t[th_cyl_upper];
-        const double t37 = t[th_cyl_lower];
-        const double t36_4 = th_pow4(t36);
-        const double t37_4 = th_pow4(t37);
-        const double link36 = (tint - t36) * g1.cond + g1.rad * (tint4 - t36_4);
-        const double link37 = (tint - t37) * g2.cond + g2.rad * (tint4 - t37_4);
-        rate[th_cyl_upper] = (absorbed[th_cyl_upper] - g1.emission * t36_4 + link36) * g1.scale;
-        rate[th_cyl_lower] = (absorbed[th_cyl_lower] - g2.emission * t37_4 + link37) * g2.scale;
+        const double link36 = g1.link(t[th_cyl_upper], tint, tint4);
+        const double link37 = g2.link(t[th_cyl_lower], tint, tint4);
+        rate[th_cyl_upper] = g1.balance(absorbed[th_cyl_upper], t[th_cyl_upper], link36) * g1.scale;
+        rate[th_cyl_lower] = g2.balance(absorbed[th_cyl_lower], t[th_cyl_lower], link37) * g2.scale;
         const double r38 = diss - a_l * ((sum[0] + sum[1]) + (sum[2] + sum[3])) - a_e * (link37 + link36);
         rate[th_cyl_inside] = r38 * int_scale;
 
@@ -174,10 +176,10 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
     const group_consts g2 = make_group(2, 1);
     double absorbed[10];
     for (int i = 0; i < n; ++i) {
-        absorbed[i] = g0.eps * ir[i] + solar[i] * alpha[0];
+        absorbed[i] = g0.absorbed(solar[i], ir[i], alpha[0]);
     }
-    absorbed[th_prism_upper] = g1.eps * ir[th_prism_upper] + solar[th_prism_upper] * alpha[1];
-    absorbed[th_prism_lower] = g2.eps * ir[th_prism_lower] + solar[th_prism_lower] * alpha[2];
+    absorbed[th_prism_upper] = g1.absorbed(solar[th_prism_upper], ir[th_prism_upper], alpha[1]);
+    absorbed[th_prism_lower] = g2.absorbed(solar[th_prism_lower], ir[th_prism_lower], alpha[2]);
     const double int_scale = inverse_capacity(static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass);
     const double diss = g_pow_state.pow_diss_total;
 
@@ -189,20 +191,14 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
         const double tint4 = th_pow4(tint);
         double sum_lat = 0.0;
         for (int i = 0; i < n; ++i) {
-            const double ti = t[i];
-            const double ti_4 = th_pow4(ti);
-            const double link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
-            rate[i] = (absorbed[i] - g0.emission * ti_4 + link) * g0.scale;
+            const double link = g0.link(t[i], tint, tint4);
+            rate[i] = g0.balance(absorbed[i], t[i], link) * g0.scale;
             sum_lat += link;
         }
-        const double t8 = t[th_prism_upper];
-        const double t9 = t[th_prism_lower];
-        const double t8_4 = th_pow4(t8);
-        const double t9_4 = th_pow4(t9);
-        const double link8 = (tint - t8) * g1.cond + g1.rad * (tint4 - t8_4);
-        const double link9 = (tint - t9) * g2.cond + g2.rad * (tint4 - t9_4);
-        rate[th_prism_upper] = (absorbed[th_prism_upper] - g1.emission * t8_4 + link8) * g1.scale;
-        rate[th_prism_lower] = (absorbed[th_prism_lower] - g2.emission * t9_4 + link9) * g2.scale;
+        const double link8 = g1.link(t[th_prism_upper], tint, tint4);
+        const double link9 = g2.link(t[th_prism_lower], tint, tint4);
+        rate[th_prism_upper] = g1.balance(absorbed[th_prism_upper], t[th_prism_upper], link8) * g1.scale;
+        rate[th_prism_lower] = g2.balance(absorbed[th_prism_lower], t[th_prism_lower], link9) * g2.scale;
         const double r10 = -a_l * sum_lat - a_e * (link9 + link8);
         rate[th_prism_inside] = (diss + r10) * int_scale;
 
@@ -220,7 +216,7 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
     g_pow_state.th_temp_internal = 20.0;
 }
 
-void update_th_cylinder(const double& t, int32_t dt)
+void update_th_cylinder(const double& t, int32_t dt, const pow_flux_terms& terms)
 {
     double alpha[3];
     group_absorptivities(t, alpha);
@@ -237,11 +233,12 @@ void update_th_cylinder(const double& t, int32_t dt)
     azim[th_cyl_lower] = 0.0;
     double solar[38];
     double ir[38];
-    compute_pan_fluxes_absorbed_ir_n(38, elev, azim, solar, ir);
+    compute_pan_fluxes_absorbed_ir_n(38, elev, azim, solar, ir, terms);
     step_th_cylinder_nodes(alpha, solar, ir, dt);
 }
 
-void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[])
+void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[],
+                     const pow_flux_terms& terms)
 {
     double alpha[3];
     group_absorptivities(t, alpha);
@@ -259,7 +256,7 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
     azim[n + 1] = 0.0;
     double sol[10];
     double inf[10];
-    compute_pan_fluxes_absorbed_ir_n(n + 2, elev, azim, sol, inf);
+    compute_pan_fluxes_absorbed_ir_n(n + 2, elev, azim, sol, inf, terms);
     double solar[10] = {};
     double ir[10] = {};
     for (int i = 0; i < n; ++i) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "power/power_env.h"
+
 // Nodes of the cylinder model.
 constexpr int th_cyl_sectors = 36;
 constexpr int th_cyl_upper = 36;
@@ -37,9 +39,10 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
 void step_th_faces_nodes(const double alpha[3], const double solar[10], const double ir[10], int face_count,
                          int32_t dt);
 
-// One thermal step of the cylinder at date t [day count] over dt [s].
-void update_th_cylinder(const double& t, int32_t dt);
+// One thermal step of the cylinder at date t [day count] over dt [s], with the step's flux terms.
+void update_th_cylinder(const double& t, int32_t dt, const pow_flux_terms& terms = current_pow_flux_terms());
 
 // One thermal step of the prism at date t [day count] over dt [s]; azimuths and elevations are the
-// lateral face normals [rad] (pan_face_azimuth, pan_face_elevation).
-void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[]);
+// lateral face normals [rad] (pan_face_azimuth, pan_face_elevation); terms the step's flux terms.
+void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[],
+                     const pow_flux_terms& terms = current_pow_flux_terms());

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "power/power_env.h"
+
 // Stefan-Boltzmann constant used by every thermal node [W/(m2 K4)].
 constexpr double th_sigma = 5.67e-08;
 // Offset between kelvin and degrees Celsius [K].
@@ -36,25 +38,6 @@ inline void th_apply_rate(double& temp, double rate)
 // ones included, follow the law.
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
 
-// compute_th_absorptivity_aging of one coating, kept and given again while the date (as the single the
-// law takes), the coating's parameters and th_date_init are the same.
-class th_absorptivity_memo {
-public:
-    double get(float t, float a0, float a_lim, int32_t t99);
-
-private:
-    float t_ = 0.0f;            // [day count, single] date of value_
-    float a0_ = 0.0f;           // [-] initial absorptivity of the law kept
-    float a_lim_ = 0.0f;        // [-] limit absorptivity of the law kept
-    int32_t t99_ = 0;           // [h] time to 99 % of the law kept
-    int32_t date_init_ = 0;     // [day count] th_date_init of value_
-    double r_ = 0.0;            // [-] a0 / a_lim
-    double k_ = 0.0;            // [1/h] exponent rate of the law
-    bool valid_ = false;        // law can be evaluated
-    bool formed_ = false;       // a law and a value are kept
-    double value_ = 0.0;        // [-] absorptivity at t_
-};
-
 // Absorbed solar flux (direct Sun + albedo) and Earth infrared flux on a surface of normal
 // (theta, phi) [rad], in W/m2: the values of compute_pan_flux_absorbed_solar and compute_pan_flux_ir,
 // with the Earth incidence and view factor evaluated once for both.
@@ -70,5 +53,7 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 
 // One thermal step of the external-panel configuration at date t [day count] over dt [s]; phi is
 // the azimuth of the panel normal [rad]. Ages the eight coatings, takes the fluxes at the panel
-// angle and the face normals from the current environment, then calls step_th_ext_nodes.
-void update_th_ext_panels(const double& t, int32_t dt, double phi);
+// angle and the face normals from the current environment with the step's flux terms, then calls
+// step_th_ext_nodes.
+void update_th_ext_panels(const double& t, int32_t dt, double phi,
+                          const pow_flux_terms& terms = current_pow_flux_terms());

@@ -84,20 +84,6 @@ void apply_preset(const bat_preset& p)
     g_gst.bat_charge_vmax = p.charge_vmax;
 }
 
-// Level fraction and voltage of a characteristic point for a current i (multiples of Cnom) and a
-// temperature t (degC): linear shifts in (t - 25) and log10(i).
-struct curve_point {
-    double x;  // [-] level fraction
-    double v;  // [V] voltage of one accumulator
-};
-
-curve_point point_at(const float (&p)[6], double i, double t)
-{
-    const double l = std::log10(i);
-    const double d = t - 25.0;
-    return {(p[0] + p[1] * d + p[2] * l) / 100.0, p[3] + p[4] * d + p[5] * l};
-}
-
 bool all_finite(const std::vector<double>& v)
 {
     for (double x : v) {
@@ -116,9 +102,58 @@ QLineEdit* make_box(QWidget* parent, const QString& name)
     return e;
 }
 
-const QString temp_labels[5] = {QStringLiteral("-50°C"), QStringLiteral("-25°C"), QStringLiteral("0°C"),
-                                QStringLiteral("25°C"), QStringLiteral("50°C")};
-const double temps[5] = {-50.0, -25.0, 0.0, 25.0, 50.0};
+// Series of a battery curve chart: one curve per rate (multiples of Cnom) and temperature (degC).
+struct curve_series {
+    std::vector<double> currents;
+    std::vector<double> temperatures;
+    QStringList labels;
+};
+
+// At Cnom from -50 to 50 degC.
+curve_series series_by_temperature()
+{
+    return {{1.0, 1.0, 1.0, 1.0, 1.0},
+            {-50.0, -25.0, 0.0, 25.0, 50.0},
+            {QStringLiteral("-50°C"), QStringLiteral("-25°C"), QStringLiteral("0°C"), QStringLiteral("25°C"),
+             QStringLiteral("50°C")}};
+}
+
+// Draws n points (level 0, 0.02, ...) of each series of a battery curve (voltage of one accumulator)
+// into g; false, g untouched, when a curve is not complete or has no value at a point.
+bool draw_curves(conf_chart_widget* g, const QString& title, int n, const curve_series& series,
+                 bool (*complete)(double, double), bool (*curve)(double, double, double, double&))
+{
+    const size_t count = series.currents.size();
+    std::vector<double> xs(n), vs(n * count);
+    for (size_t s = 0; s < count; ++s) {
+        const double i = series.currents[s], t = series.temperatures[s];
+        if (!complete(i, t)) {
+            return false;
+        }
+        for (int r = 0; r < n; ++r) {
+            const double x = 0.02 * r;
+            double v = 0.0;
+            if (!curve(i, t, x, v)) {
+                return false;
+            }
+            xs[r] = x;
+            vs[s * n + r] = v;
+        }
+    }
+    g->clear_data();
+    g->set_column_count(static_cast<int>(2 * count));
+    g->set_row_count(n);
+    g->set_title(title);
+    for (size_t s = 0; s < count; ++s) {
+        g->set_series_label(static_cast<int>(2 * s + 1), series.labels[static_cast<int>(s)]);
+        for (int r = 0; r < n; ++r) {
+            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
+            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
+        }
+    }
+    g->update_chart();
+    return true;
+}
 
 }  // namespace
 
@@ -589,9 +624,8 @@ void power_conf_battery_tab::bat_txt_tc50_LostFocus()
 
 // ---- Charts ----
 
-// Charge characteristic of one accumulator, per current at 25 degC or per temperature at Cnom: a
-// parabola from point 0 tangent at point 1 to the line through points 1 and 2, then the cubic that
-// leaves that line at point 2 and flattens at point 3.
+// Charge characteristic of one accumulator (the battery model's charge curve), per current at 25 degC
+// or per temperature at Cnom, over the state of charge 0 .. a little past point 3.
 bool power_conf_battery_tab::trace_charge_graph()
 {
     const bool by_current = bat_ch_opt_courant->isChecked();
@@ -611,131 +645,28 @@ bool power_conf_battery_tab::trace_charge_graph()
     }
     const int n = static_cast<int>(nf);
 
-    std::vector<double> currents, temperatures;
-    QStringList labels;
-    if (by_current) {
-        currents = {0.2, 0.5, 1.0};
-        temperatures = {25.0, 25.0, 25.0};
-        labels = {QStringLiteral("0.2C"), QStringLiteral("0.5C"), QStringLiteral("C")};
-    } else {
-        currents.assign(5, 1.0);
-        temperatures.assign(temps, temps + 5);
-        labels = QStringList(temp_labels, temp_labels + 5);
-    }
-    std::vector<double> xs(n), vs(n * currents.size());
-    for (size_t s = 0; s < currents.size(); ++s) {
-        const double i = currents[s], t = temperatures[s];
-        const curve_point p0 = point_at(b.bat_ch_pt0, i, t), p1 = point_at(b.bat_ch_pt1, i, t),
-                          p2 = point_at(b.bat_ch_pt2, i, t), p3 = point_at(b.bat_ch_pt3, i, t);
-        if (p1.x == 0.0 || p2.x == p1.x || p3.x == p2.x) {
-            return false;
-        }
-        const double m = (p2.v - p1.v) / (p2.x - p1.x);
-        const double a = (p1.x * m + p0.v - p1.v) / (p1.x * p1.x);
-        const double bb = m - 2.0 * a * p1.x;
-        double c[4];
-        calc_cubic_coefs(m, p2.x, p3.x, p2.v, p3.v, c);
-        for (int r = 0; r < n; ++r) {
-            const double x = 0.02 * r;
-            double v = 0.0;
-            if (x <= p1.x) {
-                v = a * x * x + bb * x + p0.v;
-            } else if (x < p2.x) {
-                v = p1.v + m * (x - p1.x);
-            } else {
-                v = c[0] * x * x * x + c[1] * x * x + c[2] * x + c[3];
-            }
-            xs[r] = x;
-            vs[s * n + r] = v;
-        }
-    }
-    if (!all_finite(vs)) {
-        return false;
-    }
-    conf_chart_widget* g = bat_charge_graph;
-    g->clear_data();
-    const int columns = static_cast<int>(2 * currents.size());
-    g->set_column_count(columns);
-    g->set_row_count(n);
-    g->set_title(by_current ? QStringLiteral("Caractéristiques de charge à 25°C")
-                            : QStringLiteral("Caractéristiques de charge à Cnom"));
-    for (size_t s = 0; s < currents.size(); ++s) {
-        g->set_series_label(static_cast<int>(2 * s + 1), labels[static_cast<int>(s)]);
-        for (int r = 0; r < n; ++r) {
-            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
-            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
-        }
-    }
-    g->update_chart();
-    return true;
+    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0}, {25.0, 25.0, 25.0}, {"0.2C", "0.5C", "C"}}
+                                           : series_by_temperature();
+    return draw_curves(bat_charge_graph,
+                       by_current ? QStringLiteral("Caractéristiques de charge à 25°C")
+                                  : QStringLiteral("Caractéristiques de charge à Cnom"),
+                       n, series, bat_charge_curve_complete, compute_bat_charge_curve);
 }
 
-// Discharge characteristic of one accumulator over the discharged fraction 0..1: a parabola from
-// point 0 tangent at point 1 to the line through points 1 and 2, then a parabola tangent to that line
-// at point 2 that ends at the voltage of point 3 for a fully discharged battery.
+// Discharge characteristic of one accumulator (the battery model's discharge curve) over the
+// discharged fraction 0..1.
 bool power_conf_battery_tab::trace_decharge_graph()
 {
     const bool by_current = bat_dch_opt_courant->isChecked();
-    const bat_rec& b = g_bat;
     const int n = 51;
-    std::vector<double> currents, temperatures;
-    QStringList labels;
-    if (by_current) {
-        currents = {0.2, 0.5, 1.0, 2.0};
-        temperatures = {25.0, 25.0, 25.0, 25.0};
-        labels = {QStringLiteral("0.2C"), QStringLiteral("0.5C"), QStringLiteral("C"), QStringLiteral("2C")};
-    } else {
-        currents.assign(5, 1.0);
-        temperatures.assign(temps, temps + 5);
-        labels = QStringList(temp_labels, temp_labels + 5);
-    }
-    std::vector<double> xs(n), vs(n * currents.size());
-    for (size_t s = 0; s < currents.size(); ++s) {
-        const double i = currents[s], t = temperatures[s];
-        const curve_point p0 = point_at(b.bat_dch_pt0, i, t), p1 = point_at(b.bat_dch_pt1, i, t),
-                          p2 = point_at(b.bat_dch_pt2, i, t), p3 = point_at(b.bat_dch_pt3, i, t);
-        const double end_den = 2.0 * p2.x - 1.0 - p2.x * p2.x;
-        if (p1.x == 0.0 || p2.x == p1.x || end_den == 0.0) {
-            return false;
-        }
-        const double m = (p2.v - p1.v) / (p2.x - p1.x);
-        const double a = (p1.x * m + p0.v - p1.v) / (p1.x * p1.x);
-        const double bb = m - 2.0 * a * p1.x;
-        const double e = ((p2.v - p3.v) + (1.0 - p2.x) * m) / end_den;
-        const double f = m - 2.0 * e * p2.x;
-        const double gg = (2.0 * p2.x - 1.0) * e - m + p3.v;
-        for (int r = 0; r < n; ++r) {
-            const double x = 0.02 * r;
-            double v = 0.0;
-            if (x < p1.x) {
-                v = a * x * x + bb * x + p0.v;
-            } else if (x <= p2.x) {
-                v = p1.v + m * (x - p1.x);
-            } else {
-                v = e * x * x + f * x + gg;
-            }
-            xs[r] = x;
-            vs[s * n + r] = v;
-        }
-    }
-    if (!all_finite(vs)) {
-        return false;
-    }
-    conf_chart_widget* g = bat_decharge_graph;
-    g->clear_data();
-    g->set_row_count(n);
-    g->set_column_count(static_cast<int>(2 * currents.size()));
-    g->set_title(by_current ? QStringLiteral("Caractéristiques de décharge à 25°C")
-                            : QStringLiteral("Caractéristiques de décharge à Cnom"));
-    for (size_t s = 0; s < currents.size(); ++s) {
-        g->set_series_label(static_cast<int>(2 * s + 1), labels[static_cast<int>(s)]);
-        for (int r = 0; r < n; ++r) {
-            g->set_cell(r + 1, static_cast<int>(2 * s + 1), xs[r]);
-            g->set_cell(r + 1, static_cast<int>(2 * s + 2), vs[s * n + r]);
-        }
-    }
-    g->update_chart();
-    return true;
+    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0, 2.0},
+                                                          {25.0, 25.0, 25.0, 25.0},
+                                                          {"0.2C", "0.5C", "C", "2C"}}
+                                           : series_by_temperature();
+    return draw_curves(bat_decharge_graph,
+                       by_current ? QStringLiteral("Caractéristiques de décharge à 25°C")
+                                  : QStringLiteral("Caractéristiques de décharge à Cnom"),
+                       n, series, bat_discharge_curve_complete, compute_bat_discharge_curve);
 }
 
 // Usable capacity in % of the nominal one against the temperature, for discharges at 0.1, 1 and 10
@@ -777,8 +708,7 @@ bool power_conf_battery_tab::trace_cdispo_graph()
     return true;
 }
 
-// Charge left after t days of self-discharge, 100 exp(-t / tau), at 0, 25 and 50 degC; the 25 degC
-// time constant is the geometric mean of those at 0 and 50 degC.
+// Charge left after t days of self-discharge at 0, 25 and 50 degC (the battery model's law).
 bool power_conf_battery_tab::trace_auto_graph()
 {
     const double tau0 = g_bat.bat_selfdis_tau0, tau50 = g_bat.bat_selfdis_tau50;
@@ -787,12 +717,11 @@ bool power_conf_battery_tab::trace_auto_graph()
         return false;
     }
     const int n = static_cast<int>(std::clamp(nf, 0.0, 32767.0));
-    const double tau25 = tau0 * std::pow(tau50 / tau0, 25.0 / 50.0);
-    const double taus[3] = {tau0, tau25, tau50};
+    const double taus[3] = {tau0, compute_bat_selfdis_time_constant(25.0), tau50};
     std::vector<double> ys(3 * n);
     for (int s = 0; s < 3; ++s) {
         for (int r = 0; r < n; ++r) {
-            ys[s * n + r] = 100.0 * std::exp(-static_cast<double>(r) / taus[s]);
+            ys[s * n + r] = compute_bat_selfdis_level(r, taus[s]);
         }
     }
     if (!all_finite(ys)) {

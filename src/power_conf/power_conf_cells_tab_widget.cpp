@@ -4,8 +4,11 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/window_registry_gui.h"
+#include "power/power_cells.h"
+#include "power/power_env.h"
 #include "power/power_domains.h"
 #include "power/power_records.h"
+#include "power/power_thermal_ext.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_window.h"
 
@@ -19,12 +22,11 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace {
-
-constexpr double deg = 0.017453292519943278;  // [rad/deg]
 
 bool finite_grid(const cel_chart_grid& grid)
 {
@@ -67,31 +69,13 @@ QLineEdit* add_box(QGridLayout* grid, int row, int col, const char* name, const 
 
 }  // namespace
 
-// Angular response: the cosine law up to the divergence angle, then a parabola matching the cosine
-// and its slope there and falling to zero at the maximum incidence.
+// Angular response of the cell model in % of normal incidence, whole degrees 0..90.
 bool compute_cel_cosaprox_grid(float div_deg, float max_deg, cel_chart_grid& grid)
 {
-    const double td = div_deg * deg;
-    const double tm = max_deg * deg;
-    const double a = (std::sin(td) * (tm - td) - std::cos(td)) / ((tm - td) * (tm - td));
-    const double b = -std::sin(td) - 2.0 * a * td;
-    const double c = -a * tm * tm - b * tm;
-
     cel_chart_grid out(91, QVector<double>(2, 0.0));
-    int16_t i = 0;
-    for (; i <= 90 && static_cast<float>(i) <= div_deg; ++i) {
+    for (int i = 0; i <= 90; ++i) {
         out[i][0] = i;
-        out[i][1] = 100.0 * std::cos(i * deg);
-    }
-    for (; i <= 90 && static_cast<float>(i) <= max_deg; ++i) {
-        const double x = i * deg;
-        const double p = 100.0 * (a * x * x + b * x + c);
-        out[i][0] = i;
-        out[i][1] = p < 0.0 ? 0.0 : p;
-    }
-    for (; i <= 90; ++i) {
-        out[i][0] = i;
-        out[i][1] = 0.0;
+        out[i][1] = 100.0 * compute_cel_angular_response(i * deg_to_rad, div_deg, max_deg);
     }
     if (!finite_grid(out)) {
         return false;
@@ -100,9 +84,8 @@ bool compute_cel_cosaprox_grid(float div_deg, float max_deg, cel_chart_grid& gri
     return true;
 }
 
-// Array characteristic from the one-diode model fitted on the cell's Isc, Imp, Voc and Vmp:
-// I = Isc - I0 (exp(V/a) - 1), a = (Voc - Vmp) / ln(Isc / (Isc - Imp)), I0 = Isc / (exp(Voc/a) - 1),
-// scaled by the cells in series (voltage) and the strings in parallel (current).
+// Array characteristic of the cell model's one-diode fit at the reference temperature, 50 and 75 degC,
+// from short circuit to the strings' open-circuit voltage in 100 steps; no negative current is shown.
 bool compute_cel_charac_grid(bool eol, bool power, cel_chart_grid& grid)
 {
     const cel_rec& cel = g_cel;
@@ -110,39 +93,18 @@ bool compute_cel_charac_grid(bool eol, bool power, cel_chart_grid& grid)
         return false;
     }
     cel_chart_grid out(101, QVector<double>(6, 0.0));
-    const float temps[3] = {cel.cel_temp_ref, 50.0f, 75.0f};
+    const double temps[3] = {cel.cel_temp_ref, 50.0, 75.0};  // [degC]
     for (int curve = 0; curve < 3; ++curve) {
-        float voc = cel.cel_voc;
-        float vmp = cel.cel_vmp;
-        float imp = cel.cel_imp;
-        float isc = cel.cel_isc;
-        if (curve > 0) {
-            const float dt = temps[curve] - cel.cel_temp_ref;
-            voc = cel.cel_voc + dt * cel.cel_dvoc_dt;
-            vmp = cel.cel_vmp + dt * cel.cel_dvmp_dt;
-            imp = cel.cel_imp + dt * cel.cel_dimp_dt;
-            isc = cel.cel_isc + dt * cel.cel_disc_dt;
-        }
-        if (eol) {
-            voc *= cel.cel_voc_ratio;
-            vmp *= cel.cel_vmp_ratio;
-            imp *= cel.cel_imp_ratio;
-            isc *= cel.cel_isc_ratio;
-        }
-        if (!(isc > imp) || !(voc > vmp)) {
+        const cel_diode_fit fit = compute_cel_diode_fit(temps[curve] + th_kelvin, eol);
+        if (!fit.valid) {
             return false;
         }
-        const double a = static_cast<double>(voc - vmp) / std::log(static_cast<double>(isc) / (isc - imp));
-        const double i0 = isc / (std::exp(voc / a) - 1.0);
-        for (int k = 1; k <= 101; ++k) {
-            const float v = static_cast<float>(k - 1) * voc / 100.0f * cel.cel_nb_series;
-            float cur = static_cast<float>(cel.cel_nb_parallel *
-                                           (isc - i0 * (std::exp(v / a / cel.cel_nb_series) - 1.0)));
-            if (cur < 0.0f) {
-                cur = 0.0f;
-            }
-            out[k - 1][2 * curve] = v;
-            out[k - 1][2 * curve + 1] = power ? static_cast<double>(v * cur) : static_cast<double>(cur);
+        const double voc = fit.voc * cel.cel_nb_series;  // [V] open circuit of the strings
+        for (int k = 0; k <= 100; ++k) {
+            const double v = k * voc / 100.0;
+            const double current = std::max(0.0, compute_cel_array_current(fit, v));
+            out[k][2 * curve] = v;
+            out[k][2 * curve + 1] = power ? v * current : current;
         }
     }
     if (!finite_grid(out)) {
@@ -387,7 +349,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     bind(cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), nullptr,
          [this, &c] {
              // Beginning-of-life efficiency whatever the option.
-             c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
+             c.cel_eff = compute_cel_nominal_efficiency(false);
              lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
          },
          QStringLiteral("0.00"));
@@ -504,7 +466,7 @@ void power_conf_cells_tab::cel_opt_beol_Click(int /*index*/)
             box->setEnabled(false);
             box->setText(QStringLiteral("1"));
         }
-        c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
+        c.cel_eff = compute_cel_nominal_efficiency(false);
     } else if (cel_opt_beol[1]->isChecked()) {
         cel_eol = -1;
         const float ratios[4] = {c.cel_isc_ratio, c.cel_imp_ratio, c.cel_voc_ratio, c.cel_vmp_ratio};
@@ -512,8 +474,7 @@ void power_conf_cells_tab::cel_opt_beol_Click(int /*index*/)
             boxes[i]->setEnabled(true);
             boxes[i]->setText(general_text(ratios[i]));
         }
-        c.cel_eff = static_cast<float>(c.cel_imp_ratio * c.cel_imp * c.cel_vmp * c.cel_vmp_ratio * 10000.0 /
-                                       1368.0 / c.cel_surface);
+        c.cel_eff = compute_cel_nominal_efficiency(true);
     }
     lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
     trace_charac_graph();

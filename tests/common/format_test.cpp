@@ -548,3 +548,15 @@ TEST_F(ParseNumber, SameValueAsLocaleReader)
         }
     }
 }
+
+TEST(FormatDuration, HoursMinutesSeconds)
+{
+    // 3725 s = 1 h 2 min 5 s; 3 600 000 s = 1000 h; a negative duration shows as zero.
+    const struct {
+        int32_t s;
+        const char* text;
+    } rows[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {90061, "25:01:01"},
+                {3600000, "1000:00:00"}, {-5, "00:00:00"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(format_duration(r.s), QString::fromLatin1(r.text)) << r.s;
+}

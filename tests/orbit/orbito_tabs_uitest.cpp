@@ -235,14 +235,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<float>("stored");
         QTest::addColumn<QString>("message");  // start of the message, empty for none
-        QTest::newRow("albedo 1") << "env_txt_albedo" << 2 << "1" << 1.0f << "";
-        QTest::newRow("albedo 0") << "env_txt_albedo" << 2 << "0" << 0.0f << "";
-        QTest::newRow("albedo 0,5") << "env_txt_albedo" << 11 << "0,5" << 0.5f << "";
-        QTest::newRow("albedo 1,01") << "env_txt_albedo" << 2 << "1,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : ";
-        QTest::newRow("albedo -0,01") << "env_txt_albedo" << 2 << "-0,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : ";
-        QTest::newRow("ir 0") << "env_txt_ir" << 5 << "0" << 0.0f << "";
-        QTest::newRow("ir 250,5") << "env_txt_ir" << 5 << "250,5" << 250.5f << "";
-        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur insuffisante! Saisissez une valeur >= 0";
+        QTest::addColumn<QString>("shown");    // text of the field and of the month's chart cell
+        QTest::newRow("albedo 1") << "env_txt_albedo" << 2 << "1" << 1.0f << "" << "1";
+        QTest::newRow("albedo 0") << "env_txt_albedo" << 2 << "0" << 0.0f << "" << "0";
+        QTest::newRow("albedo 0,5") << "env_txt_albedo" << 11 << "0,5" << 0.5f << "" << "0,5";
+        QTest::newRow("albedo 1,01") << "env_txt_albedo" << 2 << "1,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : " << "0,38";
+        QTest::newRow("albedo -0,01") << "env_txt_albedo" << 2 << "-0,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : " << "0,38";
+        QTest::newRow("ir 0") << "env_txt_ir" << 5 << "0" << 0.0f << "" << "0";
+        QTest::newRow("ir 250,5") << "env_txt_ir" << 5 << "250,5" << 250.5f << "" << "250,5";
+        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur insuffisante! Saisissez une valeur >= 0" << "237";
     }
 
     void env_albedo_ir_commit()
@@ -252,6 +253,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(float, stored);
         QFETCH(QString, message);
+        QFETCH(QString, shown);
         make_page<orbito_env_tab>();
         auto* page = host_->findChild<orbito_env_tab*>();
         const bool albedo = field == QStringLiteral("env_txt_albedo");
@@ -259,8 +261,8 @@ private slots:
         type_and_leave(ctl(field.toLatin1().constData()), typed, !message.isEmpty());
         const float* arr = albedo ? g_env.env_albedo_month : g_env.env_ir_month;
         QCOMPARE(arr[month], stored);
-        QCOMPARE(ctl(field.toLatin1().constData())->text(), general_text(stored));
-        QCOMPARE(page->chart_cell(month + 1, albedo ? 3 : 2), general_text(stored));
+        QCOMPARE(ctl(field.toLatin1().constData())->text(), shown);
+        QCOMPARE(page->chart_cell(month + 1, albedo ? 3 : 2), shown);
         // Only that month's cell moves.
         QCOMPARE(page->chart_cell(month == 0 ? 2 : 1, albedo ? 3 : 2), albedo ? QStringLiteral("0,38") : QStringLiteral("237"));
         if (message.isEmpty()) {
@@ -286,14 +288,18 @@ private slots:
         QTest::addColumn<QString>("var_text");
         QTest::addColumn<QList<float>>("months");  // Jan, Apr, Jul, Oct
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("april_cell");  // chart cell of April, the value to 7 digits
         // 0.38 + 0.05 sin((m - 0) pi / 6): April sin(pi/2) = 1 -> 0.43, October sin(3 pi / 2) -> 0.33.
-        QTest::newRow("0.05 around 0.38") << 0.38f << "0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << "";
-        QTest::newRow("negative") << 0.38f << "-0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << "";
+        QTest::newRow("0.05 around 0.38") << 0.38f << "0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << ""
+                                          << "0,43";
+        QTest::newRow("negative") << 0.38f << "-0,05" << "0,05" << QList<float>{0.38f, 0.43f, 0.38f, 0.33f} << ""
+                                  << "0,43";
         // Limit 1 - 0.7 = 0.3 when the mean is above 0.5.
-        QTest::newRow("0.3 around 0.7") << 0.7f << "0,3" << "0,3" << QList<float>{0.7f, 1.0f, 0.7f, 0.4f} << "";
+        QTest::newRow("0.3 around 0.7") << 0.7f << "0,3" << "0,3" << QList<float>{0.7f, 1.0f, 0.7f, 0.4f} << "" << "1";
         QTest::newRow("0.31 around 0.7") << 0.7f << "0,31" << "0" << QList<float>{0.7f, 0.7f, 0.7f, 0.7f}
-                                         << "Valeur excessive !! Saisissez une valeur <= 0,3";
-        QTest::newRow("0.38 around 0.38") << 0.38f << "0,38" << "0,38" << QList<float>{0.38f, 0.76f, 0.38f, 0.0f} << "";
+                                         << "Valeur excessive !! Saisissez une valeur <= 0,3" << "0,7";
+        QTest::newRow("0.38 around 0.38") << 0.38f << "0,38" << "0,38" << QList<float>{0.38f, 0.76f, 0.38f, 0.0f} << ""
+                                          << "0,76";
     }
 
     void env_sine_rule()
@@ -303,6 +309,7 @@ private slots:
         QFETCH(QString, var_text);
         QFETCH(QList<float>, months);
         QFETCH(QString, message);
+        QFETCH(QString, april_cell);
         make_page<orbito_env_tab>();
         type_and_leave(ctl("env_txt_albedo"), general_text(mean));
         QCOMPARE(g_env.env_albedo_month[0], mean);
@@ -314,7 +321,7 @@ private slots:
             QVERIFY2(std::fabs(g_env.env_albedo_month[idx[k]] - months[k]) < 1e-6, qPrintable(QString::number(idx[k])));
         }
         auto* page = host_->findChild<orbito_env_tab*>();
-        QCOMPARE(page->chart_cell(4, 3), general_text(g_env.env_albedo_month[3]));
+        QCOMPARE(page->chart_cell(4, 3), april_cell);
         if (message.isEmpty()) {
             QVERIFY(messages_.isEmpty());
         } else {

@@ -291,3 +291,47 @@ TEST_F(BatteryModel, SolversWithoutRootReturnAFinitePositiveRate)
     EXPECT_TRUE(std::isfinite(i3) && i3 > 0.0);
     EXPECT_TRUE(messages_.empty());
 }
+
+TEST_F(BatteryModel, CurvesForChartsNeitherMessageNorCutAtEmpty)
+{
+    // Default nickel curves at rate 1, 25 degC (see DischargeCurveValues): depth 1 gives V3 = 1.0 V and
+    // depth 0.5 the straight part 1.21 - 0.35 x 0.0125 = 1.205625 V; the charge curve at 0.4 gives
+    // 1.4 + 0.25 x 0.02 = 1.405 V (ChargeCurveValues).
+    double v = 0.0;
+    ASSERT_TRUE(compute_bat_discharge_curve(1.0, 25.0, 1.0, v));
+    EXPECT_NEAR(v, 1.0, 1e-9);
+    ASSERT_TRUE(compute_bat_discharge_curve(1.0, 25.0, 0.5, v));
+    EXPECT_NEAR(v, 1.205625, 2e-6);
+    ASSERT_TRUE(compute_bat_charge_curve(1.0, 25.0, 0.4, v));
+    EXPECT_NEAR(v, 1.405, 2e-6);
+    EXPECT_TRUE(bat_charge_curve_complete(1.0, 25.0));
+    EXPECT_TRUE(bat_discharge_curve_complete(1.0, 25.0));
+
+    // Point 2 at the level of point 1: the charge curve is undefined, and no message is shown.
+    g_bat.bat_ch_pt2[0] = 15.0f;
+    g_bat.bat_ch_pt2[1] = 0.1f;
+    EXPECT_FALSE(compute_bat_charge_curve(1.0, 25.0, 0.4, v));
+    EXPECT_FALSE(bat_charge_curve_complete(1.0, 25.0));
+    // Point 1 at level 0: the curve has no starting parabola, so it is not complete.
+    set_model_defaults();
+    for (int k = 0; k < 3; ++k)
+        g_bat.bat_ch_pt1[k] = 0.0f;
+    EXPECT_FALSE(bat_charge_curve_complete(1.0, 25.0));
+    // Discharge point 2 at depth 1: no end parabola.
+    g_bat.bat_dch_pt2[0] = 100.0f;
+    g_bat.bat_dch_pt2[1] = 0.0f;
+    g_bat.bat_dch_pt2[2] = 0.0f;
+    EXPECT_FALSE(bat_discharge_curve_complete(1.0, 25.0));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BatteryModel, SelfDischarge)
+{
+    // Defaults: 100 days at 0 degC, 15 days at 50 degC; at 25 degC the geometric mean
+    // sqrt(100 x 15) = 38.729833 days. After 100 days at 0 degC, 100 e^-1 = 36.787944 %.
+    EXPECT_NEAR(compute_bat_selfdis_time_constant(0.0), 100.0, 1e-12);
+    EXPECT_NEAR(compute_bat_selfdis_time_constant(25.0), 38.729833, 1e-6);
+    EXPECT_NEAR(compute_bat_selfdis_time_constant(50.0), 15.0, 1e-12);
+    EXPECT_NEAR(compute_bat_selfdis_level(100.0, 100.0), 36.787944, 1e-6);
+    EXPECT_EQ(compute_bat_selfdis_level(0.0, 15.0), 100.0);
+}

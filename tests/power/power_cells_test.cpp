@@ -210,3 +210,27 @@ TEST_F(CellsAndArray, StartUpDefaultsDeliverNoPower)
     EXPECT_EQ(g_pow_state.pow_cell_eff[0], 0.0f);
     EXPECT_EQ(g_pow_state.pow_array_power, 0.0);
 }
+
+TEST(CellModel, DiodeFitAndNominalEfficiency)
+{
+    set_model_defaults();  // AsGa: Isc 0.53 A, Imp 0.5 A, Voc 1.0 V, Vmp 0.86 V at 28 degC, 16 cm2
+    // Vmp Imp / (1368 W/m2 x 16e-4 m2) = 0.43 / 2.1888 = 0.196455; end of life with Imp/Imp0 = 0.85:
+    // 0.85 x 0.196455 = 0.166987.
+    EXPECT_NEAR(compute_cel_nominal_efficiency(false), 0.196455, 1e-6);
+    g_cel.cel_imp_ratio = 0.85f;
+    EXPECT_NEAR(compute_cel_nominal_efficiency(true), 0.166987, 1e-6);
+
+    // At 28 degC: Vt = 0.14 / ln(0.53 / 0.03) = 0.048752 V; the fit passes through short circuit,
+    // the maximum-power point and open circuit (one cell, one string).
+    const cel_diode_fit f = compute_cel_diode_fit(28.0 + 273.15, false);
+    ASSERT_TRUE(f.valid);
+    EXPECT_NEAR(f.vt, 0.048752, 1e-6);
+    EXPECT_NEAR(compute_cel_array_current(f, 0.0), 0.53, 1e-7);
+    EXPECT_NEAR(compute_cel_array_current(f, 0.86), 0.5, 1e-6);
+    EXPECT_NEAR(compute_cel_array_current(f, 1.0), 0.0, 1e-6);
+    EXPECT_EQ(compute_cel_array_current(f, 1.01), 0.0);  // above open circuit
+    // 50 degC: Isc = 0.53 + 22 x 0.0003 = 0.5366 A.
+    EXPECT_NEAR(compute_cel_diode_fit(50.0 + 273.15, false).isc, 0.5366, 1e-6);
+    g_cel.cel_imp = 0.6f;  // above Isc: no fit
+    EXPECT_FALSE(compute_cel_diode_fit(28.0 + 273.15, false).valid);
+}
