@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -57,9 +56,7 @@ void show_grid(conf_chart_widget* chart, const cel_chart_grid& grid, const QStri
 QLineEdit* add_box(QGridLayout* grid, int row, int col, const char* name, const QString& caption)
 {
     auto* label = new QLabel(caption);
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaximumWidth(90);
+    QLineEdit* box = make_box(nullptr, QString::fromLatin1(name), 90);
     grid->addWidget(label, row, col);
     grid->addWidget(box, row, col + 1);
     return box;
@@ -269,75 +266,36 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         }
     });
 
-    // Field commits: convert, check the bounds, store, correct the coupled value, show, redraw.
+    // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
-    using check_fn = std::function<float(field_ctrl&, float value, float current)>;
     const auto general = [](QLineEdit* box, float v) { box->setText(general_text(v)); };
-    const auto bind = [this, general](QLineEdit* box, float& var, check_fn check, std::function<void()> correct,
-                                      std::function<void()> after, const QString& pattern) {
-        commit_on_focus_out(
-            box,
-            [box, &var, check, correct, after, pattern, general] {
-                line_edit_ctrl ctrl(box);
-                float value = conv_sng(ctrl, box->text(), var);
-                if (check) {
-                    value = check(ctrl, value, var);
-                }
-                var = value;
-                if (correct) {
-                    correct();
-                }
-                if (pattern.isEmpty()) {
-                    general(box, var);
-                } else {
-                    box->setText(format_number(var, pattern));
-                }
-                if (after) {
-                    after();
-                }
-            },
-            false);
-    };
-    const auto in = [](const num_domain& d) -> check_fn {
-        return [&d](field_ctrl& ctrl, float value, float current) {
-            return static_cast<float>(check_domain(ctrl, value, d, current));
-        };
-    };
+    const auto in = [](const num_domain& d) { return in_domain<float>(d); };
     const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
+    const auto none = enter_key::ignored;
 
-    bind(cel_txt_isc, c.cel_isc, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_isc <= c.cel_imp) {
-                 c.cel_isc = static_cast<float>(c.cel_imp + 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_imp, c.cel_imp, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_imp >= c.cel_isc) {
-                 c.cel_imp = static_cast<float>(c.cel_isc - 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_voc, c.cel_voc, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_voc <= c.cel_vmp) {
-                 c.cel_voc = static_cast<float>(c.cel_vmp + 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_vmp, c.cel_vmp, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_vmp >= c.cel_voc) {
-                 c.cel_vmp = static_cast<float>(c.cel_voc - 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
+    // A short-circuit or open-circuit value stays above its maximum-power value, which stays below it:
+    // a value that would cross is moved 0.02 past the other one.
+    const auto above = [in](const num_domain& d, const float& other) -> field_check<float> {
+        return [check = in(d), &other](field_ctrl& ctrl, float value, float current) -> double {
+            const float v = static_cast<float>(check(ctrl, value, current));
+            return v <= other ? static_cast<float>(other + 0.02) : v;
+        };
+    };
+    const auto below = [in](const num_domain& d, const float& other) -> field_check<float> {
+        return [check = in(d), &other](field_ctrl& ctrl, float value, float current) -> double {
+            const float v = static_cast<float>(check(ctrl, value, current));
+            return v >= other ? static_cast<float>(other - 0.02) : v;
+        };
+    };
+    bind_field(cel_txt_isc, c.cel_isc, above(pow_dom::cel_iv, c.cel_imp), none, charac);
+    bind_field(cel_txt_imp, c.cel_imp, below(pow_dom::cel_iv, c.cel_isc), none, charac);
+    bind_field(cel_txt_voc, c.cel_voc, above(pow_dom::cel_iv, c.cel_vmp), none, charac);
+    bind_field(cel_txt_vmp, c.cel_vmp, below(pow_dom::cel_iv, c.cel_voc), none, charac);
+    bind_field(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), none, charac);
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
@@ -349,61 +307,58 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         general(cel_txt_radvoc, c.cel_voc_ratio);
         general(cel_txt_radvmp, c.cel_vmp_ratio);
     };
-    bind(cel_txt_radisc, c.cel_isc_ratio, in(pow_dom::cel_ratio),
-         [&c, show_current_pair] {
-             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-                 c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
-             }
-             show_current_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radimp, c.cel_imp_ratio, in(pow_dom::cel_ratio),
-         [&c, show_current_pair] {
-             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-                 c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
-             }
-             show_current_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radvoc, c.cel_voc_ratio, in(pow_dom::cel_ratio),
-         [&c, show_voltage_pair] {
-             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-                 c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
-             }
-             show_voltage_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radvmp, c.cel_vmp_ratio, in(pow_dom::cel_ratio),
-         [&c, show_voltage_pair] {
-             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-                 c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
-             }
-             show_voltage_pair();
-         },
-         charac, QString());
+    bind_field(cel_txt_radisc, c.cel_isc_ratio, in(pow_dom::cel_ratio), none, [&c, show_current_pair, charac] {
+        if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
+            c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
+        }
+        show_current_pair();
+        charac();
+    });
+    bind_field(cel_txt_radimp, c.cel_imp_ratio, in(pow_dom::cel_ratio), none, [&c, show_current_pair, charac] {
+        if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
+            c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
+        }
+        show_current_pair();
+        charac();
+    });
+    bind_field(cel_txt_radvoc, c.cel_voc_ratio, in(pow_dom::cel_ratio), none, [&c, show_voltage_pair, charac] {
+        if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
+            c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
+        }
+        show_voltage_pair();
+        charac();
+    });
+    bind_field(cel_txt_radvmp, c.cel_vmp_ratio, in(pow_dom::cel_ratio), none, [&c, show_voltage_pair, charac] {
+        if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
+            c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
+        }
+        show_voltage_pair();
+        charac();
+    });
 
-    bind(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), nullptr, charac, QString());
-    bind(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), nullptr, charac, QString());
-    bind(cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), nullptr,
-         [this, &c] {
-             // Beginning-of-life efficiency whatever the option.
-             c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
-             lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
-         },
-         QStringLiteral("0.00"));
-    bind(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), nullptr, charac, QString());
-    bind(cel_txt_tetad, c.cel_incidence_div,
-         [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-             return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
-         },
-         nullptr, cosaprox, QString());
-    bind(cel_txt_tetam, c.cel_incidence_max,
-         [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-             return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
-         },
-         nullptr, cosaprox, QString());
+    bind_field(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), none, charac);
+    bind_field(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), none, charac);
+    bind_field(
+        cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), none,
+        [this, &c] {
+            // Beginning-of-life efficiency whatever the option.
+            c.cel_eff = static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / 1368.0 / c.cel_surface);
+            lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+        },
+        QStringLiteral("0.00"));
+    bind_field(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), none, charac);
+    bind_field(cel_txt_tetad, c.cel_incidence_div,
+               [&c](field_ctrl& ctrl, float value, float current) {
+                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
+                   return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
+               },
+               none, cosaprox);
+    bind_field(cel_txt_tetam, c.cel_incidence_max,
+               [&c](field_ctrl& ctrl, float value, float current) {
+                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
+                   return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
+               },
+               none, cosaprox);
 }
 
 power_conf_cells_tab::~power_conf_cells_tab()
