@@ -80,22 +80,16 @@ void att_conf_control_tab::build_ui()
         bind_silent(a_con[i], g_att_ctl.att_setpoint[i], as_typed, enter_key::ignored);
     }
     // The axis fields act on the axes the lists show at the moment of the commit.
-    bind_silent(gain, [this] {
-        select_axe(axe_ctl, axe_roue);
-        return &g_att_ctl.att_ctl_gain[axe_ctl];
-    }, as_typed, enter_key::commits);
-    bind_silent(t_const, [this] {
-        select_axe(axe_ctl, axe_roue);
-        return &g_att_ctl.att_ctl_tconst[axe_ctl];
-    }, as_typed, enter_key::commits);
-    bind_silent(vs_r, [this] {
-        select_axe(axe_ctl, axe_roue);
-        return &g_att_ctl.att_kwheel_sat_speed[axe_roue];
-    }, as_typed, enter_key::commits);
-    bind_silent(in_roue, [this] {
-        select_axe(axe_ctl, axe_roue);
-        return &g_att_ctl.att_kwheel_inertia[axe_roue];
-    }, as_typed, enter_key::commits);
+    const auto bind_axis = [this, &as_typed](QLineEdit* box, double (&values)[3], const int16_t& axis) {
+        bind_silent(box, [this, &values, &axis] {
+            select_axe(axe_ctl, axe_roue);
+            return &values[axis];
+        }, as_typed, enter_key::commits);
+    };
+    bind_axis(gain, g_att_ctl.att_ctl_gain, axe_ctl);
+    bind_axis(t_const, g_att_ctl.att_ctl_tconst, axe_ctl);
+    bind_axis(vs_r, g_att_ctl.att_kwheel_sat_speed, axe_roue);
+    bind_axis(in_roue, g_att_ctl.att_kwheel_inertia, axe_roue);
     connect(cmb_axes, &QComboBox::currentIndexChanged, this, [this](int) { cmb_axes_Click(); });
     connect(cmb_axe_roue, &QComboBox::currentIndexChanged, this, [this](int) { cmb_axe_roue_Click(); });
 }

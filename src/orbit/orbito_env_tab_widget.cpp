@@ -142,29 +142,21 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     connect(env_list_months_ir_, &QComboBox::currentIndexChanged, this, [this] { env_list_months_ir_Click(); });
     connect(env_cmd_isoterre_, &QPushButton::clicked, this, [this] { env_cmd_isoterre_Click(); });
     connect(env_cmd_sin_, &QPushButton::clicked, this, [this] { env_cmd_sin_Click(); });
-    // Albedo and infrared of the month each list shows; no month shown, nothing to commit.
-    bind_field<float>(
-        env_txt_albedo_,
-        [this]() -> float* {
-            const int m = env_list_months_alb_->currentIndex();
-            return (m >= 0 && m < 12) ? &g_env.env_albedo_month[m] : nullptr;
-        },
-        in_domain<float>(pow_dom::albedo), enter_key::ignored,
-        [this] {
-            const int m = env_list_months_alb_->currentIndex();
-            set_chart_cell(m + 1, 3, general_text(g_env.env_albedo_month[m]));
-        });
-    bind_field<float>(
-        env_txt_ir_,
-        [this]() -> float* {
-            const int m = env_list_months_ir_->currentIndex();
-            return (m >= 0 && m < 12) ? &g_env.env_ir_month[m] : nullptr;
-        },
-        in_domain<float>(pow_dom::earth_ir), enter_key::ignored,
-        [this] {
-            const int m = env_list_months_ir_->currentIndex();
-            set_chart_cell(m + 1, 2, general_text(g_env.env_ir_month[m]));
-        });
+    // Albedo and infrared of the month each list shows (no month shown, nothing to commit); the chart
+    // column follows.
+    const auto bind_month = [this](QLineEdit* box, QComboBox* months, float (&values)[12], const num_domain& d,
+                                   int column) {
+        const auto month = [months] {
+            const int m = months->currentIndex();
+            return (m >= 0 && m < 12) ? m : -1;
+        };
+        bind_field<float>(
+            box, [month, &values]() -> float* { return month() < 0 ? nullptr : &values[month()]; }, in_domain<float>(d),
+            enter_key::ignored,
+            [this, month, &values, column] { set_chart_cell(month() + 1, column, general_text(values[month()])); });
+    };
+    bind_month(env_txt_albedo_, env_list_months_alb_, g_env.env_albedo_month, pow_dom::albedo, 3);
+    bind_month(env_txt_ir_, env_list_months_ir_, g_env.env_ir_month, pow_dom::earth_ir, 2);
     for (int i = 0; i < 2; ++i) {
         commit_on_focus_out(env_txt_flux_[i], [this, i] { env_txt_flux_LostFocus(i); }, false);
     }

@@ -268,7 +268,6 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
     // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
-    const auto general = [](QLineEdit* box, float v) { box->setText(general_text(v)); };
     const auto in = [](const num_domain& d) { return in_domain<float>(d); };
     const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
@@ -299,42 +298,32 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
-    const auto show_current_pair = [this, &c, general] {
-        general(cel_txt_radisc, c.cel_isc_ratio);
-        general(cel_txt_radimp, c.cel_imp_ratio);
+    const auto bind_ratio_pair = [charac](QLineEdit* hi_box, float& hi_ratio, const float& hi, QLineEdit* mp_box,
+                                          float& mp_ratio, const float& mp) {
+        const auto show_pair = [hi_box, mp_box, &hi_ratio, &mp_ratio] {
+            hi_box->setText(general_text(hi_ratio));
+            mp_box->setText(general_text(mp_ratio));
+        };
+        const auto crossed = [&] { return mp * mp_ratio >= hi * hi_ratio; };
+        bind_field(hi_box, hi_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
+                   [&hi_ratio, &mp_ratio, &hi, &mp, crossed, show_pair, charac] {
+                       if (crossed()) {
+                           mp_ratio = static_cast<float>(hi_ratio * 0.98 * hi / mp);
+                       }
+                       show_pair();
+                       charac();
+                   });
+        bind_field(mp_box, mp_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
+                   [&hi_ratio, &mp_ratio, &hi, &mp, crossed, show_pair, charac] {
+                       if (crossed()) {
+                           hi_ratio = static_cast<float>(mp_ratio * 1.02 * mp / hi);
+                       }
+                       show_pair();
+                       charac();
+                   });
     };
-    const auto show_voltage_pair = [this, &c, general] {
-        general(cel_txt_radvoc, c.cel_voc_ratio);
-        general(cel_txt_radvmp, c.cel_vmp_ratio);
-    };
-    bind_field(cel_txt_radisc, c.cel_isc_ratio, in(pow_dom::cel_ratio), none, [&c, show_current_pair, charac] {
-        if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-            c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
-        }
-        show_current_pair();
-        charac();
-    });
-    bind_field(cel_txt_radimp, c.cel_imp_ratio, in(pow_dom::cel_ratio), none, [&c, show_current_pair, charac] {
-        if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-            c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
-        }
-        show_current_pair();
-        charac();
-    });
-    bind_field(cel_txt_radvoc, c.cel_voc_ratio, in(pow_dom::cel_ratio), none, [&c, show_voltage_pair, charac] {
-        if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-            c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
-        }
-        show_voltage_pair();
-        charac();
-    });
-    bind_field(cel_txt_radvmp, c.cel_vmp_ratio, in(pow_dom::cel_ratio), none, [&c, show_voltage_pair, charac] {
-        if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-            c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
-        }
-        show_voltage_pair();
-        charac();
-    });
+    bind_ratio_pair(cel_txt_radisc, c.cel_isc_ratio, c.cel_isc, cel_txt_radimp, c.cel_imp_ratio, c.cel_imp);
+    bind_ratio_pair(cel_txt_radvoc, c.cel_voc_ratio, c.cel_voc, cel_txt_radvmp, c.cel_vmp_ratio, c.cel_vmp);
 
     bind_field(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), none, charac);
     bind_field(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), none, charac);

@@ -137,37 +137,33 @@ void bind_min(QLineEdit* box, sng_member var, bool incl)
     bind_in(box, std::move(var), incl ? pow_dom::non_negative : pow_dom::positive);
 }
 
-void bind_unit(QLineEdit* box, sng_member var)
-{
-    bind_in(box, std::move(var), pow_dom::unit);
-}
+// Optical properties of a surface node, node() at the moment of the commit: initial absorptivity
+// (0 <= v < limit), limit absorptivity (initial < v <= 1), ageing time [h] (a whole number above 0),
+// emissivity.
+struct optics_boxes {
+    QLineEdit* alpha_init;
+    QLineEdit* alpha_lim;
+    QLineEdit* t99;
+    QLineEdit* epsilon;
+};
 
-// Initial absorptivity: 0 <= v < limit.
-void bind_alpha_init(QLineEdit* box, sng_member var, sng_member lim)
+void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
+                 const std::function<int()>& node)
 {
-    bind_field<float>(box, std::move(var),
-                      [lim](field_ctrl& c, float v, float cur) {
+    bind_field<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
+                      [=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
-                          return check_range(c, v, *lim(), false, d.vmin, d.incl_min, cur);
+                          return check_range(c, v, alpha_lim[node()], false, d.vmin, d.incl_min, cur);
                       },
                       enter_key::ignored);
-}
-
-// Limit absorptivity: initial < v <= 1.
-void bind_alpha_lim(QLineEdit* box, sng_member var, sng_member init)
-{
-    bind_field<float>(box, std::move(var),
-                      [init](field_ctrl& c, float v, float cur) {
+    bind_field<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
+                      [=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
-                          return check_range(c, v, d.vmax, d.incl_max, *init(), false, cur);
+                          return check_range(c, v, d.vmax, d.incl_max, alpha_init[node()], false, cur);
                       },
                       enter_key::ignored);
-}
-
-// Ageing time [h]: a whole number above 0.
-void bind_t99(QLineEdit* box, std::function<int32_t*()> var)
-{
-    bind_field<int32_t>(box, std::move(var), in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
+    bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
+    bind_in(boxes.epsilon, [=] { return &epsilon[node()]; }, pow_dom::unit);
 }
 
 QString int_text(int32_t v)
@@ -344,12 +340,8 @@ void power_conf_thermal_tab::connect_thbd_commits()
 {
     thbd_rec& t = g_thbd;
     for (int g = 0; g < 3; ++g) {
-        bind_alpha_init(thbd_txt_falfa0[g], [&t, g] { return &t.thbd_alpha_init[g]; },
-                        [&t, g] { return &t.thbd_alpha_lim[g]; });
-        bind_alpha_lim(thbd_txt_falfa1[g], [&t, g] { return &t.thbd_alpha_lim[g]; },
-                       [&t, g] { return &t.thbd_alpha_init[g]; });
-        bind_t99(thbd_txt_ft99[g], [&t, g] { return &t.thbd_t99[g]; });
-        bind_unit(thbd_txt_fepsi[g], [&t, g] { return &t.thbd_epsilon[g]; });
+        bind_optics({thbd_txt_falfa0[g], thbd_txt_falfa1[g], thbd_txt_ft99[g], thbd_txt_fepsi[g]}, t.thbd_alpha_init,
+                    t.thbd_alpha_lim, t.thbd_t99, t.thbd_epsilon, [g] { return g; });
         bind_min(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, false);
         bind_min(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, false);
         bind_temperature(thbd_txt_ftini[g], [&t, g] { return &t.thbd_temp_init[g]; });
@@ -366,12 +358,8 @@ void power_conf_thermal_tab::connect_thex_commits()
 {
     thex_rec& t = g_thex;
     for (int i = 0; i < 2; ++i) {
-        bind_alpha_init(thex_txt_alfa0[i], [&t, i] { return &t.thex_alpha_init[i]; },
-                        [&t, i] { return &t.thex_alpha_lim[i]; });
-        bind_alpha_lim(thex_txt_alfa1[i], [&t, i] { return &t.thex_alpha_lim[i]; },
-                       [&t, i] { return &t.thex_alpha_init[i]; });
-        bind_t99(thex_txt_t99[i], [&t, i] { return &t.thex_t99[i]; });
-        bind_unit(thex_txt_epsi[i], [&t, i] { return &t.thex_epsilon[i]; });
+        bind_optics({thex_txt_alfa0[i], thex_txt_alfa1[i], thex_txt_t99[i], thex_txt_epsi[i]}, t.thex_alpha_init,
+                    t.thex_alpha_lim, t.thex_t99, t.thex_epsilon, [i] { return i; });
     }
     bind_min(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, false);
     bind_min(thex_txt_aire, [&t] { return &t.thex_panel_area; }, false);
@@ -380,12 +368,8 @@ void power_conf_thermal_tab::connect_thex_commits()
     bind_min(thex_txt_caire, [&t] { return &t.thex_body_face_area; }, false);
 
     // Face boxes act on the node selected in the face list at the moment of the commit.
-    bind_alpha_init(thex_txt_calfa0, [this, &t] { return &t.thex_alpha_init[selected_node()]; },
-                    [this, &t] { return &t.thex_alpha_lim[selected_node()]; });
-    bind_alpha_lim(thex_txt_calfa1, [this, &t] { return &t.thex_alpha_lim[selected_node()]; },
-                   [this, &t] { return &t.thex_alpha_init[selected_node()]; });
-    bind_t99(thex_txt_ct99, [this, &t] { return &t.thex_t99[selected_node()]; });
-    bind_unit(thex_txt_cepsi, [this, &t] { return &t.thex_epsilon[selected_node()]; });
+    bind_optics({thex_txt_calfa0, thex_txt_calfa1, thex_txt_ct99, thex_txt_cepsi}, t.thex_alpha_init, t.thex_alpha_lim,
+                t.thex_t99, t.thex_epsilon, [this] { return selected_node(); });
     bind_min(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, false);
     bind_min(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, false);
     bind_min(thex_txt_ccond, [this, &t] { return &t.thex_cond[selected_node() - 2]; }, false);
