@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -304,23 +305,20 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
             hi_box->setText(general_text(hi_ratio));
             mp_box->setText(general_text(mp_ratio));
         };
-        const auto crossed = [&] { return mp * mp_ratio >= hi * hi_ratio; };
+        // After a commit: when the pair has crossed, move the other factor; show both, redraw.
+        const auto then = [&hi_ratio, &mp_ratio, &hi, &mp, show_pair, charac](std::function<void()> move) {
+            return [&hi_ratio, &mp_ratio, &hi, &mp, show_pair, charac, move] {
+                if (mp * mp_ratio >= hi * hi_ratio) {
+                    move();
+                }
+                show_pair();
+                charac();
+            };
+        };
         bind_field(hi_box, hi_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
-                   [&hi_ratio, &mp_ratio, &hi, &mp, crossed, show_pair, charac] {
-                       if (crossed()) {
-                           mp_ratio = static_cast<float>(hi_ratio * 0.98 * hi / mp);
-                       }
-                       show_pair();
-                       charac();
-                   });
+                   then([&] { mp_ratio = static_cast<float>(hi_ratio * 0.98 * hi / mp); }));
         bind_field(mp_box, mp_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
-                   [&hi_ratio, &mp_ratio, &hi, &mp, crossed, show_pair, charac] {
-                       if (crossed()) {
-                           hi_ratio = static_cast<float>(mp_ratio * 1.02 * mp / hi);
-                       }
-                       show_pair();
-                       charac();
-                   });
+                   then([&] { hi_ratio = static_cast<float>(mp_ratio * 1.02 * mp / hi); }));
     };
     bind_ratio_pair(cel_txt_radisc, c.cel_isc_ratio, c.cel_isc, cel_txt_radimp, c.cel_imp_ratio, c.cel_imp);
     bind_ratio_pair(cel_txt_radvoc, c.cel_voc_ratio, c.cel_voc, cel_txt_radvmp, c.cel_vmp_ratio, c.cel_vmp);
