@@ -72,7 +72,7 @@ using field_check = std::function<double(field_ctrl& ctrl, field_conv_t<T> value
 template <class T>
 field_check<T> in_domain(const num_domain& d)
 {
-    return [&d](field_ctrl& ctrl, field_conv_t<T> value, T current) { return check_domain(ctrl, value, d, current); };
+    return [d](field_ctrl& ctrl, field_conv_t<T> value, T current) { return check_domain(ctrl, value, d, current); };
 }
 
 namespace field_detail {
