@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,15 @@ QLineEdit* make_box(QWidget* parent, const QString& name, int max_width)
     QLineEdit* e = make_box(parent, name);
     e->setMaximumWidth(max_width);
     return e;
+}
+
+QLineEdit* add_box(QGridLayout* grid, int row, int col, const QString& name, const QString& caption, int max_width)
+{
+    auto* label = new QLabel(caption, grid->parentWidget());
+    QLineEdit* box = make_box(grid->parentWidget(), name, max_width);
+    grid->addWidget(label, row, col);
+    grid->addWidget(box, row, col + 1);
+    return box;
 }
 
 QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, const label_opts& opts)

@@ -47,6 +47,11 @@ QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom = QR
 // A text box named name for a layout, at most max_width pixels wide.
 QLineEdit* make_box(QWidget* parent, const QString& name, int max_width);
 
+class QGridLayout;
+// A captioned text box in a grid: the caption at (row, col), the box named name beside it, at most
+// max_width pixels wide.
+QLineEdit* add_box(QGridLayout* grid, int row, int col, const QString& name, const QString& caption, int max_width);
+
 struct label_opts {
     QString name{};           // objectName; none when empty
     Qt::Alignment align = {}; // none: the label's own (left, vertically centred)

@@ -183,21 +183,16 @@ void power_conf_battery_tab::build_ui()
     bat_cmb_type->addItems({QStringLiteral("Nickel-Cadmium"), QStringLiteral("Nickel-Hydrogène"),
                             QStringLiteral("Lithium-Ion"), QStringLiteral("Générique")});
     bat_cmb_type->setCurrentIndex(-1);
-    bat_txt_c = make_box(frm_type, QStringLiteral("bat_txt_c"), box_width);
     gt->addWidget(new QLabel(QStringLiteral("Type"), frm_type), 0, 0);
     gt->addWidget(bat_cmb_type, 0, 1);
-    gt->addWidget(new QLabel(QStringLiteral("Capacité nominale par accu (Ah)"), frm_type), 1, 0);
-    gt->addWidget(bat_txt_c, 1, 1);
+    bat_txt_c =
+        add_box(gt, 1, 0, QStringLiteral("bat_txt_c"), QStringLiteral("Capacité nominale par accu (Ah)"), box_width);
     head->addWidget(frm_type);
 
     auto* frm_nb = new QGroupBox(QStringLiteral("Nombre d'accumulateurs"), this);
     auto* gn = new QGridLayout(frm_nb);
-    bat_txt_ns = make_box(frm_nb, QStringLiteral("bat_txt_ns"), box_width);
-    bat_txt_np = make_box(frm_nb, QStringLiteral("bat_txt_np"), box_width);
-    gn->addWidget(new QLabel(QStringLiteral("Série"), frm_nb), 0, 0);
-    gn->addWidget(bat_txt_ns, 0, 1);
-    gn->addWidget(new QLabel(QStringLiteral("Parallèle"), frm_nb), 1, 0);
-    gn->addWidget(bat_txt_np, 1, 1);
+    bat_txt_ns = add_box(gn, 0, 0, QStringLiteral("bat_txt_ns"), QStringLiteral("Série"), box_width);
+    bat_txt_np = add_box(gn, 1, 0, QStringLiteral("bat_txt_np"), QStringLiteral("Parallèle"), box_width);
     head->addWidget(frm_nb);
     head->addStretch(1);
     top->addLayout(head);
@@ -298,12 +293,9 @@ void power_conf_battery_tab::build_ui()
         auto* h = new QHBoxLayout(page);
         auto* frm = new QGroupBox(QStringLiteral("Constante de temps"), page);
         auto* g = new QGridLayout(frm);
-        bat_txt_tc0 = make_box(frm, QStringLiteral("bat_txt_tc0"), box_width);
-        bat_txt_tc50 = make_box(frm, QStringLiteral("bat_txt_tc50"), box_width);
-        g->addWidget(new QLabel(QStringLiteral("tc à 0°C (jours)"), frm), 0, 0);
-        g->addWidget(bat_txt_tc0, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("tc à 50°C (jours)"), frm), 1, 0);
-        g->addWidget(bat_txt_tc50, 1, 1);
+        bat_txt_tc0 = add_box(g, 0, 0, QStringLiteral("bat_txt_tc0"), QStringLiteral("tc à 0°C (jours)"), box_width);
+        bat_txt_tc50 =
+            add_box(g, 1, 0, QStringLiteral("bat_txt_tc50"), QStringLiteral("tc à 50°C (jours)"), box_width);
         g->setRowStretch(2, 1);
         h->addWidget(frm);
         bat_auto_graph = new conf_chart_widget(page);
@@ -320,24 +312,16 @@ void power_conf_battery_tab::build_ui()
         auto* col = new QVBoxLayout();
         auto* frm_i = new QGroupBox(QStringLiteral("Influence du courant de décharge "), page);
         auto* gi = new QGridLayout(frm_i);
-        bat_txt_cmax = make_box(frm_i, QStringLiteral("bat_txt_cmax"), box_width);
-        bat_txt_c10 = make_box(frm_i, QStringLiteral("bat_txt_c10"), box_width);
-        gi->addWidget(new QLabel(QStringLiteral("Cmax/Cnom"), frm_i), 0, 0);
-        gi->addWidget(bat_txt_cmax, 0, 1);
-        gi->addWidget(new QLabel(QStringLiteral("C/Cnom à décharge 10Cnom"), frm_i), 1, 0);
-        gi->addWidget(bat_txt_c10, 1, 1);
+        bat_txt_cmax = add_box(gi, 0, 0, QStringLiteral("bat_txt_cmax"), QStringLiteral("Cmax/Cnom"), box_width);
+        bat_txt_c10 =
+            add_box(gi, 1, 0, QStringLiteral("bat_txt_c10"), QStringLiteral("C/Cnom à décharge 10Cnom"), box_width);
         col->addWidget(frm_i);
         auto* frm_t = new QGroupBox(QStringLiteral("Influence de la témpérature "), page);
         auto* gtt = new QGridLayout(frm_t);
-        bat_txt_tmin = make_box(frm_t, QStringLiteral("bat_txt_tmin"), box_width);
-        bat_txt_cmin = make_box(frm_t, QStringLiteral("bat_txt_cmin"), box_width);
-        bat_txt_t99 = make_box(frm_t, QStringLiteral("bat_txt_t99"), box_width);
-        gtt->addWidget(new QLabel(QStringLiteral("Tmin (°C)"), frm_t), 0, 0);
-        gtt->addWidget(bat_txt_tmin, 0, 1);
-        gtt->addWidget(new QLabel(QStringLiteral("Cmin (% C à Tref)"), frm_t), 1, 0);
-        gtt->addWidget(bat_txt_cmin, 1, 1);
-        gtt->addWidget(new QLabel(QStringLiteral("T 99.9% (°C)"), frm_t), 2, 0);
-        gtt->addWidget(bat_txt_t99, 2, 1);
+        bat_txt_tmin = add_box(gtt, 0, 0, QStringLiteral("bat_txt_tmin"), QStringLiteral("Tmin (°C)"), box_width);
+        bat_txt_cmin =
+            add_box(gtt, 1, 0, QStringLiteral("bat_txt_cmin"), QStringLiteral("Cmin (% C à Tref)"), box_width);
+        bat_txt_t99 = add_box(gtt, 2, 0, QStringLiteral("bat_txt_t99"), QStringLiteral("T 99.9% (°C)"), box_width);
         col->addWidget(frm_t);
         col->addStretch(1);
         h->addLayout(col);

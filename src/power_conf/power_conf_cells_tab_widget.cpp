@@ -54,15 +54,6 @@ void show_grid(conf_chart_widget* chart, const cel_chart_grid& grid, const QStri
     chart->update_chart();
 }
 
-QLineEdit* add_box(QGridLayout* grid, int row, int col, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption);
-    QLineEdit* box = make_box(nullptr, QString::fromLatin1(name), 90);
-    grid->addWidget(label, row, col);
-    grid->addWidget(box, row, col + 1);
-    return box;
-}
-
 }  // namespace
 
 // Angular response: the cosine law up to the divergence angle, then a parabola matching the cosine
@@ -161,15 +152,15 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     cel_cmb_type->addItems({QStringLiteral("AsGa"), QStringLiteral("Silicium"), QStringLiteral("Autre")});
     cel_cmb_type->setCurrentIndex(-1);
     g_carac->addWidget(cel_cmb_type, 0, 0, 1, 2);
-    cel_txt_tref = add_box(g_carac, 0, 2, "cel_txt_tref", QStringLiteral("Tref (°C)"));
-    cel_txt_isc = add_box(g_carac, 1, 0, "cel_txt_isc", QStringLiteral("Isc"));
-    cel_txt_disc = add_box(g_carac, 1, 2, "cel_txt_disc", QStringLiteral("dIsc/dT"));
-    cel_txt_imp = add_box(g_carac, 2, 0, "cel_txt_imp", QStringLiteral("Imp"));
-    cel_txt_dimp = add_box(g_carac, 2, 2, "cel_txt_dimp", QStringLiteral("dImp/dT"));
-    cel_txt_voc = add_box(g_carac, 3, 0, "cel_txt_voc", QStringLiteral("Voc"));
-    cel_txt_dvoc = add_box(g_carac, 3, 2, "cel_txt_dvoc", QStringLiteral("dVoc/dT"));
-    cel_txt_vmp = add_box(g_carac, 4, 0, "cel_txt_vmp", QStringLiteral("Vmp"));
-    cel_txt_dvmp = add_box(g_carac, 4, 2, "cel_txt_dvmp", QStringLiteral("dVmp/dT"));
+    cel_txt_tref = add_box(g_carac, 0, 2, QStringLiteral("cel_txt_tref"), QStringLiteral("Tref (°C)"), 90);
+    cel_txt_isc = add_box(g_carac, 1, 0, QStringLiteral("cel_txt_isc"), QStringLiteral("Isc"), 90);
+    cel_txt_disc = add_box(g_carac, 1, 2, QStringLiteral("cel_txt_disc"), QStringLiteral("dIsc/dT"), 90);
+    cel_txt_imp = add_box(g_carac, 2, 0, QStringLiteral("cel_txt_imp"), QStringLiteral("Imp"), 90);
+    cel_txt_dimp = add_box(g_carac, 2, 2, QStringLiteral("cel_txt_dimp"), QStringLiteral("dImp/dT"), 90);
+    cel_txt_voc = add_box(g_carac, 3, 0, QStringLiteral("cel_txt_voc"), QStringLiteral("Voc"), 90);
+    cel_txt_dvoc = add_box(g_carac, 3, 2, QStringLiteral("cel_txt_dvoc"), QStringLiteral("dVoc/dT"), 90);
+    cel_txt_vmp = add_box(g_carac, 4, 0, QStringLiteral("cel_txt_vmp"), QStringLiteral("Vmp"), 90);
+    cel_txt_dvmp = add_box(g_carac, 4, 2, QStringLiteral("cel_txt_dvmp"), QStringLiteral("dVmp/dT"), 90);
 
     auto* frm_rad = new QGroupBox(QStringLiteral("Influence radiations"));
     auto* g_rad = new QGridLayout(frm_rad);
@@ -179,10 +170,10 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     cel_opt_beol[1]->setObjectName(QStringLiteral("cel_opt_beol_1"));
     g_rad->addWidget(cel_opt_beol[0], 0, 0);
     g_rad->addWidget(cel_opt_beol[1], 0, 1);
-    cel_txt_radisc = add_box(g_rad, 1, 0, "cel_txt_radisc", QStringLiteral("Isc/Isco"));
-    cel_txt_radimp = add_box(g_rad, 2, 0, "cel_txt_radimp", QStringLiteral("Imp/Impo"));
-    cel_txt_radvoc = add_box(g_rad, 3, 0, "cel_txt_radvoc", QStringLiteral("Voc/Voco"));
-    cel_txt_radvmp = add_box(g_rad, 4, 0, "cel_txt_radvmp", QStringLiteral("Vmp/Vmpo"));
+    cel_txt_radisc = add_box(g_rad, 1, 0, QStringLiteral("cel_txt_radisc"), QStringLiteral("Isc/Isco"), 90);
+    cel_txt_radimp = add_box(g_rad, 2, 0, QStringLiteral("cel_txt_radimp"), QStringLiteral("Imp/Impo"), 90);
+    cel_txt_radvoc = add_box(g_rad, 3, 0, QStringLiteral("cel_txt_radvoc"), QStringLiteral("Voc/Voco"), 90);
+    cel_txt_radvmp = add_box(g_rad, 4, 0, QStringLiteral("cel_txt_radvmp"), QStringLiteral("Vmp/Vmpo"), 90);
 
     auto* frm_eff = new QGroupBox(QStringLiteral("Rendement"));
     auto* l_eff = new QHBoxLayout(frm_eff);
@@ -192,14 +183,14 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
     auto* frm_impl = new QGroupBox(QStringLiteral("Implantation"));
     auto* g_impl = new QGridLayout(frm_impl);
-    cel_txt_ns = add_box(g_impl, 0, 0, "cel_txt_ns", QStringLiteral("Nb Série"));
-    cel_txt_np = add_box(g_impl, 1, 0, "cel_txt_np", QStringLiteral("Nb Parallèle"));
-    cel_txt_surf = add_box(g_impl, 2, 0, "cel_txt_surf", QStringLiteral("Surf cellule (cm²)"));
+    cel_txt_ns = add_box(g_impl, 0, 0, QStringLiteral("cel_txt_ns"), QStringLiteral("Nb Série"), 90);
+    cel_txt_np = add_box(g_impl, 1, 0, QStringLiteral("cel_txt_np"), QStringLiteral("Nb Parallèle"), 90);
+    cel_txt_surf = add_box(g_impl, 2, 0, QStringLiteral("cel_txt_surf"), QStringLiteral("Surf cellule (cm²)"), 90);
 
     auto* frm_inc = new QGroupBox(QStringLiteral("Influence de l'incidence "));
     auto* g_inc = new QGridLayout(frm_inc);
-    cel_txt_tetad = add_box(g_inc, 0, 0, "cel_txt_tetad", QStringLiteral("Inc. divergence (°)"));
-    cel_txt_tetam = add_box(g_inc, 1, 0, "cel_txt_tetam", QStringLiteral("Incidence max (°)"));
+    cel_txt_tetad = add_box(g_inc, 0, 0, QStringLiteral("cel_txt_tetad"), QStringLiteral("Inc. divergence (°)"), 90);
+    cel_txt_tetam = add_box(g_inc, 1, 0, QStringLiteral("cel_txt_tetam"), QStringLiteral("Incidence max (°)"), 90);
 
     auto* chart_opts = new QWidget;
     auto* l_opts = new QHBoxLayout(chart_opts);

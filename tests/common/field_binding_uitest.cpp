@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -81,6 +82,17 @@ private slots:
         QCOMPARE(named->objectName(), QStringLiteral("lab_x"));
         QCOMPARE(named->alignment(), Qt::AlignCenter);
         QVERIFY(named->wordWrap());
+
+        auto* frame = new QWidget(window_);
+        auto* grid = new QGridLayout(frame);
+        QLineEdit* in_grid = add_box(grid, 2, 1, QStringLiteral("txt_grid"), QStringLiteral("Tmin (°C)"), 90);
+        QCOMPARE(in_grid->objectName(), QStringLiteral("txt_grid"));
+        QCOMPARE(in_grid->parentWidget(), frame);
+        QCOMPARE(in_grid->maximumWidth(), 90);
+        QCOMPARE(grid->itemAtPosition(2, 2)->widget(), in_grid);
+        auto* caption = qobject_cast<QLabel*>(grid->itemAtPosition(2, 1)->widget());
+        QVERIFY(caption != nullptr);
+        QCOMPARE(caption->text(), QStringLiteral("Tmin (°C)"));
     }
 
     // Single with the domain 0 <= v < 1: typed text -> stored value, shown text, message.
