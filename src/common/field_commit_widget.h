@@ -145,7 +145,7 @@ void bind_field(QLineEdit* box, T& var, std::type_identity_t<field_check<T>> che
 // ---- Silent binding: no message, the value limited or kept ----
 
 struct silent_rule {
-    const num_domain* domain = nullptr;   // the member's domain (none: any number)
+    const num_domain* domain = nullptr;   // the member's domain, a constant (none: any number)
     std::function<num_domain()> bounds{}; // or bounds that depend on other members, taken at each commit
     bool limit = true;                    // a number outside: limited into the bounds (else the stored value stays)
     bool bad_text_limits_stored = false;  // a text that is not a number: the stored value, limited, is stored
