@@ -163,32 +163,34 @@ QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, cons
     return l;
 }
 
+void commit_silent(QLineEdit* box, double& var, const silent_rule& rule)
+{
+    const num_domain d = rule.bounds ? rule.bounds() : rule.domain ? *rule.domain : dom_any();
+    double v = 0.0;
+    const bool number = parse_locale_number(box->text(), v);
+    if (number || rule.bad_text_limits_stored) {
+        v = number ? v * rule.to_stored : var;
+        if (rule.limit) {
+            var = clamp(v, d.vmin, d.vmax);
+        } else if (d.contains(v)) {
+            var = v;
+        }
+    }
+    if (rule.shown == silent_rule::show::stored || (rule.shown == silent_rule::show::stored_on_bad_text && !number)) {
+        box->setText(format_number(rule.to_shown * var, rule.pattern));
+    }
+    if (rule.after) {
+        rule.after();
+    }
+}
+
 void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter)
 {
     commit_on_focus_out(
         box,
         [box, target, rule] {
-            double* var = target();
-            if (var == nullptr) {
-                return;
-            }
-            const num_domain d = rule.bounds ? rule.bounds() : rule.domain ? *rule.domain : dom_any();
-            double v = 0.0;
-            const bool number = parse_locale_number(box->text(), v);
-            if (number || rule.bad_text_limits_stored) {
-                v = number ? v * rule.to_stored : *var;
-                if (rule.limit) {
-                    *var = clamp(v, d.vmin, d.vmax);
-                } else if (d.contains(v)) {
-                    *var = v;
-                }
-            }
-            if (rule.shown == silent_rule::show::stored ||
-                (rule.shown == silent_rule::show::stored_on_bad_text && !number)) {
-                box->setText(general_text(rule.to_shown * *var));
-            }
-            if (rule.after) {
-                rule.after();
+            if (double* var = target()) {
+                commit_silent(box, *var, rule);
             }
         },
         enter == enter_key::commits);

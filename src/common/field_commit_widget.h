@@ -153,9 +153,12 @@ struct silent_rule {
     enum class show { stored, stored_on_bad_text, nothing } shown = show::stored;  // what the field shows after
     double to_stored = 1.0;               // stored = typed * to_stored
     double to_shown = 1.0;                // shown = stored * to_shown
+    QString pattern{};                    // display pattern of the shown value; empty: the general text
     std::function<void()> after{};        // runs after the commit (the mass balance, a coupled member)
 };
 
+// One silent commit of box into var (what bind_silent runs; also for a window that commits a field itself).
+void commit_silent(QLineEdit* box, double& var, const silent_rule& rule);
 void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter);
 void bind_silent(QLineEdit* box, double& var, silent_rule rule, enter_key enter);
 

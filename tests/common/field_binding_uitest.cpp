@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("shown");
-        enum { limit, keep, limit_stored, typed_stays, as_typed };
+        enum { limit, keep, limit_stored, typed_stays, as_typed, patterned };
         QTest::newRow("limited") << int(limit) << 5.0 << QStringLiteral("12") << 10.0 << QStringLiteral("10");
         QTest::newRow("limited, not a number") << int(limit) << 20.0 << QStringLiteral("abc") << 20.0
                                                << QStringLiteral("20");
@@ -221,6 +221,9 @@ private slots:
         QTest::newRow("bad text shows the stored value") << int(typed_stays) << 5.0 << QStringLiteral("abc") << 5.0
                                                          << QStringLiteral("5");
         QTest::newRow("as typed") << int(as_typed) << 5.0 << QStringLiteral("abc") << 5.0 << QStringLiteral("abc");
+        QTest::newRow("pattern") << int(patterned) << 5.0 << QStringLiteral("7,5") << 7.5 << QStringLiteral("7,50");
+        QTest::newRow("pattern, limited") << int(patterned) << 5.0 << QStringLiteral("-3") << 0.0
+                                          << QStringLiteral("0,00");
     }
 
     void silentRules()
@@ -231,12 +234,13 @@ private slots:
         QFETCH(double, stored);
         QFETCH(QString, shown);
         static const num_domain d = dom_range(0.0, true, 10.0, true);
-        const silent_rule rules[5] = {
+        const silent_rule rules[6] = {
             {.domain = &d},
             {.domain = &d, .limit = false},
             {.domain = &d, .bad_text_limits_stored = true},
             {.domain = &d, .shown = silent_rule::show::stored_on_bad_text},
             {.shown = silent_rule::show::nothing},
+            {.domain = &d, .pattern = QStringLiteral("#0.00")},
         };
         double var = before;
         auto* box = new QLineEdit(window_);
