@@ -370,11 +370,7 @@ void att_exp_data::opt_view_Click(int)
 
 void att_exp_data::txt_lim_LostFocus(int index)
 {
-    line_edit_ctrl ctrl(txt_lim[index]);
-    double& bound = index == 1 ? lim_max : lim_min;
-    bound = conv_dbl(ctrl, txt_lim[index]->text(), bound);
-    txt_lim[index]->setText(general_text(bound));
-    trace_graph();
+    commit_field(txt_lim[index], index == 1 ? lim_max : lim_min, field_check<double>(), [this] { trace_graph(); });
 }
 
 void att_exp_data::cmd_save_Click()

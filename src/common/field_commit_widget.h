@@ -106,10 +106,25 @@ QString shown(T v, const QString& pattern)
 }
 }  // namespace field_detail
 
-// Binds box to the member target returns at each commit (nullptr: nothing to commit). On a commit: the
-// text converted with the stored value as fallback ("Type de donnée non valide"), checked (no check: any
-// number of the type), stored, shown again (general text, or pattern), then after runs (a chart, a
-// derived value, a coupled field).
+// One commit of box into var: the text converted with the stored value as fallback ("Type de donnée non
+// valide"), checked (no check: any number of the type), stored, shown again (general text, or pattern),
+// then after runs (a chart, a derived value, a coupled field). What bind_field runs; also for a window
+// that commits a field itself.
+template <class T>
+void commit_field(QLineEdit* box, T& var, const std::type_identity_t<field_check<T>>& check,
+                  const std::function<void()>& after = {}, const QString& pattern = QString())
+{
+    line_edit_ctrl ctrl(box);
+    const field_conv_t<T> v = field_detail::convert(ctrl, box->text(), var);
+    var = static_cast<T>(check ? check(ctrl, v, var) : v);
+    box->setText(field_detail::shown(var, pattern));
+    if (after) {
+        after();
+    }
+}
+
+// Binds box to the member target returns at each commit (nullptr: nothing to commit): commit_field on
+// focus loss, and on Enter where asked.
 template <class T>
 void bind_field(QLineEdit* box, std::type_identity_t<std::function<T*()>> target,
                 std::type_identity_t<field_check<T>> check, enter_key enter,
@@ -118,16 +133,8 @@ void bind_field(QLineEdit* box, std::type_identity_t<std::function<T*()>> target
     commit_on_focus_out(
         box,
         [box, target, check, after, pattern] {
-            T* var = target();
-            if (var == nullptr) {
-                return;
-            }
-            line_edit_ctrl ctrl(box);
-            const field_conv_t<T> v = field_detail::convert(ctrl, box->text(), *var);
-            *var = static_cast<T>(check ? check(ctrl, v, *var) : v);
-            box->setText(field_detail::shown(*var, pattern));
-            if (after) {
-                after();
+            if (T* var = target()) {
+                commit_field<T>(box, *var, check, after, pattern);
             }
         },
         enter == enter_key::commits);
