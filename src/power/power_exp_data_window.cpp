@@ -391,7 +391,8 @@ void power_exp_data::opt_view_Click(int)
 
 void power_exp_data::txt_lim_LostFocus(int index)
 {
-    commit_field(txt_lim[index], index == 1 ? exp_chart_max : exp_chart_min, field_check<double>(), [this] { trace_graph(); });
+    commit_field(txt_lim[index], index == 1 ? exp_chart_max : exp_chart_min, field_check<double>(),
+                 [this] { trace_graph(); });
 }
 
 void power_exp_data::cmd_save_Click()
