@@ -166,20 +166,25 @@ void att_conf_masses_tab::build_ui()
                                model_changed();
                            }};
     };
+    // The centre of mass stays inside the box, within the dimensions stored at the moment.
+    const auto in_box = [](int axis) {
+        return silent_rule{.bounds = [axis] {
+                               const double half = g_att.att_body_dims[axis] / 2;
+                               return dom_range(-half, true, half, true);
+                           },
+                           .bad_text_limits_stored = true};
+    };
     for (int i = 0; i < 3; ++i) {
-        // The centre of mass stays inside the box: every centre field is taken again within the new bounds.
-        bind_silent(dimens[i], g_att.att_body_dims[i], limited(&att_dom::body_dim, [this] {
+        // New dimensions: every centre field is taken again within the new bounds.
+        bind_silent(dimens[i], g_att.att_body_dims[i], limited(&att_dom::body_dim, [this, in_box] {
                         for (int j = 0; j < 3; ++j) {
-                            double g = text_value(cm[j], g_att.att_cm[j]);
-                            clamp(g, -g_att.att_body_dims[j] / 2, g_att.att_body_dims[j] / 2);
-                            g_att.att_cm[j] = g;
-                            cm[j]->setText(general_text(g));
+                            commit_silent(cm[j], g_att.att_cm[j], in_box(j));
                         }
                     }),
                     enter_key::commits);
-        silent_rule in_box = limited(nullptr);
-        in_box.bounds = [i] { return dom_range(-g_att.att_body_dims[i] / 2, true, g_att.att_body_dims[i] / 2, true); };
-        bind_silent(cm[i], g_att.att_cm[i], in_box, enter_key::commits);
+        silent_rule centre = in_box(i);
+        centre.after = limited(nullptr).after;
+        bind_silent(cm[i], g_att.att_cm[i], centre, enter_key::commits);
     }
     bind_silent(Masse, g_att.att_mass_body, limited(&att_dom::body_mass), enter_key::commits);
     // The tensor stays symmetric: an off-diagonal field sets both terms.
