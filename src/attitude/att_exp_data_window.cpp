@@ -64,9 +64,8 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     make_label(this, QStringLiteral("Min"), QRect(grid_left, 17, 28, 18), {.name = QStringLiteral("lab_min")});
     make_label(this, QStringLiteral("Max"), QRect(grid_left, 38, 28, 18), {.name = QStringLiteral("lab_max")});
     for (int i = 0; i < 2; ++i) {
-        txt_lim[i] = new QLineEdit(QStringLiteral("0"), this);
-        txt_lim[i]->setObjectName(QStringLiteral("txt_lim_%1").arg(i));
-        txt_lim[i]->setGeometry(grid_left + 30, 16 + i * 21, 100, 20);
+        txt_lim[i] = make_box(this, QStringLiteral("txt_lim_%1").arg(i), QRect(grid_left + 30, 16 + i * 21, 100, 20));
+        txt_lim[i]->setText(QStringLiteral("0"));
     }
 
     // Column headers above the grid's result columns.

@@ -60,8 +60,7 @@ att_sim::att_sim(QWidget* parent) : QWidget(parent)
         h->addWidget(caption(QStringLiteral("/dt  (deg/s)"), row_caption));
         h->addStretch(1);
         rows->addWidget(row_caption, i, 0);
-        auto* e = new QLineEdit(frame);
-        e->setObjectName(QString::fromLatin1(names[i]));
+        QLineEdit* e = make_box(frame, QString::fromLatin1(names[i]));
         e->setFixedWidth(90);
         rows->addWidget(e, i, 1);
         *fields[i] = e;

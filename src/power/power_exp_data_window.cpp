@@ -114,9 +114,7 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
     make_label(this, QStringLiteral("Min"), QRect(182, y, 30, 20), {.name = QStringLiteral("lab_min")});
     make_label(this, QStringLiteral("Max"), QRect(182, y + 24, 30, 20), {.name = QStringLiteral("lab_max")});
     for (int i = 0; i < 2; ++i) {
-        txt_lim[i] = new QLineEdit(this);
-        txt_lim[i]->setObjectName(QStringLiteral("txt_lim_%1").arg(i));
-        txt_lim[i]->setGeometry(214, y + i * 24, 80, 22);
+        txt_lim[i] = make_box(this, QStringLiteral("txt_lim_%1").arg(i), QRect(214, y + i * 24, 80, 22));
     }
     cmd_saisir = make_button(this, "cmd_saisir", QStringLiteral("Calculer"), QRect(330, y, 96, 26));
     cmd_stopcalcul = make_button(this, "cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(432, y, 96, 26));
