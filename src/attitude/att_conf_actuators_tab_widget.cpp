@@ -13,26 +13,6 @@
 #include <QLineEdit>
 
 #include <cmath>
-#include <functional>
-
-namespace {
-
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-    return l;
-}
-
-}  // namespace
 
 att_conf_actuators_tab::att_conf_actuators_tab(QWidget* parent) : QWidget(parent)
 {
@@ -117,53 +97,28 @@ void att_conf_actuators_tab::build_ui()
     }
 
     // Torquer dipoles and jet torques: limited into their domains, stored value shown again, nothing else.
-    auto bounded = [](QLineEdit* box, double& var, const num_domain& d) {
-        double v = 0.0;
-        if (parse_locale_number(box->text(), v)) {
-            var = clamp(v, d.vmin, d.vmax);
-        }
-        box->setText(general_text(var));
-    };
+    const auto bounded = [](const num_domain& d) { return silent_rule{.domain = &d}; };
     // Wheels and dampers: a value outside the domain keeps the stored one; the mass balance and the full
     // refresh follow.
-    auto free_field = [this](QLineEdit* box, double& var, double to_stored, double to_shown,
-                             const std::function<bool(double)>& acceptable) {
-        double v = 0.0;
-        if (parse_locale_number(box->text(), v) && acceptable(v * to_stored)) {
-            var = v * to_stored;
-        }
-        box->setText(general_text(to_shown * var));
+    const auto model_changed = [this] {
         if (on_model_changed) {
             on_model_changed();
         }
     };
-    const auto in = [](const num_domain& d) { return [&d](double v) { return d.contains(v); }; };
+    const auto free_field = [model_changed](const num_domain& d, double to_stored = 1.0, double to_shown = 1.0) {
+        return silent_rule{
+            .domain = &d, .limit = false, .to_stored = to_stored, .to_shown = to_shown, .after = model_changed};
+    };
     for (int i = 0; i < 3; ++i) {
-        commit_on_focus_out(dip_act[i], [this, i, bounded] { bounded(dip_act[i], g_att.att_dip_mtq[i], att_dom::dipole); }, true);
-        commit_on_focus_out(jets[i], [this, i, bounded] { bounded(jets[i], g_att.att_jet_torque[i], att_dom::jet_torque); }, true);
-        commit_on_focus_out(txt_JR[i], [this, i, free_field, in] { free_field(txt_JR[i], g_att.att_wheel_inertia[i], 1.0, 1.0, in(att_dom::wheel_inertia)); },
-                            true);
-        commit_on_focus_out(txt_OM[i],
-                            [this, i, free_field, in] {
-                                free_field(txt_OM[i], g_att.att_wheel_rate[i], pi / 180, 180 / pi, in(att_dom::wheel_rate));
-                            },
-                            true);
-        commit_on_focus_out(txt_md[i],
-                            [this, i, free_field, in] {
-                                free_field(txt_md[i], g_att.att_damp_mass[i], 1.0, 1.0,
-                                           in(att_dom::damp_mass));
-                            },
-                            true);
-        commit_on_focus_out(txt_ld[i],
-                            [this, i, free_field, in] {
-                                free_field(txt_ld[i], g_att.att_damp_dist[i], 1.0, 1.0,
-                                           in(att_dom::damp_dist));
-                            },
-                            true);
-        commit_on_focus_out(txt_c[i], [this, i, free_field, in] { free_field(txt_c[i], g_att.att_damp_c[i], 1.0, 1.0, in(att_dom::damp_c)); },
-                            true);
-        commit_on_focus_out(txt_k[i], [this, i, free_field, in] { free_field(txt_k[i], g_att.att_damp_k[i], 1.0, 1.0, in(att_dom::damp_k)); },
-                            true);
+        bind_silent(dip_act[i], g_att.att_dip_mtq[i], bounded(att_dom::dipole), enter_key::commits);
+        bind_silent(jets[i], g_att.att_jet_torque[i], bounded(att_dom::jet_torque), enter_key::commits);
+        bind_silent(txt_JR[i], g_att.att_wheel_inertia[i], free_field(att_dom::wheel_inertia), enter_key::commits);
+        bind_silent(txt_OM[i], g_att.att_wheel_rate[i], free_field(att_dom::wheel_rate, pi / 180, 180 / pi),
+                    enter_key::commits);
+        bind_silent(txt_md[i], g_att.att_damp_mass[i], free_field(att_dom::damp_mass), enter_key::commits);
+        bind_silent(txt_ld[i], g_att.att_damp_dist[i], free_field(att_dom::damp_dist), enter_key::commits);
+        bind_silent(txt_c[i], g_att.att_damp_c[i], free_field(att_dom::damp_c), enter_key::commits);
+        bind_silent(txt_k[i], g_att.att_damp_k[i], free_field(att_dom::damp_k), enter_key::commits);
     }
     connect(chk_roue, &QCheckBox::toggled, this, [this](bool) { chk_roue_Click(); });
     connect(chk_damp, &QCheckBox::toggled, this, [this](bool) { chk_damp_Click(); });

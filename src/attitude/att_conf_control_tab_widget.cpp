@@ -11,21 +11,6 @@
 
 namespace {
 
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-    return l;
-}
-
 QComboBox* make_axis_combo(QWidget* parent, const QString& name, const QRect& geom)
 {
     auto* c = new QComboBox(parent);
@@ -45,15 +30,6 @@ void axis_from_text(const QString& text, int16_t& axis)
         axis = 1;
     } else if (text == QLatin1String("Z")) {
         axis = 2;
-    }
-}
-
-// The value of the text is stored as typed; a text that is not a number stores nothing. The text stays.
-void store_value(const QLineEdit* box, double& var)
-{
-    double v = 0.0;
-    if (parse_locale_number(box->text(), v)) {
-        var = v;
     }
 }
 
@@ -98,33 +74,22 @@ void att_conf_control_tab::build_ui()
     make_label(kw, QStringLiteral("Axe"), QRect(360, 26, 30, 22));
     cmb_axe_roue = make_axis_combo(kw, QStringLiteral("cmb_axe_roue"), QRect(394, 24, 70, 24));
 
+    // The value of the text is stored as typed; a text that is not a number stores nothing. The text stays.
+    const silent_rule as_typed{.shown = silent_rule::show::nothing};
     for (int i = 0; i < 3; ++i) {
-        commit_on_focus_out(a_con[i], [this, i] { store_value(a_con[i], g_att_ctl.att_setpoint[i]); }, false);
+        bind_silent(a_con[i], g_att_ctl.att_setpoint[i], as_typed, enter_key::ignored);
     }
-    commit_on_focus_out(gain,
-                        [this] {
-                            select_axe(axe_ctl, axe_roue);
-                            store_value(gain, g_att_ctl.att_ctl_gain[axe_ctl]);
-                        },
-                        true);
-    commit_on_focus_out(t_const,
-                        [this] {
-                            select_axe(axe_ctl, axe_roue);
-                            store_value(t_const, g_att_ctl.att_ctl_tconst[axe_ctl]);
-                        },
-                        true);
-    commit_on_focus_out(vs_r,
-                        [this] {
-                            select_axe(axe_ctl, axe_roue);
-                            store_value(vs_r, g_att_ctl.att_kwheel_sat_speed[axe_roue]);
-                        },
-                        true);
-    commit_on_focus_out(in_roue,
-                        [this] {
-                            select_axe(axe_ctl, axe_roue);
-                            store_value(in_roue, g_att_ctl.att_kwheel_inertia[axe_roue]);
-                        },
-                        true);
+    // The axis fields act on the axes the lists show at the moment of the commit.
+    const auto bind_axis = [this, &as_typed](QLineEdit* box, double (&values)[3], const int16_t& axis) {
+        bind_silent(box, [this, &values, &axis] {
+            select_axe(axe_ctl, axe_roue);
+            return &values[axis];
+        }, as_typed, enter_key::commits);
+    };
+    bind_axis(gain, g_att_ctl.att_ctl_gain, axe_ctl);
+    bind_axis(t_const, g_att_ctl.att_ctl_tconst, axe_ctl);
+    bind_axis(vs_r, g_att_ctl.att_kwheel_sat_speed, axe_roue);
+    bind_axis(in_roue, g_att_ctl.att_kwheel_inertia, axe_roue);
     connect(cmb_axes, &QComboBox::currentIndexChanged, this, [this](int) { cmb_axes_Click(); });
     connect(cmb_axe_roue, &QComboBox::currentIndexChanged, this, [this](int) { cmb_axe_roue_Click(); });
 }

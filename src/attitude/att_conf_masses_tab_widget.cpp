@@ -16,21 +16,6 @@
 
 namespace {
 
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-    return l;
-}
-
 QLabel* make_total(QWidget* parent, const QString& name, const QRect& geom)
 {
     auto* l = new QLabel(parent);
@@ -52,8 +37,27 @@ double text_value(const QLineEdit* e, double fallback)
     return fallback;
 }
 
-// Boom axis captions by scroll value, bottom (0) to top (5).
+// Boom axis captions by scroll value, bottom (0) to top (5): value 2 (2 - axis) + 1 for the positive
+// direction of axis (0 x, 1 y, 2 z).
 const char* const boom_captions[6] = {"-Z", "+Z", "-Y", "+Y", "-X", "+X"};
+
+int boom_scroll_value(int axis, bool positive)
+{
+    return 2 * (2 - axis) + (positive ? 1 : 0);
+}
+
+// The axis and direction a caption names; false for a text that names none.
+bool boom_axis_of(const QString& caption, int& axis, bool& positive)
+{
+    for (int v = 0; v < 6; ++v) {
+        if (caption == QLatin1String(boom_captions[v])) {
+            axis = 2 - v / 2;
+            positive = (v % 2) == 1;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -152,19 +156,54 @@ void att_conf_masses_tab::build_ui()
     lbl_Ixy_all = total_label("lbl_Ixy_all", "Ixy", 1, 1);
     lbl_Ixz_all = total_label("lbl_Ixz_all", "Ixz", 1, 2);
 
+    // Body fields: a text that is not a number takes the stored value again; the value is limited into its
+    // domain, shown, and the mass balance follows.
+    const auto limited = [this](const num_domain* d, std::function<void()> also = {}) {
+        return silent_rule{.domain = d, .bad_text_limits_stored = true, .after = [this, also] {
+                               if (also) {
+                                   also();
+                               }
+                               model_changed();
+                           }};
+    };
+    // The centre of mass stays inside the box, within the dimensions stored at the moment.
+    const auto in_box = [](int axis) {
+        return silent_rule{.bounds = [axis] {
+                               const double half = g_att.att_body_dims[axis] / 2;
+                               return dom_range(-half, true, half, true);
+                           },
+                           .bad_text_limits_stored = true};
+    };
     for (int i = 0; i < 3; ++i) {
-        commit_on_focus_out(dimens[i], [this, i] { dimens_commit(i); }, true);
-        commit_on_focus_out(cm[i], [this, i] { cm_commit(i); }, true);
+        // New dimensions: every centre field is taken again within the new bounds.
+        bind_silent(dimens[i], g_att.att_body_dims[i], limited(&att_dom::body_dim, [this, in_box] {
+                        for (int j = 0; j < 3; ++j) {
+                            commit_silent(cm[j], g_att.att_cm[j], in_box(j));
+                        }
+                    }),
+                    enter_key::commits);
+        silent_rule centre = in_box(i);
+        centre.after = limited(nullptr).after;
+        bind_silent(cm[i], g_att.att_cm[i], centre, enter_key::commits);
     }
-    commit_on_focus_out(Masse, [this] { Masse_commit(); }, true);
-    commit_on_focus_out(I_xx, [this] { inertia_commit(0, 0); }, true);
-    commit_on_focus_out(I_yy, [this] { inertia_commit(1, 1); }, true);
-    commit_on_focus_out(I_zz, [this] { inertia_commit(2, 2); }, true);
-    commit_on_focus_out(I_xy, [this] { inertia_commit(0, 1); }, true);
-    commit_on_focus_out(I_xz, [this] { inertia_commit(0, 2); }, true);
-    commit_on_focus_out(I_yz, [this] { inertia_commit(1, 2); }, true);
-    commit_on_focus_out(txt_dist_grad, [this] { txt_dist_grad_commit(); }, true);
-    commit_on_focus_out(txt_masse_grad, [this] { txt_masse_grad_commit(); }, true);
+    bind_silent(Masse, g_att.att_mass_body, limited(&att_dom::body_mass), enter_key::commits);
+    // The tensor stays symmetric: an off-diagonal field sets both terms.
+    const auto inertia = [&limited](QLineEdit* field, int row, int col) {
+        bind_silent(field, g_att.att_inertia_body[row][col], limited(&att_dom::body_inertia, [row, col] {
+                        g_att.att_inertia_body[col][row] = g_att.att_inertia_body[row][col];
+                    }),
+                    enter_key::commits);
+    };
+    inertia(I_xx, 0, 0);
+    inertia(I_yy, 1, 1);
+    inertia(I_zz, 2, 2);
+    inertia(I_xy, 0, 1);
+    inertia(I_xz, 0, 2);
+    inertia(I_yz, 1, 2);
+    commit_on_focus_out(txt_dist_grad,
+                        [this] { boom_commit(txt_dist_grad, g_att.att_boom_pos, att_dom::boom_dist, true); }, true);
+    commit_on_focus_out(txt_masse_grad,
+                        [this] { boom_commit(txt_masse_grad, g_att.att_boom_mass, att_dom::boom_mass, false); }, true);
     connect(scroll_axe_grad, &QScrollBar::valueChanged, this, [this](int) { scroll_axe_grad_Change(); });
     // With the maximum drawn at the top, the arrows would still step toward the bottom: the upper arrow
     // is made to step up.
@@ -200,13 +239,11 @@ void att_conf_masses_tab::refresh()
         cm[i]->setText(general_text(a.att_cm[i]));
     }
 
-    static const char* const minus[3] = {"-X", "-Y", "-Z"};
-    static const char* const plus[3] = {"+X", "+Y", "+Z"};
     for (int i = 0; i < 3; ++i) {
         if (a.att_boom_mass[i] != 0.0) {
             txt_masse_grad->setText(general_text(a.att_boom_mass[i]));
             txt_dist_grad->setText(general_text(std::fabs(a.att_boom_pos[i])));
-            lab_axe_grad->setText(QLatin1String(a.att_boom_pos[i] < 0 ? minus[i] : plus[i]));
+            lab_axe_grad->setText(QLatin1String(boom_captions[boom_scroll_value(i, !(a.att_boom_pos[i] < 0))]));
         }
     }
     if (lab_axe_grad->text().isEmpty()) {
@@ -223,96 +260,28 @@ void att_conf_masses_tab::refresh()
     lbl_mass_all->setText(general_text(a.att_mass_total));
 }
 
-void att_conf_masses_tab::dimens_commit(int axis)
+// A boom field: its text (or, when not a number, the boom's present value) limited into d and shown in
+// "#0.00"; the value goes on the axis the caption names, every other axis gets none. Distances are signed
+// by the direction.
+void att_conf_masses_tab::boom_commit(QLineEdit* field, double (&values)[3], const num_domain& d, bool signed_value)
 {
-    double d = text_value(dimens[axis], g_att.att_body_dims[axis]);
-    clamp(d, att_dom::body_dim.vmin, att_dom::body_dim.vmax);
-    g_att.att_body_dims[axis] = d;
-    dimens[axis]->setText(general_text(d));
-    // The centre of mass stays inside the box: every centre field is taken again within the new bounds.
-    for (int j = 0; j < 3; ++j) {
-        double g = text_value(cm[j], g_att.att_cm[j]);
-        clamp(g, -g_att.att_body_dims[j] / 2, g_att.att_body_dims[j] / 2);
-        g_att.att_cm[j] = g;
-        cm[j]->setText(general_text(g));
-    }
-    model_changed();
-}
-
-void att_conf_masses_tab::Masse_commit()
-{
-    double m = text_value(Masse, g_att.att_mass_body);
-    clamp(m, att_dom::body_mass.vmin, att_dom::body_mass.vmax);
-    g_att.att_mass_body = m;
-    Masse->setText(general_text(m));
-    model_changed();
-}
-
-void att_conf_masses_tab::cm_commit(int axis)
-{
-    double g = text_value(cm[axis], g_att.att_cm[axis]);
-    clamp(g, -g_att.att_body_dims[axis] / 2, g_att.att_body_dims[axis] / 2);
-    g_att.att_cm[axis] = g;
-    cm[axis]->setText(general_text(g));
-    model_changed();
-}
-
-void att_conf_masses_tab::inertia_commit(int row, int col)
-{
-    QLineEdit* field = row == col ? (row == 0 ? I_xx : row == 1 ? I_yy : I_zz)
-                                  : (row == 0 ? (col == 1 ? I_xy : I_xz) : I_yz);
-    double v = text_value(field, g_att.att_inertia_body[row][col]);
-    clamp(v, att_dom::body_inertia.vmin, att_dom::body_inertia.vmax);
-    g_att.att_inertia_body[row][col] = v;
-    g_att.att_inertia_body[col][row] = v;
-    field->setText(general_text(v));
-    model_changed();
-}
-
-void att_conf_masses_tab::txt_dist_grad_commit()
-{
-    const QString axis = lab_axe_grad->text();
+    int axis = 0;
+    bool positive = true;
+    const bool named = boom_axis_of(lab_axe_grad->text(), axis, positive);
     double fallback = 0.0;
     for (int i = 0; i < 3; ++i) {
-        if (g_att.att_boom_pos[i] != 0.0) {
-            fallback = std::fabs(g_att.att_boom_pos[i]);
+        if (values[i] != 0.0) {
+            fallback = signed_value ? std::fabs(values[i]) : values[i];
         }
     }
-    double d = text_value(txt_dist_grad, fallback);
-    clamp(d, att_dom::boom_dist.vmin, att_dom::boom_dist.vmax);
-    txt_dist_grad->setText(format_number(d, QStringLiteral("#0.00")));
-    static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-    for (int k = 0; k < 6; ++k) {
-        if (axis == QLatin1String(captions[k])) {
-            for (int i = 0; i < 3; ++i) {
-                g_att.att_boom_pos[i] = 0.0;
-            }
-            g_att.att_boom_pos[k / 2] = (k % 2 == 0) ? d : -d;
+    double v = text_value(field, fallback);
+    clamp(v, d.vmin, d.vmax);
+    field->setText(format_number(v, QStringLiteral("#0.00")));
+    if (named) {
+        for (int i = 0; i < 3; ++i) {
+            values[i] = 0.0;
         }
-    }
-    model_changed();
-}
-
-void att_conf_masses_tab::txt_masse_grad_commit()
-{
-    const QString axis = lab_axe_grad->text();
-    double fallback = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        if (g_att.att_boom_mass[i] != 0.0) {
-            fallback = g_att.att_boom_mass[i];
-        }
-    }
-    double m = text_value(txt_masse_grad, fallback);
-    clamp(m, att_dom::boom_mass.vmin, att_dom::boom_mass.vmax);
-    txt_masse_grad->setText(format_number(m, QStringLiteral("#0.00")));
-    static const char* const captions[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-    for (int k = 0; k < 6; ++k) {
-        if (axis == QLatin1String(captions[k])) {
-            for (int i = 0; i < 3; ++i) {
-                g_att.att_boom_mass[i] = 0.0;
-            }
-            g_att.att_boom_mass[k / 2] = m;
-        }
+        values[axis] = (signed_value && !positive) ? -v : v;
     }
     model_changed();
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+struct num_domain;
+
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -47,15 +49,10 @@ public:
     QLabel* lbl_Ixz_all = nullptr;
     QLabel* lbl_Iyz_all = nullptr;
 
-    void dimens_commit(int axis);
-    void Masse_commit();
-    void cm_commit(int axis);
-    void inertia_commit(int row, int col);
-    void txt_dist_grad_commit();
-    void txt_masse_grad_commit();
     void scroll_axe_grad_Change();
 
 private:
+    void boom_commit(QLineEdit* field, double (&values)[3], const num_domain& d, bool signed_value);
     void build_ui();
     void model_changed();
 };

@@ -11,36 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
-
-void make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-}
-
-// Face coefficient: limited to [0, 10] and stored; the typed text stays as it is.
-// A text that is not a number stores nothing and shows the stored value again.
-void commit_face(QLineEdit* box, double& var)
-{
-    double v = 0.0;
-    if (!parse_locale_number(box->text(), v)) {
-        box->setText(general_text(var));
-        return;
-    }
-    var = clamp(v, att_dom::face_coef.vmin, att_dom::face_coef.vmax);
-}
-
-}  // namespace
-
 att_conf_surfaces_tab::att_conf_surfaces_tab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("att_conf_surfaces_tab"));
@@ -98,25 +68,17 @@ void att_conf_surfaces_tab::build_ui()
         dip[i]->setEnabled(false);
     }
 
+    // Face coefficients: limited into their domain and stored; the typed text stays as it is. A text that
+    // is not a number stores nothing and shows the stored value again.
+    const silent_rule face_rule{.domain = &att_dom::face_coef, .shown = silent_rule::show::stored_on_bad_text};
     for (int face = 0; face < 6; ++face) {
-        commit_on_focus_out(sigma_n[face], [this, face] { commit_face(sigma_n[face], g_att.att_face_sigma_n[face]); },
-                            true);
-        commit_on_focus_out(sigma_t[face], [this, face] { commit_face(sigma_t[face], g_att.att_face_sigma_t[face]); },
-                            true);
-        commit_on_focus_out(cr[face], [this, face] { commit_face(cr[face], g_att.att_face_cr[face]); }, true);
-        commit_on_focus_out(cd[face], [this, face] { commit_face(cd[face], g_att.att_face_cd[face]); }, true);
+        bind_silent(sigma_n[face], g_att.att_face_sigma_n[face], face_rule, enter_key::commits);
+        bind_silent(sigma_t[face], g_att.att_face_sigma_t[face], face_rule, enter_key::commits);
+        bind_silent(cr[face], g_att.att_face_cr[face], face_rule, enter_key::commits);
+        bind_silent(cd[face], g_att.att_face_cd[face], face_rule, enter_key::commits);
     }
     for (int i = 0; i < 3; ++i) {
-        commit_on_focus_out(dip[i],
-                            [this, i] {
-                                double& var = g_att.att_dip_res[i];
-                                double v = 0.0;
-                                if (parse_locale_number(dip[i]->text(), v)) {
-                                    var = clamp(v, att_dom::dipole.vmin, att_dom::dipole.vmax);
-                                }
-                                dip[i]->setText(general_text(var));
-                            },
-                            true);
+        bind_silent(dip[i], g_att.att_dip_res[i], {.domain = &att_dom::dipole}, enter_key::commits);
     }
     connect(chk_magn, &QCheckBox::toggled, this, [this](bool) { chk_magn_Click(); });
 }

@@ -42,14 +42,6 @@ constexpr int empty_grid_rows = 30;      // rows of the grid before any run
 const QColor column_colours[6] = {QColor(0, 0, 255),  QColor(255, 0, 0),   QColor(0, 0, 128),
                                   QColor(192, 64, 0), QColor(128, 0, 128), QColor(0, 64, 0)};
 
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(geom);
-    return l;
-}
-
 QPushButton* make_button(QWidget* parent, const char* name, const QString& text, const QRect& geom)
 {
     auto* b = new QPushButton(text, parent);
@@ -68,22 +60,21 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     setFixedSize(12090 / 15, 7365 / 15);
 
     // Scale boxes at the top left.
-    make_label(this, QStringLiteral("lab_echelle"), QStringLiteral("Echelle :"), QRect(grid_left, 0, 60, 16));
-    make_label(this, QStringLiteral("lab_min"), QStringLiteral("Min"), QRect(grid_left, 17, 28, 18));
-    make_label(this, QStringLiteral("lab_max"), QStringLiteral("Max"), QRect(grid_left, 38, 28, 18));
+    make_label(this, QStringLiteral("Echelle :"), QRect(grid_left, 0, 60, 16), {.name = QStringLiteral("lab_echelle")});
+    make_label(this, QStringLiteral("Min"), QRect(grid_left, 17, 28, 18), {.name = QStringLiteral("lab_min")});
+    make_label(this, QStringLiteral("Max"), QRect(grid_left, 38, 28, 18), {.name = QStringLiteral("lab_max")});
     for (int i = 0; i < 2; ++i) {
-        txt_lim[i] = new QLineEdit(QStringLiteral("0"), this);
-        txt_lim[i]->setObjectName(QStringLiteral("txt_lim_%1").arg(i));
-        txt_lim[i]->setGeometry(grid_left + 30, 16 + i * 21, 100, 20);
+        txt_lim[i] = make_box(this, QStringLiteral("txt_lim_%1").arg(i), QRect(grid_left + 30, 16 + i * 21, 100, 20));
+        txt_lim[i]->setText(QStringLiteral("0"));
     }
 
     // Column headers above the grid's result columns.
     for (int i = 0; i < 6; ++i) {
         const int x = 2280 / 15 + i * value_col_px;
         for (int row = 0; row < 2; ++row) {
-            QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
-                                   row == 0 ? QStringLiteral("--") : QString(),
-                                   QRect(x, row == 0 ? 0 : 41, label_px, row == 0 ? 40 : 17));
+            const QString name = QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i);
+            QLabel* l = make_label(this, row == 0 ? QStringLiteral("--") : QString(),
+                                   QRect(x, row == 0 ? 0 : 41, label_px, row == 0 ? 40 : 17), {.name = name});
             l->setWordWrap(row == 0);
             l->setAlignment(Qt::AlignCenter);
             l->setAutoFillBackground(true);
@@ -115,11 +106,12 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     frame->setObjectName(QStringLiteral("frame_var"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setGeometry(grid_left, y, 560, 62);
-    make_label(frame, QStringLiteral("z_lbl"), QStringLiteral("Variable :"), QRect(8, 8, 60, 20));
+    make_label(frame, QStringLiteral("Variable :"), QRect(8, 8, 60, 20), {.name = QStringLiteral("z_lbl")});
     list_var = new QComboBox(frame);
     list_var->setObjectName(QStringLiteral("list_var"));
     list_var->setGeometry(70, 6, 280, 24);
-    lab_pan = make_label(frame, QStringLiteral("lab_pan"), QStringLiteral("Sur l'axe :"), QRect(358, 8, 64, 20));
+    lab_pan = make_label(frame, QStringLiteral("Sur l'axe :"), QRect(358, 8, 64, 20),
+                         {.name = QStringLiteral("lab_pan")});
     txt_axe = new QLineEdit(frame);
     txt_axe->setObjectName(QStringLiteral("txt_axe"));
     txt_axe->setGeometry(424, 6, 60, 24);
@@ -151,8 +143,8 @@ att_exp_data::att_exp_data(QWidget* parent) : QWidget(parent)
     statusbar->setTextVisible(false);
     statusbar->setGeometry(progress_left, progress_top, 190, 16);
     statusbar->hide();
-    lab_status = make_label(this, QStringLiteral("lab_status"), QStringLiteral("100.0 %"),
-                            QRect(progress_left + 196, progress_top, 80, 16));
+    lab_status = make_label(this, QStringLiteral("100.0 %"),
+                            QRect(progress_left + 196, progress_top, 80, 16), {.name = QStringLiteral("lab_status")});
     lab_status->hide();
 
     connect(cmd_saisir, &QPushButton::clicked, this, &att_exp_data::cmd_saisir_Click);
@@ -377,11 +369,7 @@ void att_exp_data::opt_view_Click(int)
 
 void att_exp_data::txt_lim_LostFocus(int index)
 {
-    line_edit_ctrl ctrl(txt_lim[index]);
-    double& bound = index == 1 ? lim_max : lim_min;
-    bound = conv_dbl(ctrl, txt_lim[index]->text(), bound);
-    txt_lim[index]->setText(general_text(bound));
-    trace_graph();
+    commit_field(txt_lim[index], index == 1 ? lim_max : lim_min, field_check<double>(), [this] { trace_graph(); });
 }
 
 void att_exp_data::cmd_save_Click()

@@ -59,16 +59,19 @@ att_sim::att_sim(QWidget* parent) : QWidget(parent)
         h->addWidget(caption(QStringLiteral("/dt  (deg/s)"), row_caption));
         h->addStretch(1);
         rows->addWidget(row_caption, i, 0);
-        auto* e = new QLineEdit(frame);
-        e->setObjectName(QString::fromLatin1(names[i]));
+        QLineEdit* e = make_box(frame, QString::fromLatin1(names[i]));
         e->setFixedWidth(90);
         rows->addWidget(e, i, 1);
         *fields[i] = e;
     }
     show_rates();
-    commit_on_focus_out(txt_theta, [this] { txt_theta_LostFocus(); }, true);
-    commit_on_focus_out(txt_fi, [this] { txt_fi_LostFocus(); }, true);
-    commit_on_focus_out(txt_psi, [this] { txt_psi_LostFocus(); }, true);
+    // Initial rates typed in deg/s, stored in rad/s; a rate outside its domain keeps the stored one.
+    QLineEdit* const rates[3] = {txt_theta, txt_fi, txt_psi};
+    for (int axis = 0; axis < 3; ++axis) {
+        bind_silent(rates[axis], g_att.att_rate_init[axis],
+                    {.domain = &att_dom::rate_init, .limit = false, .to_stored = pi / 180, .to_shown = 180 / pi},
+                    enter_key::commits);
+    }
 
     att_graph = new QChartView(this);
     att_graph->setObjectName(QStringLiteral("att_graph"));
@@ -177,15 +180,3 @@ void att_sim::Quit_but_Click()
 
 // Stores a rate typed in deg/s as rad/s and shows the stored value again in deg/s. A text that is
 // not a number, or a rate outside its domain, keeps the stored rate.
-void att_sim::commit_rate(QLineEdit* field, int axis)
-{
-    double typed = 0.0;
-    if (parse_locale_number(field->text(), typed) && att_dom::rate_init.contains(typed * (pi / 180))) {
-        g_att.att_rate_init[axis] = typed * (pi / 180);
-    }
-    field->setText(general_text(g_att.att_rate_init[axis] * (180 / pi)));
-}
-
-void att_sim::txt_theta_LostFocus() { commit_rate(txt_theta, 0); }
-void att_sim::txt_fi_LostFocus() { commit_rate(txt_fi, 1); }
-void att_sim::txt_psi_LostFocus() { commit_rate(txt_psi, 2); }

@@ -31,14 +31,10 @@ public:
 
     // Event handlers.
     void Quit_but_Click();
-    void txt_theta_LostFocus();
-    void txt_fi_LostFocus();
-    void txt_psi_LostFocus();
 
     att_sim_run_rec run;  // settings and results of the run
 
 private:
-    void commit_rate(QLineEdit* field, int axis);
     void show_progress(bool visible, int value);
 
     QLineEdit* txt_theta = nullptr;

@@ -4,7 +4,9 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -117,4 +119,84 @@ void limit_to_day_counts(QDateTimeEdit* picker)
     conv_jj_to_date(day_count_domain.vmax - 1.0, hi);
     picker->setDateTimeRange(QDateTime(QDate(lo.year, lo.month, lo.day), QTime(0, 0), Qt::UTC),
                              QDateTime(QDate(hi.year, hi.month, hi.day), QTime(23, 59, 59), Qt::UTC));
+}
+
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (!geom.isNull()) {
+        e->setGeometry(geom);
+    }
+    return e;
+}
+
+QLineEdit* make_box(QWidget* parent, const QString& name, int max_width)
+{
+    QLineEdit* e = make_box(parent, name);
+    e->setMaximumWidth(max_width);
+    return e;
+}
+
+QLineEdit* add_box(QGridLayout* grid, int row, int col, const QString& name, const QString& caption, int max_width)
+{
+    auto* label = new QLabel(caption, grid->parentWidget());
+    QLineEdit* box = make_box(grid->parentWidget(), name, max_width);
+    grid->addWidget(label, row, col);
+    grid->addWidget(box, row, col + 1);
+    return box;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, const label_opts& opts)
+{
+    auto* l = new QLabel(text, parent);
+    if (!opts.name.isEmpty()) {
+        l->setObjectName(opts.name);
+    }
+    l->setGeometry(geom);
+    if (opts.align) {
+        l->setAlignment(opts.align);
+    }
+    if (opts.wrap) {
+        l->setWordWrap(true);
+    }
+    return l;
+}
+
+void commit_silent(QLineEdit* box, double& var, const silent_rule& rule)
+{
+    const num_domain d = rule.bounds ? rule.bounds() : rule.domain ? *rule.domain : dom_any();
+    double v = 0.0;
+    const bool number = parse_locale_number(box->text(), v);
+    if (number || rule.bad_text_limits_stored) {
+        v = number ? v * rule.to_stored : var;
+        if (rule.limit) {
+            var = clamp(v, d.vmin, d.vmax);
+        } else if (d.contains(v)) {
+            var = v;
+        }
+    }
+    if (rule.shown == silent_rule::show::stored || (rule.shown == silent_rule::show::stored_on_bad_text && !number)) {
+        box->setText(format_number(rule.to_shown * var, rule.pattern));
+    }
+    if (rule.after) {
+        rule.after();
+    }
+}
+
+void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter)
+{
+    commit_on_focus_out(
+        box,
+        [box, target, rule] {
+            if (double* var = target()) {
+                commit_silent(box, *var, rule);
+            }
+        },
+        enter == enter_key::commits);
+}
+
+void bind_silent(QLineEdit* box, double& var, silent_rule rule, enter_key enter)
+{
+    bind_silent(box, std::function<double*()>([&var] { return &var; }), std::move(rule), enter);
 }

@@ -1,12 +1,21 @@
 #pragma once
 // Qt side of the field commit protocol: a QLineEdit (or any widget with a text) seen as a field_ctrl,
-// and the commit of a field when it loses the focus (and on Enter where the window wants it).
+// the commit of a field when it loses the focus (and on Enter where the window wants it), and the one
+// call that builds a field's binding to a record member: conversion, domain check with its message (or
+// a silent limiter), the stored value shown again, then the window's own follow-up.
 
+#include "common/format.h"
 #include "common/utilitaires.h"
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <type_traits>
+
+class QLabel;
 
 // A text widget (QLineEdit, QTextEdit, QComboBox...) as a field_ctrl: set_text writes its "text" (or
 // "plainText"/"currentText") property, set_focus gives it the keyboard focus.
@@ -30,6 +39,135 @@ void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool ente
 
 // True while a commit started by commit_on_focus_out is running.
 bool field_commit_in_progress();
+
+// ---- Building ----
+
+// A text box named name; placed at geom, or left to a layout when geom is null.
+QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom = QRect());
+// A text box named name for a layout, at most max_width pixels wide.
+QLineEdit* make_box(QWidget* parent, const QString& name, int max_width);
+
+class QGridLayout;
+// A captioned text box in a grid: the caption at (row, col), the box named name beside it, at most
+// max_width pixels wide.
+QLineEdit* add_box(QGridLayout* grid, int row, int col, const QString& name, const QString& caption, int max_width);
+
+struct label_opts {
+    QString name{};           // objectName; none when empty
+    Qt::Alignment align = {}; // none: the label's own (left, vertically centred)
+    bool wrap = false;        // word wrap
+};
+// A caption at geom.
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, const label_opts& opts = {});
+
+// ---- Binding with messages: conversion, check, store, show ----
+
+enum class enter_key { ignored, commits };
+
+// The type a member's text is converted to: singles and doubles as themselves, integers as 32-bit.
+template <class T>
+using field_conv_t = std::conditional_t<std::is_integral_v<T>, int32_t, T>;
+
+// Check of a converted value against the stored one (current): returns the value to store, or, after its
+// message (which puts current back in the field and gives it the focus), current.
+template <class T>
+using field_check = std::function<double(field_ctrl& ctrl, field_conv_t<T> value, T current)>;
+
+// The bound check of a parameter's domain, with its message.
+template <class T>
+field_check<T> in_domain(const num_domain& d)
+{
+    return [d](field_ctrl& ctrl, field_conv_t<T> value, T current) { return check_domain(ctrl, value, d, current); };
+}
+
+namespace field_detail {
+template <class T>
+field_conv_t<T> convert(field_ctrl& ctrl, const QString& text, T def)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return conv_sng(ctrl, text, def);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return conv_dbl(ctrl, text, def);
+    } else {
+        return conv_lng(ctrl, text, static_cast<int32_t>(def));
+    }
+}
+template <class T>
+QString shown(T v, const QString& pattern)
+{
+    if (!pattern.isEmpty()) {
+        return format_number(static_cast<double>(v), pattern);
+    }
+    if constexpr (std::is_integral_v<T>) {
+        return general_text(static_cast<double>(v));
+    } else {
+        return general_text(v);
+    }
+}
+}  // namespace field_detail
+
+// One commit of box into var: the text converted with the stored value as fallback ("Type de donnée non
+// valide"), checked (no check: any number of the type), stored, shown again (general text, or pattern),
+// then after runs (a chart, a derived value, a coupled field). What bind_field runs; also for a window
+// that commits a field itself.
+template <class T>
+void commit_field(QLineEdit* box, T& var, const std::type_identity_t<field_check<T>>& check,
+                  const std::function<void()>& after = {}, const QString& pattern = QString())
+{
+    line_edit_ctrl ctrl(box);
+    const field_conv_t<T> v = field_detail::convert(ctrl, box->text(), var);
+    var = static_cast<T>(check ? check(ctrl, v, var) : v);
+    box->setText(field_detail::shown(var, pattern));
+    if (after) {
+        after();
+    }
+}
+
+// Binds box to the member target returns at each commit (nullptr: nothing to commit): commit_field on
+// focus loss, and on Enter where asked.
+template <class T>
+void bind_field(QLineEdit* box, std::type_identity_t<std::function<T*()>> target,
+                std::type_identity_t<field_check<T>> check, enter_key enter,
+                std::function<void()> after = {}, const QString& pattern = QString())
+{
+    commit_on_focus_out(
+        box,
+        [box, target, check, after, pattern] {
+            if (T* var = target()) {
+                commit_field<T>(box, *var, check, after, pattern);
+            }
+        },
+        enter == enter_key::commits);
+}
+
+template <class T>
+void bind_field(QLineEdit* box, T& var, std::type_identity_t<field_check<T>> check, enter_key enter,
+                std::function<void()> after = {},
+                const QString& pattern = QString())
+{
+    bind_field<T>(box, std::function<T*()>([&var] { return &var; }), std::move(check), enter, std::move(after),
+                  pattern);
+}
+
+// ---- Silent binding: no message, the value limited or kept ----
+
+struct silent_rule {
+    const num_domain* domain = nullptr;   // the member's domain, a constant (none: any number)
+    std::function<num_domain()> bounds{}; // or bounds that depend on other members, taken at each commit
+    bool limit = true;                    // a number outside: limited into the bounds (else the stored value stays)
+    bool bad_text_limits_stored = false;  // a text that is not a number: the stored value, limited, is stored
+                                          // again (else the stored value stays as it is)
+    enum class show { stored, stored_on_bad_text, nothing } shown = show::stored;  // what the field shows after
+    double to_stored = 1.0;               // stored = typed * to_stored
+    double to_shown = 1.0;                // shown = stored * to_shown
+    QString pattern{};                    // display pattern of the shown value; empty: the general text
+    std::function<void()> after{};        // runs after the commit (the mass balance, a coupled member)
+};
+
+// One silent commit of box into var (what bind_silent runs; also for a window that commits a field itself).
+void commit_silent(QLineEdit* box, double& var, const silent_rule& rule);
+void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter);
+void bind_silent(QLineEdit* box, double& var, silent_rule rule, enter_key enter);
 
 class QDateTimeEdit;
 // Limits a date picker (in UTC) to the dates whose day counts lie in day_count_domain.

@@ -46,14 +46,6 @@ QComboBox* make_month_list(QWidget* parent, const char* name)
     return list;
 }
 
-QLineEdit* make_box(QWidget* parent, const QString& name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setFixedWidth(90);
-    return box;
-}
-
 // A display text read back as a single, as a value rounded to the digits shown.
 float read_back_single(const QString& text)
 {
@@ -72,6 +64,7 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     auto* ir_frame = new QGroupBox(QStringLiteral("Radiation IR (W/m²)            "), this);
     env_list_months_ir_ = make_month_list(ir_frame, "env_list_months_ir");
     env_txt_ir_ = make_box(ir_frame, QStringLiteral("env_txt_ir"));
+    env_txt_ir_->setFixedWidth(90);
     env_cmd_isoterre_ = new QPushButton(QStringLiteral("Modèle ISO"), ir_frame);
     env_cmd_isoterre_->setObjectName(QStringLiteral("env_cmd_isoterre"));
     env_cmd_isoterre_->setToolTip(QStringLiteral("Utilise le modèle simplifié de Terre isotherme"));
@@ -84,7 +77,9 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     auto* alb_frame = new QGroupBox(QStringLiteral("Albedo           "), this);
     env_list_months_alb_ = make_month_list(alb_frame, "env_list_months_alb");
     env_txt_albedo_ = make_box(alb_frame, QStringLiteral("env_txt_albedo"));
+    env_txt_albedo_->setFixedWidth(90);
     env_txt_var_ = make_box(alb_frame, QStringLiteral("env_txt_var"));
+    env_txt_var_->setFixedWidth(90);
     env_txt_var_->setText(format_number(0.0, QStringLiteral("0.0")));  // read back with the locale
     env_cmd_sin_ = new QPushButton(QStringLiteral("Sin(x)"), alb_frame);
     env_cmd_sin_->setObjectName(QStringLiteral("env_cmd_sin"));
@@ -102,6 +97,7 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     const QString flux_labels[2] = {QStringLiteral("Maximum"), QStringLiteral("Minimum")};
     for (int i = 0; i < 2; ++i) {
         env_txt_flux_[i] = make_box(flux_frame, QStringLiteral("env_txt_flux_%1").arg(i));
+        env_txt_flux_[i]->setFixedWidth(90);
         flux_lay->addWidget(new QLabel(flux_labels[i], flux_frame), i, 0);
         flux_lay->addWidget(env_txt_flux_[i], i, 1);
     }
@@ -146,8 +142,21 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     connect(env_list_months_ir_, &QComboBox::currentIndexChanged, this, [this] { env_list_months_ir_Click(); });
     connect(env_cmd_isoterre_, &QPushButton::clicked, this, [this] { env_cmd_isoterre_Click(); });
     connect(env_cmd_sin_, &QPushButton::clicked, this, [this] { env_cmd_sin_Click(); });
-    commit_on_focus_out(env_txt_albedo_, [this] { env_txt_albedo_LostFocus(); }, false);
-    commit_on_focus_out(env_txt_ir_, [this] { env_txt_ir_LostFocus(); }, false);
+    // Albedo and infrared of the month each list shows (no month shown, nothing to commit); the chart
+    // column follows.
+    const auto bind_month = [this](QLineEdit* box, QComboBox* months, float (&values)[12], const num_domain& d,
+                                   int column) {
+        const auto month = [months] {
+            const int m = months->currentIndex();
+            return (m >= 0 && m < 12) ? m : -1;
+        };
+        bind_field<float>(
+            box, [month, &values]() -> float* { return month() < 0 ? nullptr : &values[month()]; }, in_domain<float>(d),
+            enter_key::ignored,
+            [this, month, &values, column] { set_chart_cell(month() + 1, column, general_text(values[month()])); });
+    };
+    bind_month(env_txt_albedo_, env_list_months_alb_, g_env.env_albedo_month, pow_dom::albedo, 3);
+    bind_month(env_txt_ir_, env_list_months_ir_, g_env.env_ir_month, pow_dom::earth_ir, 2);
     for (int i = 0; i < 2; ++i) {
         commit_on_focus_out(env_txt_flux_[i], [this, i] { env_txt_flux_LostFocus(i); }, false);
     }
@@ -214,36 +223,6 @@ void orbito_env_tab::env_list_months_ir_Click()
     if (m >= 0 && m < 12) {
         env_txt_ir_->setText(general_text(g_env.env_ir_month[m]));
     }
-}
-
-void orbito_env_tab::env_txt_albedo_LostFocus()
-{
-    const int m = env_list_months_alb_->currentIndex();
-    if (m < 0 || m >= 12) {
-        return;
-    }
-    line_edit_ctrl ctrl(env_txt_albedo_);
-    float& target = g_env.env_albedo_month[m];
-    float v = conv_sng(ctrl, env_txt_albedo_->text(), target);
-    v = static_cast<float>(check_domain(ctrl, v, pow_dom::albedo, target));
-    target = v;
-    env_txt_albedo_->setText(general_text(target));
-    set_chart_cell(m + 1, 3, general_text(target));
-}
-
-void orbito_env_tab::env_txt_ir_LostFocus()
-{
-    const int m = env_list_months_ir_->currentIndex();
-    if (m < 0 || m >= 12) {
-        return;
-    }
-    line_edit_ctrl ctrl(env_txt_ir_);
-    float& target = g_env.env_ir_month[m];
-    float v = conv_sng(ctrl, env_txt_ir_->text(), target);
-    v = static_cast<float>(check_domain(ctrl, v, pow_dom::earth_ir, target));
-    target = v;
-    env_txt_ir_->setText(general_text(target));
-    set_chart_cell(m + 1, 2, general_text(target));
 }
 
 void orbito_env_tab::env_txt_flux_LostFocus(int index)

@@ -35,8 +35,6 @@ private:
 
     void env_list_months_alb_Click();
     void env_list_months_ir_Click();
-    void env_txt_albedo_LostFocus();
-    void env_txt_ir_LostFocus();
     void env_txt_flux_LostFocus(int index);
     void env_cmd_isoterre_Click();
     void env_cmd_sin_Click();

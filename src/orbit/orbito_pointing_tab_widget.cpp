@@ -33,11 +33,21 @@ const char* const face_names[6] = {"+X", "+Y", "+Z", "-X", "-Y", "-Z"};
 
 QLineEdit* make_angle_field(QWidget* parent, const char* name)
 {
-    auto* f = new QLineEdit(QStringLiteral("0"), parent);
-    f->setObjectName(QString::fromLatin1(name));
+    QLineEdit* f = make_box(parent, QString::fromLatin1(name));
+    f->setText(QStringLiteral("0"));
     f->setFixedWidth(80);
     return f;
 }
+
+// Local pointing angles [deg] and spin rate [rev/min]: limited into their ranges, shown in their patterns.
+const num_domain roll_range = dom_range(-180, true, 180, true);
+const num_domain pitch_range = dom_range(-90, true, 90, true);
+const num_domain yaw_range = dom_range(0, true, 360, true);
+const num_domain spin_range = dom_range(-100, true, 100, true);
+const silent_rule roll_rule{.domain = &roll_range, .pattern = QStringLiteral("#0.00")};
+const silent_rule pitch_rule{.domain = &pitch_range, .pattern = QStringLiteral("#0.00")};
+const silent_rule yaw_rule{.domain = &yaw_range, .pattern = QStringLiteral("#0.00")};
+const silent_rule spin_rule{.domain = &spin_range, .pattern = QStringLiteral("#0.000")};
 
 // Epoch day count of the orbit window holding the page, as its last redisplay or activation left it;
 // the one of the orbit record for a page on its own.
@@ -162,35 +172,24 @@ void orbito_pointing_tab::refresh()
     cmb_pointage_->setCurrentIndex(face >= 1 && face <= 6 ? face - 1 : 0);
 }
 
-void orbito_pointing_tab::commit_local(QLineEdit* field, double& target, double vmin, double vmax,
-                                       const char* pattern)
-{
-    double v = 0;
-    if (parse_locale_number(field->text(), v)) {
-        clamp(v, vmin, vmax);
-        target = v;
-    }
-    field->setText(format_number(target, QString::fromLatin1(pattern)));
-}
-
 void orbito_pointing_tab::txt_attx_LostFocus()
 {
-    commit_local(txt_attx_, g_att_point.att_roll_deg, -180, 180, "#0.00");
+    commit_silent(txt_attx_, g_att_point.att_roll_deg, roll_rule);
 }
 
 void orbito_pointing_tab::txt_atty_LostFocus()
 {
-    commit_local(txt_atty_, g_att_point.att_pitch_deg, -90, 90, "#0.00");
+    commit_silent(txt_atty_, g_att_point.att_pitch_deg, pitch_rule);
 }
 
 void orbito_pointing_tab::txt_attz_LostFocus()
 {
-    commit_local(txt_attz_, g_att_point.att_yaw0_deg, 0, 360, "#0.00");
+    commit_silent(txt_attz_, g_att_point.att_yaw0_deg, yaw_rule);
 }
 
 void orbito_pointing_tab::txt_vspin_LostFocus()
 {
-    commit_local(txt_vspin_, g_att_point.att_spin_rate, -100, 100, "#0.000");
+    commit_silent(txt_vspin_, g_att_point.att_spin_rate, spin_rule);
 }
 
 void orbito_pointing_tab::txt_inerx_LostFocus()

@@ -34,7 +34,6 @@ private:
     void cmb_pointage_Click();
     void cmd_sun_Click();
 
-    void commit_local(QLineEdit* field, double& target, double vmin, double vmax, const char* pattern);
     void commit_inertial(int k);
 
     QRadioButton* opt_att_ = nullptr;

@@ -112,15 +112,6 @@ QPixmap axis_picture()
     return pix;
 }
 
-QLabel* add_label(QWidget* parent, const char* name, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    if (name != nullptr)
-        l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geom);
-    return l;
-}
-
 // The field as the commit helpers see it, noting whether they refused its text (a refusal gives the
 // focus back to the field).
 class checked_ctrl : public line_edit_ctrl {
@@ -200,10 +191,11 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     txt_tchde = add_field(Frame3, "txt_tchde", QStringLiteral("Température (°C)"), 20);
     txt_tecl = add_field(Frame3, "txt_tecl", QStringLiteral("Durée d'éclipse (mn)"), 46);
 
-    add_label(this, "lab_dod0", QStringLiteral("DOD %"), QRect(18, 324, 130, 22));
-    lab_dod = add_label(this, "lab_dod", QString(), QRect(158, 324, 64, 22));
-    add_label(this, "lab_tch0", QStringLiteral("Temps de recharge"), QRect(18, 350, 130, 22));
-    lab_tch = add_label(this, "lab_tch", QString(), QRect(158, 350, 76, 22));
+    make_label(this, QStringLiteral("DOD %"), QRect(18, 324, 130, 22), {.name = QStringLiteral("lab_dod0")});
+    lab_dod = make_label(this, QString(), QRect(158, 324, 64, 22), {.name = QStringLiteral("lab_dod")});
+    make_label(this, QStringLiteral("Temps de recharge"), QRect(18, 350, 130, 22),
+               {.name = QStringLiteral("lab_tch0")});
+    lab_tch = make_label(this, QString(), QRect(158, 350, 76, 22), {.name = QStringLiteral("lab_tch")});
     for (QLabel* l : {lab_dod, lab_tch}) {
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -218,7 +210,7 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     connect(cmd_saisir, &QPushButton::clicked, this, &power_exp_bat::cmd_saisir_Click);
     connect(cmd_quit, &QPushButton::clicked, this, &power_exp_bat::cmd_quit_Click);
 
-    img_axis = add_label(this, "img_axis", QString(), QRect(242, 8, 62, 442));
+    img_axis = make_label(this, QString(), QRect(242, 8, 62, 442), {.name = QStringLiteral("img_axis")});
     img_axis->setPixmap(axis_picture());
 
     pict_contain = new QWidget(this);
@@ -292,10 +284,8 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
 
 QLineEdit* power_exp_bat::add_field(QWidget* frame, const char* name, const QString& caption, int y)
 {
-    add_label(frame, nullptr, caption, QRect(10, y, 142, 22));
-    auto* box = new QLineEdit(frame);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(152, y, 64, 22);
+    make_label(frame, caption, QRect(10, y, 142, 22));
+    QLineEdit* box = make_box(frame, QString::fromLatin1(name), QRect(152, y, 64, 22));
     box->setAlignment(Qt::AlignRight);
     return box;
 }

@@ -40,14 +40,6 @@ constexpr int empty_grid_rows = 30;      // rows of the grid as the window opens
 const QColor column_colours[6] = {QColor(0, 0, 255),  QColor(255, 0, 0),   QColor(0, 0, 128),
                                   QColor(192, 64, 0), QColor(128, 0, 128), QColor(0, 64, 0)};
 
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(geom);
-    return l;
-}
-
 QPushButton* make_button(QWidget* parent, const char* name, const QString& text, const QRect& geom)
 {
     auto* b = new QPushButton(text, parent);
@@ -65,11 +57,12 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(grid_px + 16, 520);
 
-    make_label(this, QStringLiteral("lab_var"), QStringLiteral("Variable :"), QRect(8, 10, 60, 20));
+    make_label(this, QStringLiteral("Variable :"), QRect(8, 10, 60, 20), {.name = QStringLiteral("lab_var")});
     list_var = new QComboBox(this);
     list_var->setObjectName(QStringLiteral("list_var"));
     list_var->setGeometry(70, 8, 300, 24);
-    lab_pan = make_label(this, QStringLiteral("lab_pan"), QStringLiteral("Panneau :"), QRect(390, 10, 60, 20));
+    lab_pan = make_label(this, QStringLiteral("Panneau :"), QRect(390, 10, 60, 20),
+                         {.name = QStringLiteral("lab_pan")});
     txt_pan = new QLineEdit(this);
     txt_pan->setObjectName(QStringLiteral("txt_pan"));
     txt_pan->setGeometry(452, 8, 70, 24);
@@ -83,9 +76,9 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 6; ++i) {
         const int x = grid_left + date_col_px + i * value_col_px;
         for (int row = 0; row < 2; ++row) {
-            QLabel* l = make_label(this, QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i),
-                                   row == 0 ? QStringLiteral("--") : QString(),
-                                   QRect(x, row == 0 ? 36 : 77, value_col_px, row == 0 ? 40 : 15));
+            const QString name = QStringLiteral("%1_%2").arg(row == 0 ? "lab_col" : "lab_colp").arg(i);
+            QLabel* l = make_label(this, row == 0 ? QStringLiteral("--") : QString(),
+                                   QRect(x, row == 0 ? 36 : 77, value_col_px, row == 0 ? 40 : 15), {.name = name});
             l->setWordWrap(row == 0);
             l->setAlignment(Qt::AlignCenter);
             l->setAutoFillBackground(true);
@@ -117,13 +110,11 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
         opt_view[i]->setObjectName(QStringLiteral("opt_view_%1").arg(i));
         opt_view[i]->setGeometry(8, y + i * 24, 100, 22);
     }
-    make_label(this, QStringLiteral("lab_echelle"), QStringLiteral("Echelle :"), QRect(120, y, 60, 20));
-    make_label(this, QStringLiteral("lab_min"), QStringLiteral("Min"), QRect(182, y, 30, 20));
-    make_label(this, QStringLiteral("lab_max"), QStringLiteral("Max"), QRect(182, y + 24, 30, 20));
+    make_label(this, QStringLiteral("Echelle :"), QRect(120, y, 60, 20), {.name = QStringLiteral("lab_echelle")});
+    make_label(this, QStringLiteral("Min"), QRect(182, y, 30, 20), {.name = QStringLiteral("lab_min")});
+    make_label(this, QStringLiteral("Max"), QRect(182, y + 24, 30, 20), {.name = QStringLiteral("lab_max")});
     for (int i = 0; i < 2; ++i) {
-        txt_lim[i] = new QLineEdit(this);
-        txt_lim[i]->setObjectName(QStringLiteral("txt_lim_%1").arg(i));
-        txt_lim[i]->setGeometry(214, y + i * 24, 80, 22);
+        txt_lim[i] = make_box(this, QStringLiteral("txt_lim_%1").arg(i), QRect(214, y + i * 24, 80, 22));
     }
     cmd_saisir = make_button(this, "cmd_saisir", QStringLiteral("Calculer"), QRect(330, y, 96, 26));
     cmd_stopcalcul = make_button(this, "cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(432, y, 96, 26));
@@ -135,7 +126,7 @@ power_exp_data::power_exp_data(QWidget* parent) : QWidget(parent)
     statusbar->setTextVisible(false);
     statusbar->setGeometry(330, y + 34, 298, 18);
     statusbar->hide();
-    lab_status = make_label(this, QStringLiteral("lab_status"), QString(), QRect(634, y + 34, 80, 18));
+    lab_status = make_label(this, QString(), QRect(634, y + 34, 80, 18), {.name = QStringLiteral("lab_status")});
     lab_status->hide();
 
     connect(cmd_saisir, &QPushButton::clicked, this, &power_exp_data::cmd_saisir_Click);
@@ -398,11 +389,8 @@ void power_exp_data::opt_view_Click(int)
 
 void power_exp_data::txt_lim_LostFocus(int index)
 {
-    line_edit_ctrl ctrl(txt_lim[index]);
-    double& bound = index == 1 ? exp_chart_max : exp_chart_min;
-    bound = conv_dbl(ctrl, txt_lim[index]->text(), bound);
-    txt_lim[index]->setText(general_text(bound));
-    trace_graph();
+    commit_field(txt_lim[index], index == 1 ? exp_chart_max : exp_chart_min, field_check<double>(),
+                 [this] { trace_graph(); });
 }
 
 void power_exp_data::cmd_save_Click()

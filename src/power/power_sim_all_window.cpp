@@ -1,5 +1,6 @@
 #include "power/power_sim_all_window.h"
 
+#include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -37,22 +38,12 @@ void set_text_colour(QLabel* l, const QColor& c)
     l->setPalette(pal);
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geom,
-                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* l = new QLabel(text, parent);
-    if (name != nullptr)
-        l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geom);
-    l->setAlignment(align);
-    return l;
-}
-
 // Value label of the diagram: right-aligned bold figures with a tooltip.
 QLabel* make_value(QWidget* parent, const char* name, const QString& tip, const QString& initial,
                    const QRect& geom, bool loss)
 {
-    QLabel* l = make_label(parent, name, initial, geom, Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* l = make_label(parent, initial, geom,
+                           {.name = QString::fromLatin1(name), .align = Qt::AlignRight | Qt::AlignVCenter});
     l->setToolTip(tip);
     QFont f = l->font();
     f.setPixelSize(11);
@@ -102,7 +93,7 @@ power_sim_all::power_sim_all(QWidget* parent) : QWidget(parent)
     connect(cmd_stop, &QToolButton::clicked, this, &power_sim_all::cmd_stop_Click);
 
     auto make_clock_label = [this](const char* name, const QString& text, const QRect& geom) {
-        QLabel* l = make_label(this, name, text, geom, Qt::AlignCenter);
+        QLabel* l = make_label(this, text, geom, {.name = QString::fromLatin1(name), .align = Qt::AlignCenter});
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
@@ -163,7 +154,7 @@ void power_sim_all::build_diagram(QWidget* area)
     // Headings.
     auto heading = [area](const char* name, const QString& text, const QRect& geom, Qt::Alignment align,
                           const QColor& colour) {
-        QLabel* l = make_label(area, name, text, geom, align);
+        QLabel* l = make_label(area, text, geom, {.name = QString::fromLatin1(name), .align = align});
         QFont f = l->font();
         f.setPixelSize(10);
         l->setFont(f);
@@ -230,18 +221,23 @@ void power_sim_all::build_diagram(QWidget* area)
 
 void power_sim_all::build_battery_panel(QWidget* frame)
 {
-    pict_bat = make_label(frame, "pict_bat", QString(), QRect(30, 24, 32, 32), Qt::AlignCenter);
+    pict_bat = make_label(frame, QString(), QRect(30, 24, 32, 32),
+                          {.name = QStringLiteral("pict_bat"), .align = Qt::AlignCenter});
     pict_bat->setPixmap(battery_icon_pixmap(1));
-    lab_state = make_label(frame, "lab_state", QStringLiteral("Décharge..."), QRect(6, 58, 84, 16),
-                           Qt::AlignCenter);
+    lab_state = make_label(frame, QStringLiteral("Décharge..."), QRect(6, 58, 84, 16),
+                           {.name = QStringLiteral("lab_state"), .align = Qt::AlignCenter});
     QFont sf = lab_state->font();
     sf.setBold(true);
     lab_state->setFont(sf);
 
-    make_label(frame, "lab_chtime0", QStringLiteral("Temps de charge"), QRect(6, 78, 116, 14));
-    lab_chtime = make_label(frame, "lab_chtime", QStringLiteral("00:00:00"), QRect(6, 92, 80, 16));
-    make_label(frame, "lab_distime0", QStringLiteral("Temps de décharge"), QRect(4, 112, 120, 14));
-    lab_distime = make_label(frame, "lab_distime", QStringLiteral("00:00:00"), QRect(6, 126, 80, 16));
+    make_label(frame, QStringLiteral("Temps de charge"), QRect(6, 78, 116, 14),
+               {.name = QStringLiteral("lab_chtime0")});
+    lab_chtime = make_label(frame, QStringLiteral("00:00:00"), QRect(6, 92, 80, 16),
+                            {.name = QStringLiteral("lab_chtime")});
+    make_label(frame, QStringLiteral("Temps de décharge"), QRect(4, 112, 120, 14),
+               {.name = QStringLiteral("lab_distime0")});
+    lab_distime = make_label(frame, QStringLiteral("00:00:00"), QRect(6, 126, 80, 16),
+                             {.name = QStringLiteral("lab_distime")});
     for (QLabel* l : {lab_chtime, lab_distime}) {
         QFont f(QStringLiteral("DejaVu Sans Mono"));
         f.setPixelSize(12);
@@ -252,12 +248,12 @@ void power_sim_all::build_battery_panel(QWidget* frame)
     pict_chargemeter = new chargemeter_widget(frame);
     pict_chargemeter->setObjectName(QStringLiteral("pict_chargemeter"));
     pict_chargemeter->move(124, 20);
-    lab_chargemeter = make_label(frame, "lab_chargemeter", QStringLiteral("OFF"), QRect(112, 134, 74, 15),
-                                 Qt::AlignCenter);
+    lab_chargemeter = make_label(frame, QStringLiteral("OFF"), QRect(112, 134, 74, 15),
+                                 {.name = QStringLiteral("lab_chargemeter"), .align = Qt::AlignCenter});
 
     auto meter = [frame](const char* heading_name, const QString& heading, int y, QLabel** images,
                          const char* prefix) {
-        QLabel* h = make_label(frame, heading_name, heading, QRect(196, y, 80, 14));
+        QLabel* h = make_label(frame, heading, QRect(196, y, 80, 14), {.name = QString::fromLatin1(heading_name)});
         QFont f = h->font();
         f.setPixelSize(10);
         f.setBold(true);
@@ -273,8 +269,10 @@ void power_sim_all::build_battery_panel(QWidget* frame)
     };
     meter("z_lbl_5", QStringLiteral("VOLT"), 20, img_volt, "img_volt");
     meter("z_lbl_6", QStringLiteral("AMP"), 80, img_amp, "img_amp");
-    lab_voltmeter = make_label(frame, "lab_voltmeter", QStringLiteral("OFF"), QRect(280, 43, 46, 16));
-    lab_ammeter = make_label(frame, "lab_ammeter", QStringLiteral("OFF"), QRect(280, 103, 46, 16));
+    lab_voltmeter = make_label(frame, QStringLiteral("OFF"), QRect(280, 43, 46, 16),
+                               {.name = QStringLiteral("lab_voltmeter")});
+    lab_ammeter = make_label(frame, QStringLiteral("OFF"), QRect(280, 103, 46, 16),
+                             {.name = QStringLiteral("lab_ammeter")});
 }
 
 // ---------------------------------------------------------------- buttons and lifecycle

@@ -94,12 +94,54 @@ bool all_finite(const std::vector<double>& v)
     return true;
 }
 
-QLineEdit* make_box(QWidget* parent, const QString& name)
+constexpr int box_width = 90;
+
+// Accumulator count in series or in parallel: from the domain's minimum, then (a count above 0) up to its
+// maximum.
+double check_cells(field_ctrl& ctrl, int32_t v, uint8_t previous)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaximumWidth(90);
-    return e;
+    const num_domain& d = pow_dom::bat_cells;
+    double n = check_min(ctrl, v, d.vmin, d.incl_min, previous);
+    if (n > 0) {
+        n = check_max(ctrl, n, d.vmax, d.incl_max, previous);
+    }
+    return n;
+}
+
+// One parameter k of a characteristic point: level strictly between the neighbouring levels, coefficients
+// bounded in magnitude with their sign kept, voltage from 1 V up to v_max excluded.
+field_check<float> point_check(int k, const float* lo_level, const float* hi_level, float v_max)
+{
+    return [k, lo_level, hi_level, v_max](field_ctrl& ctrl, float v, float current) -> double {
+        if (k == 0) {
+            return check_range(ctrl, v, *hi_level, false, *lo_level, false, current);
+        }
+        if (k == 3) {
+            const num_domain& d = v_max > pow_dom::bat_voltage.vmax ? pow_dom::bat_voltage_ch2 : pow_dom::bat_voltage;
+            return check_domain(ctrl, v, d, current);
+        }
+        const num_domain& d = pow_dom::bat_coef[k];
+        if (d.contains(v)) {
+            return v;
+        }
+        return check_max(ctrl, std::fabs(v), d.vmax, d.incl_max, current);
+    };
+}
+
+const QString equal_temps_text =
+    QStringLiteral("Témperature minimume doit etre different ") + QStringLiteral("de la témperature maximume !!");
+
+// Temperature of the capacity law: in its domain and different from the other bound's temperature.
+field_check<float> temperature_check(const float& other)
+{
+    return [&other](field_ctrl& ctrl, float v, float current) -> double {
+        const float t = static_cast<float>(check_domain(ctrl, v, pow_dom::temperature, current));
+        if (t == other) {
+            show_message(equal_temps_text, msg_icon::critical, msg_buttons::ok);
+            return current;
+        }
+        return t;
+    };
 }
 
 // Series of a battery curve chart: one curve per rate (multiples of Cnom) and temperature (degC).
@@ -176,21 +218,16 @@ void power_conf_battery_tab::build_ui()
     bat_cmb_type->addItems({QStringLiteral("Nickel-Cadmium"), QStringLiteral("Nickel-Hydrogène"),
                             QStringLiteral("Lithium-Ion"), QStringLiteral("Générique")});
     bat_cmb_type->setCurrentIndex(-1);
-    bat_txt_c = make_box(frm_type, QStringLiteral("bat_txt_c"));
     gt->addWidget(new QLabel(QStringLiteral("Type"), frm_type), 0, 0);
     gt->addWidget(bat_cmb_type, 0, 1);
-    gt->addWidget(new QLabel(QStringLiteral("Capacité nominale par accu (Ah)"), frm_type), 1, 0);
-    gt->addWidget(bat_txt_c, 1, 1);
+    bat_txt_c =
+        add_box(gt, 1, 0, QStringLiteral("bat_txt_c"), QStringLiteral("Capacité nominale par accu (Ah)"), box_width);
     head->addWidget(frm_type);
 
     auto* frm_nb = new QGroupBox(QStringLiteral("Nombre d'accumulateurs"), this);
     auto* gn = new QGridLayout(frm_nb);
-    bat_txt_ns = make_box(frm_nb, QStringLiteral("bat_txt_ns"));
-    bat_txt_np = make_box(frm_nb, QStringLiteral("bat_txt_np"));
-    gn->addWidget(new QLabel(QStringLiteral("Série"), frm_nb), 0, 0);
-    gn->addWidget(bat_txt_ns, 0, 1);
-    gn->addWidget(new QLabel(QStringLiteral("Parallèle"), frm_nb), 1, 0);
-    gn->addWidget(bat_txt_np, 1, 1);
+    bat_txt_ns = add_box(gn, 0, 0, QStringLiteral("bat_txt_ns"), QStringLiteral("Série"), box_width);
+    bat_txt_np = add_box(gn, 1, 0, QStringLiteral("bat_txt_np"), QStringLiteral("Parallèle"), box_width);
     head->addWidget(frm_nb);
     head->addStretch(1);
     top->addLayout(head);
@@ -224,7 +261,8 @@ void power_conf_battery_tab::build_ui()
         for (int p = 0; p < 4; ++p) {
             g->addWidget(new QLabel(QString::number(p), frm), p + 1, 0);
             for (int k = 0; k < 6; ++k) {
-                QLineEdit* e = make_box(frm, QString::fromLatin1(names[p]) + QLatin1Char('_') + QString::number(k));
+                QLineEdit* e =
+                    make_box(frm, QString::fromLatin1(names[p]) + QLatin1Char('_') + QString::number(k), box_width);
                 if (fixed_levels[p] && k < 3) {
                     e->setEnabled(false);
                 }
@@ -290,12 +328,9 @@ void power_conf_battery_tab::build_ui()
         auto* h = new QHBoxLayout(page);
         auto* frm = new QGroupBox(QStringLiteral("Constante de temps"), page);
         auto* g = new QGridLayout(frm);
-        bat_txt_tc0 = make_box(frm, QStringLiteral("bat_txt_tc0"));
-        bat_txt_tc50 = make_box(frm, QStringLiteral("bat_txt_tc50"));
-        g->addWidget(new QLabel(QStringLiteral("tc à 0°C (jours)"), frm), 0, 0);
-        g->addWidget(bat_txt_tc0, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("tc à 50°C (jours)"), frm), 1, 0);
-        g->addWidget(bat_txt_tc50, 1, 1);
+        bat_txt_tc0 = add_box(g, 0, 0, QStringLiteral("bat_txt_tc0"), QStringLiteral("tc à 0°C (jours)"), box_width);
+        bat_txt_tc50 =
+            add_box(g, 1, 0, QStringLiteral("bat_txt_tc50"), QStringLiteral("tc à 50°C (jours)"), box_width);
         g->setRowStretch(2, 1);
         h->addWidget(frm);
         bat_auto_graph = new conf_chart_widget(page);
@@ -312,24 +347,16 @@ void power_conf_battery_tab::build_ui()
         auto* col = new QVBoxLayout();
         auto* frm_i = new QGroupBox(QStringLiteral("Influence du courant de décharge "), page);
         auto* gi = new QGridLayout(frm_i);
-        bat_txt_cmax = make_box(frm_i, QStringLiteral("bat_txt_cmax"));
-        bat_txt_c10 = make_box(frm_i, QStringLiteral("bat_txt_c10"));
-        gi->addWidget(new QLabel(QStringLiteral("Cmax/Cnom"), frm_i), 0, 0);
-        gi->addWidget(bat_txt_cmax, 0, 1);
-        gi->addWidget(new QLabel(QStringLiteral("C/Cnom à décharge 10Cnom"), frm_i), 1, 0);
-        gi->addWidget(bat_txt_c10, 1, 1);
+        bat_txt_cmax = add_box(gi, 0, 0, QStringLiteral("bat_txt_cmax"), QStringLiteral("Cmax/Cnom"), box_width);
+        bat_txt_c10 =
+            add_box(gi, 1, 0, QStringLiteral("bat_txt_c10"), QStringLiteral("C/Cnom à décharge 10Cnom"), box_width);
         col->addWidget(frm_i);
         auto* frm_t = new QGroupBox(QStringLiteral("Influence de la témpérature "), page);
         auto* gtt = new QGridLayout(frm_t);
-        bat_txt_tmin = make_box(frm_t, QStringLiteral("bat_txt_tmin"));
-        bat_txt_cmin = make_box(frm_t, QStringLiteral("bat_txt_cmin"));
-        bat_txt_t99 = make_box(frm_t, QStringLiteral("bat_txt_t99"));
-        gtt->addWidget(new QLabel(QStringLiteral("Tmin (°C)"), frm_t), 0, 0);
-        gtt->addWidget(bat_txt_tmin, 0, 1);
-        gtt->addWidget(new QLabel(QStringLiteral("Cmin (% C à Tref)"), frm_t), 1, 0);
-        gtt->addWidget(bat_txt_cmin, 1, 1);
-        gtt->addWidget(new QLabel(QStringLiteral("T 99.9% (°C)"), frm_t), 2, 0);
-        gtt->addWidget(bat_txt_t99, 2, 1);
+        bat_txt_tmin = add_box(gtt, 0, 0, QStringLiteral("bat_txt_tmin"), QStringLiteral("Tmin (°C)"), box_width);
+        bat_txt_cmin =
+            add_box(gtt, 1, 0, QStringLiteral("bat_txt_cmin"), QStringLiteral("Cmin (% C à Tref)"), box_width);
+        bat_txt_t99 = add_box(gtt, 2, 0, QStringLiteral("bat_txt_t99"), QStringLiteral("T 99.9% (°C)"), box_width);
         col->addWidget(frm_t);
         col->addStretch(1);
         h->addLayout(col);
@@ -349,42 +376,54 @@ void power_conf_battery_tab::build_ui()
     // ---- Handlers ----
     connect(bat_cmb_type, &QComboBox::currentIndexChanged, this, &power_conf_battery_tab::bat_cmb_type_Click);
     connect(bat_txt_np, &QLineEdit::textChanged, this, &power_conf_battery_tab::bat_txt_np_Change);
-    commit_on_focus_out(bat_txt_ns, [this] { bat_txt_ns_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_c, [this] { bat_txt_c_LostFocus(); }, false);
-    for (int k = 0; k < 6; ++k) {
-        commit_on_focus_out(bat_txt_0[k], [this, k] {
-            commit_point(g_bat.bat_ch_pt0, nullptr, nullptr, true, 5.0f, bat_txt_0[k], k, true);
-        }, false);
-        commit_on_focus_out(bat_txt_1[k], [this, k] {
-            commit_point(g_bat.bat_ch_pt1, &g_bat.bat_ch_pt0[0], &g_bat.bat_ch_pt2[0], false, 5.0f, bat_txt_1[k], k, true);
-        }, false);
-        commit_on_focus_out(bat_txt_2[k], [this, k] {
-            commit_point(g_bat.bat_ch_pt2, &g_bat.bat_ch_pt1[0], &g_bat.bat_ch_pt3[0], false, 10.0f, bat_txt_2[k], k, true);
-        }, false);
-        commit_on_focus_out(bat_txt_och[k], [this, k] {
-            static const float level_cap = static_cast<float>(pow_dom::bat_level.vmax);
-            commit_point(g_bat.bat_ch_pt3, &g_bat.bat_ch_pt2[0], &level_cap, false, 5.0f, bat_txt_och[k], k, true);
-        }, false);
-        commit_on_focus_out(bat_txt_d0[k], [this, k] {
-            commit_point(g_bat.bat_dch_pt0, nullptr, nullptr, true, 5.0f, bat_txt_d0[k], k, false);
-        }, false);
-        commit_on_focus_out(bat_txt_d1[k], [this, k] {
-            commit_point(g_bat.bat_dch_pt1, &g_bat.bat_dch_pt0[0], &g_bat.bat_dch_pt2[0], false, 5.0f, bat_txt_d1[k], k, false);
-        }, false);
-        commit_on_focus_out(bat_txt_d2[k], [this, k] {
-            commit_point(g_bat.bat_dch_pt2, &g_bat.bat_dch_pt1[0], &g_bat.bat_dch_pt3[0], false, 5.0f, bat_txt_d2[k], k, false);
-        }, false);
-        commit_on_focus_out(bat_txt_d100[k], [this, k] {
-            commit_point(g_bat.bat_dch_pt3, nullptr, nullptr, true, 5.0f, bat_txt_d100[k], k, false);
-        }, false);
-    }
-    commit_on_focus_out(bat_txt_cmax, [this] { bat_txt_cmax_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_c10, [this] { bat_txt_c10_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_cmin, [this] { bat_txt_cmin_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_tmin, [this] { bat_txt_tmin_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_t99, [this] { bat_txt_t99_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_tc0, [this] { bat_txt_tc0_LostFocus(); }, false);
-    commit_on_focus_out(bat_txt_tc50, [this] { bat_txt_tc50_LostFocus(); }, false);
+    bat_rec& b = g_bat;
+    bind_field(bat_txt_ns, b.bat_cells_series, check_cells, enter_key::ignored);
+    bind_field(bat_txt_c, b.bat_capacity_nom, in_domain<float>(pow_dom::bat_capacity), enter_key::ignored);
+    // Point boxes: the parameters of a fixed level stay as they are and are only shown again.
+    const auto bind_point = [this](const std::array<QLineEdit*, 6>& boxes, float (&pt)[6], bool levels_fixed,
+                                   const float* lo_level, const float* hi_level, float v_max, bool charge) {
+        const auto redraw = [this, charge] { charge ? trace_charge_graph() : trace_decharge_graph(); };
+        for (int k = 0; k < 6; ++k) {
+            QLineEdit* box = boxes[k];
+            if (levels_fixed && k < 3) {
+                commit_on_focus_out(box, [box, &pt, k, redraw] {
+                    box->setText(general_text(pt[k]));
+                    redraw();
+                }, false);
+            } else {
+                bind_field(box, pt[k], point_check(k, lo_level, hi_level, v_max), enter_key::ignored, redraw);
+            }
+        }
+    };
+    static const float level_cap = static_cast<float>(pow_dom::bat_level.vmax);
+    bind_point(bat_txt_0, b.bat_ch_pt0, true, nullptr, nullptr, 5.0f, true);
+    bind_point(bat_txt_1, b.bat_ch_pt1, false, &b.bat_ch_pt0[0], &b.bat_ch_pt2[0], 5.0f, true);
+    bind_point(bat_txt_2, b.bat_ch_pt2, false, &b.bat_ch_pt1[0], &b.bat_ch_pt3[0], 10.0f, true);
+    bind_point(bat_txt_och, b.bat_ch_pt3, false, &b.bat_ch_pt2[0], &level_cap, 5.0f, true);
+    bind_point(bat_txt_d0, b.bat_dch_pt0, true, nullptr, nullptr, 5.0f, false);
+    bind_point(bat_txt_d1, b.bat_dch_pt1, false, &b.bat_dch_pt0[0], &b.bat_dch_pt2[0], 5.0f, false);
+    bind_point(bat_txt_d2, b.bat_dch_pt2, false, &b.bat_dch_pt1[0], &b.bat_dch_pt3[0], 5.0f, false);
+    bind_point(bat_txt_d100, b.bat_dch_pt3, true, nullptr, nullptr, 5.0f, false);
+
+    bind_field(bat_txt_cmax, b.bat_cmax_ratio, in_domain<float>(pow_dom::bat_cmax_ratio), enter_key::ignored);
+    bind_field(bat_txt_c10, b.bat_c10_ratio, in_domain<float>(pow_dom::bat_c10_ratio), enter_key::ignored);
+    const auto cdispo = [this] { trace_cdispo_graph(); };
+    bind_field(bat_txt_cmin, b.bat_cmin_pct, in_domain<float>(pow_dom::bat_cmin_pct), enter_key::ignored, cdispo);
+    bind_field(bat_txt_tmin, b.bat_temp_min, temperature_check(b.bat_temp_999), enter_key::ignored, cdispo);
+    bind_field(bat_txt_t99, b.bat_temp_999, temperature_check(b.bat_temp_min), enter_key::ignored, cdispo);
+    // Self-discharge time constants: the one at 0 degC is at least the one at 50 degC.
+    const auto autodis = [this] { trace_auto_graph(); };
+    bind_field(bat_txt_tc0, b.bat_selfdis_tau0,
+               [&b](field_ctrl& ctrl, float v, float current) {
+                   return check_min(ctrl, v, b.bat_selfdis_tau50, true, current);
+               },
+               enter_key::ignored, autodis);
+    bind_field(bat_txt_tc50, b.bat_selfdis_tau50,
+               [&b](field_ctrl& ctrl, float v, float current) {
+                   const num_domain& d = pow_dom::bat_tau;
+                   return check_range(ctrl, v, b.bat_selfdis_tau0, true, d.vmin, d.incl_min, current);
+               },
+               enter_key::ignored, autodis);
 
     connect(bat_ch_opt_courant, &QRadioButton::toggled, this, [this](bool on) { if (on) trace_charge_graph(); });
     connect(bat_ch_opt_temp, &QRadioButton::toggled, this, [this](bool on) { if (on) trace_charge_graph(); });
@@ -479,147 +518,11 @@ void power_conf_battery_tab::bat_txt_np_Change()
     line_edit_ctrl ctrl(bat_txt_np);
     const uint8_t previous = g_bat.bat_cells_parallel;
     const int32_t v = conv_lng(ctrl, bat_txt_np->text(), previous);
-    const num_domain& d = pow_dom::bat_cells;
-    double n = check_min(ctrl, v, d.vmin, d.incl_min, previous);
-    if (n > 0) {
-        n = check_max(ctrl, n, d.vmax, d.incl_max, previous);
-    }
-    g_bat.bat_cells_parallel = static_cast<uint8_t>(n);
+    g_bat.bat_cells_parallel = static_cast<uint8_t>(check_cells(ctrl, v, previous));
     const QString text = general_text(static_cast<double>(g_bat.bat_cells_parallel));
     if (bat_txt_np->text() != text) {
         bat_txt_np->setText(text);
     }
-}
-
-void power_conf_battery_tab::bat_txt_ns_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_ns);
-    const uint8_t previous = g_bat.bat_cells_series;
-    const int32_t v = conv_lng(ctrl, bat_txt_ns->text(), previous);
-    const num_domain& d = pow_dom::bat_cells;
-    double n = check_min(ctrl, v, d.vmin, d.incl_min, previous);
-    if (n > 0) {
-        n = check_max(ctrl, n, d.vmax, d.incl_max, previous);
-    }
-    g_bat.bat_cells_series = static_cast<uint8_t>(n);
-    bat_txt_ns->setText(general_text(static_cast<double>(g_bat.bat_cells_series)));
-}
-
-void power_conf_battery_tab::bat_txt_c_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_c);
-    const float v = conv_sng(ctrl, bat_txt_c->text(), g_bat.bat_capacity_nom);
-    g_bat.bat_capacity_nom = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_capacity, g_bat.bat_capacity_nom));
-    bat_txt_c->setText(general_text(g_bat.bat_capacity_nom));
-}
-
-// One parameter k of a characteristic point: level strictly between the neighbouring levels (or fixed),
-// coefficients bounded in magnitude with their sign kept, voltage from 1 V up to v_max excluded.
-void power_conf_battery_tab::commit_point(float (&pt)[6], const float* lo_level, const float* hi_level,
-                                          bool levels_fixed, float v_max, QLineEdit* box, int k, bool charge)
-{
-    line_edit_ctrl ctrl(box);
-    if (!(levels_fixed && k < 3)) {
-        const float v = conv_sng(ctrl, box->text(), pt[k]);
-        if (k == 0) {
-            pt[0] = static_cast<float>(check_range(ctrl, v, *hi_level, false, *lo_level, false, pt[0]));
-        } else if (k == 3) {
-            const num_domain& d = v_max > pow_dom::bat_voltage.vmax ? pow_dom::bat_voltage_ch2 : pow_dom::bat_voltage;
-            pt[3] = static_cast<float>(check_domain(ctrl, v, d, pt[3]));
-        } else {
-            const num_domain& d = pow_dom::bat_coef[k];
-            if (d.contains(v)) {
-                pt[k] = v;
-            } else {
-                pt[k] = static_cast<float>(check_max(ctrl, std::fabs(v), d.vmax, d.incl_max, pt[k]));
-            }
-        }
-    }
-    box->setText(general_text(pt[k]));
-    if (charge) {
-        trace_charge_graph();
-    } else {
-        trace_decharge_graph();
-    }
-}
-
-void power_conf_battery_tab::bat_txt_cmax_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_cmax);
-    const float v = conv_sng(ctrl, bat_txt_cmax->text(), g_bat.bat_cmax_ratio);
-    g_bat.bat_cmax_ratio = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_cmax_ratio, g_bat.bat_cmax_ratio));
-    bat_txt_cmax->setText(general_text(g_bat.bat_cmax_ratio));
-}
-
-void power_conf_battery_tab::bat_txt_c10_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_c10);
-    const float v = conv_sng(ctrl, bat_txt_c10->text(), g_bat.bat_c10_ratio);
-    g_bat.bat_c10_ratio = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_c10_ratio, g_bat.bat_c10_ratio));
-    bat_txt_c10->setText(general_text(g_bat.bat_c10_ratio));
-}
-
-void power_conf_battery_tab::bat_txt_cmin_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_cmin);
-    const float v = conv_sng(ctrl, bat_txt_cmin->text(), g_bat.bat_cmin_pct);
-    g_bat.bat_cmin_pct = static_cast<float>(check_domain(ctrl, v, pow_dom::bat_cmin_pct, g_bat.bat_cmin_pct));
-    bat_txt_cmin->setText(general_text(g_bat.bat_cmin_pct));
-    trace_cdispo_graph();
-}
-
-namespace {
-const QString equal_temps_text =
-    QStringLiteral("Témperature minimume doit etre different ") + QStringLiteral("de la témperature maximume !!");
-}
-
-void power_conf_battery_tab::bat_txt_tmin_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_tmin);
-    const float v = static_cast<float>(
-        check_domain(ctrl, conv_sng(ctrl, bat_txt_tmin->text(), g_bat.bat_temp_min), pow_dom::temperature, g_bat.bat_temp_min));
-    if (v == g_bat.bat_temp_999) {
-        show_message(equal_temps_text, msg_icon::critical, msg_buttons::ok);
-    } else {
-        g_bat.bat_temp_min = v;
-    }
-    bat_txt_tmin->setText(general_text(g_bat.bat_temp_min));
-    trace_cdispo_graph();
-}
-
-void power_conf_battery_tab::bat_txt_t99_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_t99);
-    const float v = static_cast<float>(
-        check_domain(ctrl, conv_sng(ctrl, bat_txt_t99->text(), g_bat.bat_temp_999), pow_dom::temperature, g_bat.bat_temp_999));
-    if (v == g_bat.bat_temp_min) {
-        show_message(equal_temps_text, msg_icon::critical, msg_buttons::ok);
-    } else {
-        g_bat.bat_temp_999 = v;
-    }
-    bat_txt_t99->setText(general_text(g_bat.bat_temp_999));
-    trace_cdispo_graph();
-}
-
-void power_conf_battery_tab::bat_txt_tc0_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_tc0);
-    const float v = conv_sng(ctrl, bat_txt_tc0->text(), g_bat.bat_selfdis_tau0);
-    g_bat.bat_selfdis_tau0 =
-        static_cast<float>(check_min(ctrl, v, g_bat.bat_selfdis_tau50, true, g_bat.bat_selfdis_tau0));
-    bat_txt_tc0->setText(general_text(g_bat.bat_selfdis_tau0));
-    trace_auto_graph();
-}
-
-void power_conf_battery_tab::bat_txt_tc50_LostFocus()
-{
-    line_edit_ctrl ctrl(bat_txt_tc50);
-    const float v = conv_sng(ctrl, bat_txt_tc50->text(), g_bat.bat_selfdis_tau50);
-    g_bat.bat_selfdis_tau50 = static_cast<float>(
-        check_range(ctrl, v, g_bat.bat_selfdis_tau0, true, pow_dom::bat_tau.vmin, pow_dom::bat_tau.incl_min,
-                    g_bat.bat_selfdis_tau50));
-    bat_txt_tc50->setText(general_text(g_bat.bat_selfdis_tau50));
-    trace_auto_graph();
 }
 
 // ---- Charts ----

@@ -61,17 +61,6 @@ private slots:
     void bat_txt_np_Change();
 
 private:
-    void bat_txt_ns_LostFocus();
-    void bat_txt_c_LostFocus();
-    void commit_point(float (&pt)[6], const float* lo_level, const float* hi_level, bool levels_fixed,
-                      float v_max, QLineEdit* box, int k, bool charge);
-    void bat_txt_cmax_LostFocus();
-    void bat_txt_c10_LostFocus();
-    void bat_txt_cmin_LostFocus();
-    void bat_txt_tmin_LostFocus();
-    void bat_txt_t99_LostFocus();
-    void bat_txt_tc0_LostFocus();
-    void bat_txt_tc50_LostFocus();
     void build_ui();
 
     bool np_in_change_ = false;

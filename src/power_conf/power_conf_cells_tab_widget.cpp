@@ -56,17 +56,6 @@ void show_grid(conf_chart_widget* chart, const cel_chart_grid& grid, const QStri
     chart->update_chart();
 }
 
-QLineEdit* add_box(QGridLayout* grid, int row, int col, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption);
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaximumWidth(90);
-    grid->addWidget(label, row, col);
-    grid->addWidget(box, row, col + 1);
-    return box;
-}
-
 }  // namespace
 
 // Angular response of the cell model in % of normal incidence, whole degrees 0..90.
@@ -125,15 +114,15 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     cel_cmb_type->addItems({QStringLiteral("AsGa"), QStringLiteral("Silicium"), QStringLiteral("Autre")});
     cel_cmb_type->setCurrentIndex(-1);
     g_carac->addWidget(cel_cmb_type, 0, 0, 1, 2);
-    cel_txt_tref = add_box(g_carac, 0, 2, "cel_txt_tref", QStringLiteral("Tref (°C)"));
-    cel_txt_isc = add_box(g_carac, 1, 0, "cel_txt_isc", QStringLiteral("Isc"));
-    cel_txt_disc = add_box(g_carac, 1, 2, "cel_txt_disc", QStringLiteral("dIsc/dT"));
-    cel_txt_imp = add_box(g_carac, 2, 0, "cel_txt_imp", QStringLiteral("Imp"));
-    cel_txt_dimp = add_box(g_carac, 2, 2, "cel_txt_dimp", QStringLiteral("dImp/dT"));
-    cel_txt_voc = add_box(g_carac, 3, 0, "cel_txt_voc", QStringLiteral("Voc"));
-    cel_txt_dvoc = add_box(g_carac, 3, 2, "cel_txt_dvoc", QStringLiteral("dVoc/dT"));
-    cel_txt_vmp = add_box(g_carac, 4, 0, "cel_txt_vmp", QStringLiteral("Vmp"));
-    cel_txt_dvmp = add_box(g_carac, 4, 2, "cel_txt_dvmp", QStringLiteral("dVmp/dT"));
+    cel_txt_tref = add_box(g_carac, 0, 2, QStringLiteral("cel_txt_tref"), QStringLiteral("Tref (°C)"), 90);
+    cel_txt_isc = add_box(g_carac, 1, 0, QStringLiteral("cel_txt_isc"), QStringLiteral("Isc"), 90);
+    cel_txt_disc = add_box(g_carac, 1, 2, QStringLiteral("cel_txt_disc"), QStringLiteral("dIsc/dT"), 90);
+    cel_txt_imp = add_box(g_carac, 2, 0, QStringLiteral("cel_txt_imp"), QStringLiteral("Imp"), 90);
+    cel_txt_dimp = add_box(g_carac, 2, 2, QStringLiteral("cel_txt_dimp"), QStringLiteral("dImp/dT"), 90);
+    cel_txt_voc = add_box(g_carac, 3, 0, QStringLiteral("cel_txt_voc"), QStringLiteral("Voc"), 90);
+    cel_txt_dvoc = add_box(g_carac, 3, 2, QStringLiteral("cel_txt_dvoc"), QStringLiteral("dVoc/dT"), 90);
+    cel_txt_vmp = add_box(g_carac, 4, 0, QStringLiteral("cel_txt_vmp"), QStringLiteral("Vmp"), 90);
+    cel_txt_dvmp = add_box(g_carac, 4, 2, QStringLiteral("cel_txt_dvmp"), QStringLiteral("dVmp/dT"), 90);
 
     auto* frm_rad = new QGroupBox(QStringLiteral("Influence radiations"));
     auto* g_rad = new QGridLayout(frm_rad);
@@ -143,10 +132,10 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     cel_opt_beol[1]->setObjectName(QStringLiteral("cel_opt_beol_1"));
     g_rad->addWidget(cel_opt_beol[0], 0, 0);
     g_rad->addWidget(cel_opt_beol[1], 0, 1);
-    cel_txt_radisc = add_box(g_rad, 1, 0, "cel_txt_radisc", QStringLiteral("Isc/Isco"));
-    cel_txt_radimp = add_box(g_rad, 2, 0, "cel_txt_radimp", QStringLiteral("Imp/Impo"));
-    cel_txt_radvoc = add_box(g_rad, 3, 0, "cel_txt_radvoc", QStringLiteral("Voc/Voco"));
-    cel_txt_radvmp = add_box(g_rad, 4, 0, "cel_txt_radvmp", QStringLiteral("Vmp/Vmpo"));
+    cel_txt_radisc = add_box(g_rad, 1, 0, QStringLiteral("cel_txt_radisc"), QStringLiteral("Isc/Isco"), 90);
+    cel_txt_radimp = add_box(g_rad, 2, 0, QStringLiteral("cel_txt_radimp"), QStringLiteral("Imp/Impo"), 90);
+    cel_txt_radvoc = add_box(g_rad, 3, 0, QStringLiteral("cel_txt_radvoc"), QStringLiteral("Voc/Voco"), 90);
+    cel_txt_radvmp = add_box(g_rad, 4, 0, QStringLiteral("cel_txt_radvmp"), QStringLiteral("Vmp/Vmpo"), 90);
 
     auto* frm_eff = new QGroupBox(QStringLiteral("Rendement"));
     auto* l_eff = new QHBoxLayout(frm_eff);
@@ -156,14 +145,14 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
     auto* frm_impl = new QGroupBox(QStringLiteral("Implantation"));
     auto* g_impl = new QGridLayout(frm_impl);
-    cel_txt_ns = add_box(g_impl, 0, 0, "cel_txt_ns", QStringLiteral("Nb Série"));
-    cel_txt_np = add_box(g_impl, 1, 0, "cel_txt_np", QStringLiteral("Nb Parallèle"));
-    cel_txt_surf = add_box(g_impl, 2, 0, "cel_txt_surf", QStringLiteral("Surf cellule (cm²)"));
+    cel_txt_ns = add_box(g_impl, 0, 0, QStringLiteral("cel_txt_ns"), QStringLiteral("Nb Série"), 90);
+    cel_txt_np = add_box(g_impl, 1, 0, QStringLiteral("cel_txt_np"), QStringLiteral("Nb Parallèle"), 90);
+    cel_txt_surf = add_box(g_impl, 2, 0, QStringLiteral("cel_txt_surf"), QStringLiteral("Surf cellule (cm²)"), 90);
 
     auto* frm_inc = new QGroupBox(QStringLiteral("Influence de l'incidence "));
     auto* g_inc = new QGridLayout(frm_inc);
-    cel_txt_tetad = add_box(g_inc, 0, 0, "cel_txt_tetad", QStringLiteral("Inc. divergence (°)"));
-    cel_txt_tetam = add_box(g_inc, 1, 0, "cel_txt_tetam", QStringLiteral("Incidence max (°)"));
+    cel_txt_tetad = add_box(g_inc, 0, 0, QStringLiteral("cel_txt_tetad"), QStringLiteral("Inc. divergence (°)"), 90);
+    cel_txt_tetam = add_box(g_inc, 1, 0, QStringLiteral("cel_txt_tetam"), QStringLiteral("Incidence max (°)"), 90);
 
     auto* chart_opts = new QWidget;
     auto* l_opts = new QHBoxLayout(chart_opts);
@@ -231,141 +220,85 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         }
     });
 
-    // Field commits: convert, check the bounds, store, correct the coupled value, show, redraw.
+    // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
-    using check_fn = std::function<float(field_ctrl&, float value, float current)>;
-    const auto general = [](QLineEdit* box, float v) { box->setText(general_text(v)); };
-    const auto bind = [this, general](QLineEdit* box, float& var, check_fn check, std::function<void()> correct,
-                                      std::function<void()> after, const QString& pattern) {
-        commit_on_focus_out(
-            box,
-            [box, &var, check, correct, after, pattern, general] {
-                line_edit_ctrl ctrl(box);
-                float value = conv_sng(ctrl, box->text(), var);
-                if (check) {
-                    value = check(ctrl, value, var);
-                }
-                var = value;
-                if (correct) {
-                    correct();
-                }
-                if (pattern.isEmpty()) {
-                    general(box, var);
-                } else {
-                    box->setText(format_number(var, pattern));
-                }
-                if (after) {
-                    after();
-                }
-            },
-            false);
-    };
-    const auto in = [](const num_domain& d) -> check_fn {
-        return [&d](field_ctrl& ctrl, float value, float current) {
-            return static_cast<float>(check_domain(ctrl, value, d, current));
-        };
-    };
+    const auto in = [](const num_domain& d) { return in_domain<float>(d); };
     const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
+    const auto none = enter_key::ignored;
 
-    bind(cel_txt_isc, c.cel_isc, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_isc <= c.cel_imp) {
-                 c.cel_isc = static_cast<float>(c.cel_imp + 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_imp, c.cel_imp, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_imp >= c.cel_isc) {
-                 c.cel_imp = static_cast<float>(c.cel_isc - 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_voc, c.cel_voc, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_voc <= c.cel_vmp) {
-                 c.cel_voc = static_cast<float>(c.cel_vmp + 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_vmp, c.cel_vmp, in(pow_dom::cel_iv),
-         [&c] {
-             if (c.cel_vmp >= c.cel_voc) {
-                 c.cel_vmp = static_cast<float>(c.cel_voc - 0.02);
-             }
-         },
-         charac, QString());
-    bind(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
-    bind(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), nullptr, charac, QString());
+    // A short-circuit or open-circuit value stays above its maximum-power value, which stays below it:
+    // a value that would cross is moved 0.02 past the other one.
+    const auto above = [in](const num_domain& d, const float& other) -> field_check<float> {
+        return [check = in(d), &other](field_ctrl& ctrl, float value, float current) -> double {
+            const float v = static_cast<float>(check(ctrl, value, current));
+            return v <= other ? static_cast<float>(other + 0.02) : v;
+        };
+    };
+    const auto below = [in](const num_domain& d, const float& other) -> field_check<float> {
+        return [check = in(d), &other](field_ctrl& ctrl, float value, float current) -> double {
+            const float v = static_cast<float>(check(ctrl, value, current));
+            return v >= other ? static_cast<float>(other - 0.02) : v;
+        };
+    };
+    bind_field(cel_txt_isc, c.cel_isc, above(pow_dom::cel_iv, c.cel_imp), none, charac);
+    bind_field(cel_txt_imp, c.cel_imp, below(pow_dom::cel_iv, c.cel_isc), none, charac);
+    bind_field(cel_txt_voc, c.cel_voc, above(pow_dom::cel_iv, c.cel_vmp), none, charac);
+    bind_field(cel_txt_vmp, c.cel_vmp, below(pow_dom::cel_iv, c.cel_voc), none, charac);
+    bind_field(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), none, charac);
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
-    const auto show_current_pair = [this, &c, general] {
-        general(cel_txt_radisc, c.cel_isc_ratio);
-        general(cel_txt_radimp, c.cel_imp_ratio);
+    const auto bind_ratio_pair = [charac](QLineEdit* hi_box, float& hi_ratio, const float& hi, QLineEdit* mp_box,
+                                          float& mp_ratio, const float& mp) {
+        const auto show_pair = [hi_box, mp_box, &hi_ratio, &mp_ratio] {
+            hi_box->setText(general_text(hi_ratio));
+            mp_box->setText(general_text(mp_ratio));
+        };
+        // After a commit: when the pair has crossed, move the other factor; show both, redraw.
+        const auto then = [&hi_ratio, &mp_ratio, &hi, &mp, show_pair, charac](std::function<void()> move) {
+            return [&hi_ratio, &mp_ratio, &hi, &mp, show_pair, charac, move] {
+                if (mp * mp_ratio >= hi * hi_ratio) {
+                    move();
+                }
+                show_pair();
+                charac();
+            };
+        };
+        bind_field(hi_box, hi_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
+                   then([&] { mp_ratio = static_cast<float>(hi_ratio * 0.98 * hi / mp); }));
+        bind_field(mp_box, mp_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
+                   then([&] { hi_ratio = static_cast<float>(mp_ratio * 1.02 * mp / hi); }));
     };
-    const auto show_voltage_pair = [this, &c, general] {
-        general(cel_txt_radvoc, c.cel_voc_ratio);
-        general(cel_txt_radvmp, c.cel_vmp_ratio);
-    };
-    bind(cel_txt_radisc, c.cel_isc_ratio, in(pow_dom::cel_ratio),
-         [&c, show_current_pair] {
-             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-                 c.cel_imp_ratio = static_cast<float>(c.cel_isc_ratio * 0.98 * c.cel_isc / c.cel_imp);
-             }
-             show_current_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radimp, c.cel_imp_ratio, in(pow_dom::cel_ratio),
-         [&c, show_current_pair] {
-             if (c.cel_imp * c.cel_imp_ratio >= c.cel_isc * c.cel_isc_ratio) {
-                 c.cel_isc_ratio = static_cast<float>(c.cel_imp_ratio * 1.02 * c.cel_imp / c.cel_isc);
-             }
-             show_current_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radvoc, c.cel_voc_ratio, in(pow_dom::cel_ratio),
-         [&c, show_voltage_pair] {
-             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-                 c.cel_vmp_ratio = static_cast<float>(c.cel_voc_ratio * 0.98 * c.cel_voc / c.cel_vmp);
-             }
-             show_voltage_pair();
-         },
-         charac, QString());
-    bind(cel_txt_radvmp, c.cel_vmp_ratio, in(pow_dom::cel_ratio),
-         [&c, show_voltage_pair] {
-             if (c.cel_vmp * c.cel_vmp_ratio >= c.cel_voc * c.cel_voc_ratio) {
-                 c.cel_voc_ratio = static_cast<float>(c.cel_vmp_ratio * 1.02 * c.cel_vmp / c.cel_voc);
-             }
-             show_voltage_pair();
-         },
-         charac, QString());
+    bind_ratio_pair(cel_txt_radisc, c.cel_isc_ratio, c.cel_isc, cel_txt_radimp, c.cel_imp_ratio, c.cel_imp);
+    bind_ratio_pair(cel_txt_radvoc, c.cel_voc_ratio, c.cel_voc, cel_txt_radvmp, c.cel_vmp_ratio, c.cel_vmp);
 
-    bind(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), nullptr, charac, QString());
-    bind(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), nullptr, charac, QString());
-    bind(cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), nullptr,
-         [this, &c] {
-             // Beginning-of-life efficiency whatever the option.
-             c.cel_eff = compute_cel_nominal_efficiency(false);
-             lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
-         },
-         QStringLiteral("0.00"));
-    bind(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), nullptr, charac, QString());
-    bind(cel_txt_tetad, c.cel_incidence_div,
-         [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-             return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
-         },
-         nullptr, cosaprox, QString());
-    bind(cel_txt_tetam, c.cel_incidence_max,
-         [&c](field_ctrl& ctrl, float value, float current) {
-             value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-             return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
-         },
-         nullptr, cosaprox, QString());
+    bind_field(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), none, charac);
+    bind_field(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), none, charac);
+    bind_field(
+        cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), none,
+        [this, &c] {
+            // Beginning-of-life efficiency whatever the option.
+            c.cel_eff = compute_cel_nominal_efficiency(false);
+            lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+        },
+        QStringLiteral("0.00"));
+    bind_field(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), none, charac);
+    bind_field(cel_txt_tetad, c.cel_incidence_div,
+               [&c](field_ctrl& ctrl, float value, float current) {
+                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
+                   return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
+               },
+               none, cosaprox);
+    bind_field(cel_txt_tetam, c.cel_incidence_max,
+               [&c](field_ctrl& ctrl, float value, float current) {
+                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
+                   return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
+               },
+               none, cosaprox);
 }
 
 power_conf_cells_tab::~power_conf_cells_tab()

@@ -23,24 +23,7 @@
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom, const char* name = nullptr)
-{
-    auto* l = new QLabel(text, parent);
-    if (name != nullptr) {
-        l->setObjectName(QString::fromLatin1(name));
-    }
-    l->setGeometry(geom);
-    l->setWordWrap(true);
-    return l;
-}
-
-QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(geom);
-    return e;
-}
+const label_opts wrapped{.wrap = true};
 
 // Line sketch of the body seen slightly from above: a square prism, a hexagonal prism or a cylinder.
 QPixmap body_sketch(int shape)
@@ -109,8 +92,8 @@ void power_conf_geometry_tab::build_ui()
     auto* ext = new QGroupBox(this);
     ext->setObjectName(QStringLiteral("z_frm_ext"));
     ext->setGeometry(10, 42, 350, 400);
-    make_label(ext, QStringLiteral("Angle initial d'orientation"), QRect(14, 18, 200, 20));
-    pan_txt_ext_ang = make_box(ext, "pan_txt_ext_ang", QRect(14, 40, 70, 24));
+    make_label(ext, QStringLiteral("Angle initial d'orientation"), QRect(14, 18, 200, 20), wrapped);
+    pan_txt_ext_ang = make_box(ext, QStringLiteral("pan_txt_ext_ang"), QRect(14, 40, 70, 24));
     pan_txt_ext_ang->setText(QStringLiteral("0"));
     pan_sld_ang = new QSlider(Qt::Horizontal, ext);
     pan_sld_ang->setObjectName(QStringLiteral("pan_sld_ang"));
@@ -122,12 +105,12 @@ void power_conf_geometry_tab::build_ui()
     pan_chk_fix = new QCheckBox(QStringLiteral("Sans liberté de basculement"), ext);
     pan_chk_fix->setObjectName(QStringLiteral("pan_chk_fix"));
     pan_chk_fix->setGeometry(14, 80, 260, 22);
-    make_label(ext, QStringLiteral("Vitesse      angulaire (°/s)"), QRect(14, 112, 100, 36));
-    make_label(ext, QStringLiteral("Retard de   réponse (s)"), QRect(124, 112, 100, 36));
-    make_label(ext, QStringLiteral("Décalage admissible (°)"), QRect(234, 112, 100, 36));
-    pan_txt_ext_omega = make_box(ext, "pan_txt_ext_omega", QRect(14, 152, 90, 24));
-    pan_txt_ext_lag = make_box(ext, "pan_txt_ext_lag", QRect(124, 152, 90, 24));
-    pan_txt_ext_gap = make_box(ext, "pan_txt_ext_gap", QRect(234, 152, 90, 24));
+    make_label(ext, QStringLiteral("Vitesse      angulaire (°/s)"), QRect(14, 112, 100, 36), wrapped);
+    make_label(ext, QStringLiteral("Retard de   réponse (s)"), QRect(124, 112, 100, 36), wrapped);
+    make_label(ext, QStringLiteral("Décalage admissible (°)"), QRect(234, 112, 100, 36), wrapped);
+    pan_txt_ext_omega = make_box(ext, QStringLiteral("pan_txt_ext_omega"), QRect(14, 152, 90, 24));
+    pan_txt_ext_lag = make_box(ext, QStringLiteral("pan_txt_ext_lag"), QRect(124, 152, 90, 24));
+    pan_txt_ext_gap = make_box(ext, QStringLiteral("pan_txt_ext_gap"), QRect(234, 152, 90, 24));
     // Decorative picture: a body with its two wings.
     {
         QPixmap pm(320, 190);
@@ -163,10 +146,11 @@ void power_conf_geometry_tab::build_ui()
                              QStringLiteral("Cylindre")});
     pan_list_conf->setCurrentIndex(-1);
     pan_list_conf->setGeometry(14, 18, 200, 26);
-    pan_lab_s = make_label(body, QStringLiteral("Côté (m)"), QRect(14, 60, 110, 20), "pan_lab_s");
-    pan_txt_s = make_box(body, "pan_txt_s", QRect(14, 82, 90, 24));
-    make_label(body, QStringLiteral("Hauteur (m)"), QRect(134, 60, 110, 20));
-    pan_txt_h = make_box(body, "pan_txt_h", QRect(134, 82, 90, 24));
+    pan_lab_s = make_label(body, QStringLiteral("Côté (m)"), QRect(14, 60, 110, 20),
+                           {.name = QStringLiteral("pan_lab_s"), .wrap = true});
+    pan_txt_s = make_box(body, QStringLiteral("pan_txt_s"), QRect(14, 82, 90, 24));
+    make_label(body, QStringLiteral("Hauteur (m)"), QRect(134, 60, 110, 20), wrapped);
+    pan_txt_h = make_box(body, QStringLiteral("pan_txt_h"), QRect(134, 82, 90, 24));
     for (int i = 0; i < 3; ++i) {
         pan_img_body[i] = new QLabel(body);
         pan_img_body[i]->setObjectName(QStringLiteral("pan_img_body_%1").arg(i));
@@ -186,12 +170,15 @@ void power_conf_geometry_tab::build_ui()
     connect(pan_list_conf, &QComboBox::currentIndexChanged, this, [this] { pan_list_conf_Click(); });
     connect(pan_sld_ang, &QSlider::valueChanged, this, [this] { pan_sld_ang_Change(); });
 
-    commit_on_focus_out(pan_txt_ext_ang, [this] { pan_txt_ext_ang_LostFocus(); }, false);
-    commit_on_focus_out(pan_txt_ext_omega, [this] { pan_txt_ext_omega_LostFocus(); }, false);
-    commit_on_focus_out(pan_txt_ext_lag, [this] { pan_txt_ext_lag_LostFocus(); }, false);
-    commit_on_focus_out(pan_txt_ext_gap, [this] { pan_txt_ext_gap_LostFocus(); }, false);
-    commit_on_focus_out(pan_txt_h, [this] { pan_txt_h_LostFocus(); }, false);
-    commit_on_focus_out(pan_txt_s, [this] { pan_txt_s_LostFocus(); }, false);
+    pan_geometry_rec& g = g_pan_geometry;
+    // The slider follows the typed orientation at the nearest whole degree.
+    bind_field(pan_txt_ext_ang, g.pan_ext_angle_init, in_domain<float>(pow_dom::ext_angle), enter_key::ignored,
+               [this, &g] { pan_sld_ang->setValue(round_to_int16(g.pan_ext_angle_init)); });
+    bind_field(pan_txt_ext_omega, g.pan_ext_omega, in_domain<float>(pow_dom::ext_omega), enter_key::ignored);
+    bind_field(pan_txt_ext_lag, g.pan_ext_lag, in_domain<int32_t>(pow_dom::ext_lag), enter_key::ignored);
+    bind_field(pan_txt_ext_gap, g.pan_ext_gap, in_domain<float>(pow_dom::ext_gap), enter_key::ignored);
+    bind_field(pan_txt_h, g.pan_body_height, in_domain<float>(pow_dom::body_size), enter_key::ignored);
+    bind_field(pan_txt_s, g.pan_body_width, in_domain<float>(pow_dom::body_size), enter_key::ignored);
 }
 
 void power_conf_geometry_tab::refresh()
@@ -290,60 +277,4 @@ void power_conf_geometry_tab::pan_sld_ang_Change()
     const int v = pan_sld_ang->value();
     pan_txt_ext_ang->setText(general_text(static_cast<double>(v)));
     g_pan_geometry.pan_ext_angle_init = static_cast<float>(v);
-}
-
-void power_conf_geometry_tab::pan_txt_ext_ang_LostFocus()
-{
-    float& var = g_pan_geometry.pan_ext_angle_init;
-    line_edit_ctrl ctrl(pan_txt_ext_ang);
-    float v = conv_sng(ctrl, pan_txt_ext_ang->text(), var);
-    v = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_angle, var));
-    var = v;
-    pan_txt_ext_ang->setText(general_text(var));
-    pan_sld_ang->setValue(round_to_int16(var));
-}
-
-void power_conf_geometry_tab::pan_txt_ext_omega_LostFocus()
-{
-    float& var = g_pan_geometry.pan_ext_omega;
-    line_edit_ctrl ctrl(pan_txt_ext_omega);
-    float v = conv_sng(ctrl, pan_txt_ext_omega->text(), var);
-    var = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_omega, var));
-    pan_txt_ext_omega->setText(general_text(var));
-}
-
-void power_conf_geometry_tab::pan_txt_ext_lag_LostFocus()
-{
-    int32_t& var = g_pan_geometry.pan_ext_lag;
-    line_edit_ctrl ctrl(pan_txt_ext_lag);
-    const int32_t v = conv_lng(ctrl, pan_txt_ext_lag->text(), var);
-    var = static_cast<int32_t>(check_domain(ctrl, v, pow_dom::ext_lag, var));
-    pan_txt_ext_lag->setText(general_text(static_cast<double>(var)));
-}
-
-void power_conf_geometry_tab::pan_txt_ext_gap_LostFocus()
-{
-    float& var = g_pan_geometry.pan_ext_gap;
-    line_edit_ctrl ctrl(pan_txt_ext_gap);
-    float v = conv_sng(ctrl, pan_txt_ext_gap->text(), var);
-    var = static_cast<float>(check_domain(ctrl, v, pow_dom::ext_gap, var));
-    pan_txt_ext_gap->setText(general_text(var));
-}
-
-void power_conf_geometry_tab::pan_txt_h_LostFocus()
-{
-    float& var = g_pan_geometry.pan_body_height;
-    line_edit_ctrl ctrl(pan_txt_h);
-    float v = conv_sng(ctrl, pan_txt_h->text(), var);
-    var = static_cast<float>(check_domain(ctrl, v, pow_dom::body_size, var));
-    pan_txt_h->setText(general_text(var));
-}
-
-void power_conf_geometry_tab::pan_txt_s_LostFocus()
-{
-    float& var = g_pan_geometry.pan_body_width;
-    line_edit_ctrl ctrl(pan_txt_s);
-    float v = conv_sng(ctrl, pan_txt_s->text(), var);
-    var = static_cast<float>(check_domain(ctrl, v, pow_dom::body_size, var));
-    pan_txt_s->setText(general_text(var));
 }

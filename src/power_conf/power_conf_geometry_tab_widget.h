@@ -42,12 +42,6 @@ public:
     void pan_sld_ang_Change();
 
 private:
-    void pan_txt_ext_ang_LostFocus();
-    void pan_txt_ext_omega_LostFocus();
-    void pan_txt_ext_lag_LostFocus();
-    void pan_txt_ext_gap_LostFocus();
-    void pan_txt_h_LostFocus();
-    void pan_txt_s_LostFocus();
     void build_ui();
 
     bool refreshing_ = false;  // the refresh is setting the controls: handlers only display

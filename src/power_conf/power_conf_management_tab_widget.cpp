@@ -12,40 +12,13 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
-#include <functional>
-
 namespace {
 
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-    l->setWordWrap(true);
-    return l;
-}
+const label_opts wrapped{.wrap = true};
 
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
+void bind_in(QLineEdit* box, float& var, const num_domain& d)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
-
-// Commit of a single-precision field: conversion, bound check with the stored value as fallback, then
-// the stored value shown again. check returns the checked value (or the fallback after its message).
-void commit_sng(QLineEdit* box, float& var,
-                const std::function<double(field_ctrl&, float value, float current)>& check)
-{
-    line_edit_ctrl ctrl(box);
-    const float v = conv_sng(ctrl, box->text(), var);
-    var = static_cast<float>(check(ctrl, v, var));
-    box->setText(general_text(var));
-}
-
-void commit_in(QLineEdit* box, float& var, const num_domain& d)
-{
-    commit_sng(box, var, [&d](field_ctrl& c, float v, float cur) { return check_domain(c, v, d, cur); });
+    bind_field(box, var, in_domain<float>(d), enter_key::ignored);
 }
 
 }  // namespace
@@ -71,13 +44,13 @@ void power_conf_management_tab::build_ui()
     gst_opt_regul[1] = new QRadioButton(QStringLiteral("Non régulée"), arch);
     gst_opt_regul[1]->setObjectName(QStringLiteral("gst_opt_regul_1"));
     gst_opt_regul[1]->setGeometry(14, 54, 120, 22);
-    make_label(arch, QStringLiteral("Tension"), QRect(150, 28, 80, 20));
+    make_label(arch, QStringLiteral("Tension"), QRect(150, 28, 80, 20), wrapped);
     gst_txt_Vregul = make_box(arch, QStringLiteral("gst_txt_Vregul"), QRect(240, 26, 90, 24));
-    QLabel* l_gs = make_label(arch, QStringLiteral("Rendement GS/CU (%)"), QRect(14, 100, 210, 20));
+    QLabel* l_gs = make_label(arch, QStringLiteral("Rendement GS/CU (%)"), QRect(14, 100, 210, 20), wrapped);
     l_gs->setToolTip(tip_gs);
     gst_txt_rendgs = make_box(arch, QStringLiteral("gst_txt_rendgs"), QRect(240, 98, 90, 24));
     gst_txt_rendgs->setToolTip(tip_gs);
-    QLabel* l_bat = make_label(arch, QStringLiteral("Rendement BAT/CU (%)"), QRect(14, 140, 210, 20));
+    QLabel* l_bat = make_label(arch, QStringLiteral("Rendement BAT/CU (%)"), QRect(14, 140, 210, 20), wrapped);
     l_bat->setToolTip(
         QStringLiteral("Rendement du transfert de puissance entre la Batterie et la Charge Utile"));
     gst_txt_rendbat = make_box(arch, QStringLiteral("gst_txt_rendbat"), QRect(240, 138, 90, 24));
@@ -88,8 +61,8 @@ void power_conf_management_tab::build_ui()
     auto* power = new QGroupBox(QStringLiteral("Puissance"), this);
     power->setObjectName(QStringLiteral("z_frm_puissance"));
     power->setGeometry(10, 220, 350, 180);
-    make_label(power, QStringLiteral("Demandée (W)"), QRect(14, 70, 110, 20));
-    make_label(power, QStringLiteral("Dissipée (%)"), QRect(14, 120, 110, 20));
+    make_label(power, QStringLiteral("Demandée (W)"), QRect(14, 70, 110, 20), wrapped);
+    make_label(power, QStringLiteral("Dissipée (%)"), QRect(14, 120, 110, 20), wrapped);
     const QString period[2] = {QStringLiteral("Jour"), QStringLiteral("Eclipse ")};
     for (int i = 0; i < 2; ++i) {
         auto* f = new QGroupBox(period[i], power);
@@ -103,17 +76,18 @@ void power_conf_management_tab::build_ui()
     auto* bat = new QGroupBox(QStringLiteral("Gestion batteries"), this);
     bat->setObjectName(QStringLiteral("z_frm_batteries"));
     bat->setGeometry(370, 10, 370, 250);
-    make_label(bat, QStringLiteral("Charge initiale (%)"), QRect(14, 30, 252, 20));
+    make_label(bat, QStringLiteral("Charge initiale (%)"), QRect(14, 30, 252, 20), wrapped);
     gst_txt_chini = make_box(bat, QStringLiteral("gst_txt_chini"), QRect(270, 28, 86, 24));
-    QLabel* l_vmax = make_label(bat, QStringLiteral("Tension de charge maximum (V/accu)"), QRect(14, 70, 252, 20));
+    QLabel* l_vmax =
+        make_label(bat, QStringLiteral("Tension de charge maximum (V/accu)"), QRect(14, 70, 252, 20), wrapped);
     l_vmax->setToolTip(QStringLiteral("Voltage fixé par le régulateur shunt"));
     gst_txt_chvmax = make_box(bat, QStringLiteral("gst_txt_chvmax"), QRect(270, 68, 86, 24));
     gst_txt_chvmax->setToolTip(QStringLiteral("Tension fixée par le régulateur shunt"));
-    make_label(bat, QStringLiteral("Courant de charge maximum (A/accu)"), QRect(14, 110, 252, 20));
+    make_label(bat, QStringLiteral("Courant de charge maximum (A/accu)"), QRect(14, 110, 252, 20), wrapped);
     gst_txt_ichmax = make_box(bat, QStringLiteral("gst_txt_ichmax"), QRect(270, 108, 86, 24));
-    make_label(bat, QStringLiteral("Courant d'entretien (A/accu)"), QRect(14, 150, 252, 20));
+    make_label(bat, QStringLiteral("Courant d'entretien (A/accu)"), QRect(14, 150, 252, 20), wrapped);
     gst_txt_cour_ent = make_box(bat, QStringLiteral("gst_txt_cour_ent"), QRect(270, 148, 86, 24));
-    QLabel* l_k = make_label(bat, QStringLiteral("Coefficient de recharge"), QRect(14, 190, 252, 20));
+    QLabel* l_k = make_label(bat, QStringLiteral("Coefficient de recharge"), QRect(14, 190, 252, 20), wrapped);
     l_k->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
     gst_txt_kcharge = make_box(bat, QStringLiteral("gst_txt_kcharge"), QRect(270, 188, 86, 24));
     gst_txt_kcharge->setToolTip(QStringLiteral("Capacité chargée/Capacité déchargée"));
@@ -124,26 +98,18 @@ void power_conf_management_tab::build_ui()
                 gst_opt_regul_Click(i);
             }
         });
-        commit_on_focus_out(gst_txt_pdem[i], [this, i] { gst_txt_pdem_LostFocus(i); }, false);
-        commit_on_focus_out(gst_txt_diss[i], [this, i] { gst_txt_diss_LostFocus(i); }, false);
+        bind_in(gst_txt_pdem[i], g_gst.gst_power_demand[i], pow_dom::power_demand);
+        bind_in(gst_txt_diss[i], g_gst.gst_power_dissip_pct[i], pow_dom::percent);
     }
     gst_rec& g = g_gst;
-    commit_on_focus_out(gst_txt_Vregul, [this, &g] { commit_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage); },
-                        false);
-    commit_on_focus_out(gst_txt_rendgs, [this, &g] { commit_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent); },
-                        false);
-    commit_on_focus_out(gst_txt_rendbat, [this, &g] { commit_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::percent); },
-                        false);
-    commit_on_focus_out(gst_txt_chini, [this, &g] { commit_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent); },
-                        false);
-    commit_on_focus_out(gst_txt_chvmax, [this, &g] { commit_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax); },
-                        false);
-    commit_on_focus_out(gst_txt_ichmax, [this, &g] { commit_in(gst_txt_ichmax, g.bat_charge_imax, pow_dom::charge_imax); },
-                        false);
-    commit_on_focus_out(gst_txt_cour_ent,
-                        [this, &g] { commit_in(gst_txt_cour_ent, g.bat_trickle_current, pow_dom::trickle_current); }, false);
-    commit_on_focus_out(gst_txt_kcharge,
-                        [this, &g] { commit_in(gst_txt_kcharge, g.bat_recharge_coef, pow_dom::recharge_coef); }, false);
+    bind_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage);
+    bind_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent);
+    bind_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::percent);
+    bind_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent);
+    bind_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax);
+    bind_in(gst_txt_ichmax, g.bat_charge_imax, pow_dom::charge_imax);
+    bind_in(gst_txt_cour_ent, g.bat_trickle_current, pow_dom::trickle_current);
+    bind_in(gst_txt_kcharge, g.bat_recharge_coef, pow_dom::recharge_coef);
 }
 
 void power_conf_management_tab::refresh()
@@ -176,14 +142,4 @@ void power_conf_management_tab::gst_opt_regul_Click(int /*index*/)
         g_gst.gst_regulated = regulated ? int16_t(1) : int16_t(0);
     }
     gst_txt_Vregul->setEnabled(regulated);
-}
-
-void power_conf_management_tab::gst_txt_pdem_LostFocus(int index)
-{
-    commit_in(gst_txt_pdem[index], g_gst.gst_power_demand[index], pow_dom::power_demand);
-}
-
-void power_conf_management_tab::gst_txt_diss_LostFocus(int index)
-{
-    commit_in(gst_txt_diss[index], g_gst.gst_power_dissip_pct[index], pow_dom::percent);
 }

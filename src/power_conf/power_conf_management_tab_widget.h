@@ -33,8 +33,6 @@ public:
     void gst_opt_regul_Click(int index);
 
 private:
-    void gst_txt_pdem_LostFocus(int index);
-    void gst_txt_diss_LostFocus(int index);
     void build_ui();
 
     bool refreshing_ = false;  // the refresh is setting the controls: handlers only display

@@ -22,21 +22,7 @@
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const QString& text, const QRect& geom)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geom);
-    l->setWordWrap(true);
-    return l;
-}
-
-QLineEdit* make_box(QWidget* parent, const QString& name, const QRect& geom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geom);
-    return e;
-}
+const label_opts wrapped{.wrap = true};
 
 QGroupBox* make_group(QWidget* parent, const QString& caption, const char* name, const QRect& geom)
 {
@@ -133,67 +119,51 @@ QFrame* make_frame(QWidget* parent, const char* name)
     return f;
 }
 
-// Commit of a single-precision field: conversion with the stored value as fallback, the bound check
-// (none when check is empty), then the stored value shown again.
-using sng_check = std::function<double(field_ctrl&, float value, float current)>;
+// Field commits; a member given by a function is looked up at each commit (the selected face or group).
+using sng_member = std::function<float*()>;
 
-void commit_sng(QLineEdit* box, float& var, const sng_check& check)
+void bind_in(QLineEdit* box, sng_member var, const num_domain& d)
 {
-    line_edit_ctrl ctrl(box);
-    float v = conv_sng(ctrl, box->text(), var);
-    if (check) {
-        v = static_cast<float>(check(ctrl, v, var));
-    }
-    var = v;
-    box->setText(general_text(var));
+    bind_field<float>(box, std::move(var), in_domain<float>(d), enter_key::ignored);
 }
 
-void commit_in(QLineEdit* box, float& var, const num_domain& d)
+void bind_temperature(QLineEdit* box, sng_member var)
 {
-    commit_sng(box, var, [&d](field_ctrl& c, float v, float cur) { return check_domain(c, v, d, cur); });
+    bind_in(box, std::move(var), pow_dom::temperature);
 }
 
-void commit_temperature(QLineEdit* box, float& var)
+void bind_min(QLineEdit* box, sng_member var, bool incl)
 {
-    commit_in(box, var, pow_dom::temperature);
+    bind_in(box, std::move(var), incl ? pow_dom::non_negative : pow_dom::positive);
 }
 
-void commit_min(QLineEdit* box, float& var, bool incl)
-{
-    commit_in(box, var, incl ? pow_dom::non_negative : pow_dom::positive);
-}
+// Optical properties of a surface node, node() at the moment of the commit: initial absorptivity
+// (0 <= v < limit), limit absorptivity (initial < v <= 1), ageing time [h] (a whole number above 0),
+// emissivity.
+struct optics_boxes {
+    QLineEdit* alpha_init;
+    QLineEdit* alpha_lim;
+    QLineEdit* t99;
+    QLineEdit* epsilon;
+};
 
-void commit_unit(QLineEdit* box, float& var)
+void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
+                 const std::function<int()>& node)
 {
-    commit_in(box, var, pow_dom::unit);
-}
-
-// Initial absorptivity: 0 <= v < limit.
-void commit_alpha_init(QLineEdit* box, float& var, const float& lim)
-{
-    commit_sng(box, var, [&lim](field_ctrl& c, float v, float cur) {
-        const num_domain& d = pow_dom::alpha_init;
-        return check_range(c, v, lim, false, d.vmin, d.incl_min, cur);
-    });
-}
-
-// Limit absorptivity: initial < v <= 1.
-void commit_alpha_lim(QLineEdit* box, float& var, const float& init)
-{
-    commit_sng(box, var, [&init](field_ctrl& c, float v, float cur) {
-        const num_domain& d = pow_dom::alpha_lim;
-        return check_range(c, v, d.vmax, d.incl_max, init, false, cur);
-    });
-}
-
-// Ageing time [h]: a whole number above 0.
-void commit_t99(QLineEdit* box, int32_t& var)
-{
-    line_edit_ctrl ctrl(box);
-    int32_t v = conv_lng(ctrl, box->text(), var);
-    v = static_cast<int32_t>(check_domain(ctrl, v, pow_dom::t99, var));
-    var = v;
-    box->setText(general_text(static_cast<double>(var)));
+    bind_field<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
+                      [=](field_ctrl& c, float v, float cur) {
+                          const num_domain& d = pow_dom::alpha_init;
+                          return check_range(c, v, alpha_lim[node()], false, d.vmin, d.incl_min, cur);
+                      },
+                      enter_key::ignored);
+    bind_field<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
+                      [=](field_ctrl& c, float v, float cur) {
+                          const num_domain& d = pow_dom::alpha_lim;
+                          return check_range(c, v, d.vmax, d.incl_max, alpha_init[node()], false, cur);
+                      },
+                      enter_key::ignored);
+    bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
+    bind_in(boxes.epsilon, [=] { return &epsilon[node()]; }, pow_dom::unit);
 }
 
 QString int_text(int32_t v)
@@ -223,7 +193,7 @@ void power_conf_thermal_tab::build_thbd_frame()
     const QString heads[3] = {QStringLiteral("Faces des panneaux"), QStringLiteral("Face supérieure"),
                               QStringLiteral("Face  inférieure")};
     for (int g = 0; g < 3; ++g) {
-        auto* h = make_label(outer, heads[g], QRect(256 + 100 * g, 20, 96, 36));
+        auto* h = make_label(outer, heads[g], QRect(256 + 100 * g, 20, 96, 36), wrapped);
         h->setAlignment(Qt::AlignCenter);
     }
     struct row {
@@ -242,35 +212,35 @@ void power_conf_thermal_tab::build_thbd_frame()
     };
     for (int r = 0; r < 7; ++r) {
         const int y = 62 + 34 * r;
-        make_label(outer, rows[r].caption, QRect(12, y, 240, 24));
+        make_label(outer, rows[r].caption, QRect(12, y, 240, 24), wrapped);
         for (int g = 0; g < 3; ++g) {
             rows[r].boxes[g] = make_box(outer, QStringLiteral("%1_%2").arg(QLatin1String(rows[r].name)).arg(g),
                                         QRect(260 + 100 * g, y, 88, 24));
         }
     }
     make_label(outer, QStringLiteral("Conductance thermique entre noeuds de la surface cylindrique (W/K)"),
-               QRect(12, 302, 340, 40));
+               QRect(12, 302, 340, 40), wrapped);
     thbd_txt_condcyl = make_box(outer, QStringLiteral("thbd_txt_condcyl"), QRect(360, 310, 88, 24));
-    make_label(outer, QStringLiteral("Date initiale"), QRect(12, 356, 240, 24));
+    make_label(outer, QStringLiteral("Date initiale"), QRect(12, 356, 240, 24), wrapped);
     th_txt_date[0] = make_date(outer, QStringLiteral("th_txt_date_0"), QRect(260, 354, 120, 26));
 
     auto* inner = make_group(thbd_frm, QStringLiteral("Noeud intérieur"), "z_thbd_frm_int", QRect(580, 10, 290, 330));
-    make_label(inner, QStringLiteral("Masse (kg)"), QRect(12, 32, 170, 24));
+    make_label(inner, QStringLiteral("Masse (kg)"), QRect(12, 32, 170, 24), wrapped);
     thbd_txt_imass = make_box(inner, QStringLiteral("thbd_txt_imass"), QRect(190, 32, 88, 24));
-    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(12, 66, 170, 40));
+    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(12, 66, 170, 40), wrapped);
     thbd_txt_icspec = make_box(inner, QStringLiteral("thbd_txt_icspec"), QRect(190, 72, 88, 24));
-    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(12, 116, 170, 24));
+    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(12, 116, 170, 24), wrapped);
     thbd_txt_itini = make_box(inner, QStringLiteral("thbd_txt_itini"), QRect(190, 116, 88, 24));
-    make_label(inner, QStringLiteral("Couplage du noeud avec "), QRect(12, 162, 266, 24));
+    make_label(inner, QStringLiteral("Couplage du noeud avec "), QRect(12, 162, 266, 24), wrapped);
     thbd_list_cond = new QComboBox(inner);
     thbd_list_cond->setObjectName(QStringLiteral("thbd_list_cond"));
     thbd_list_cond->setGeometry(12, 190, 266, 26);
     thbd_list_cond->addItems({QStringLiteral("Panneaux"), QStringLiteral("Face supérieure"),
                               QStringLiteral("Face inférieure")});
     thbd_list_cond->setCurrentIndex(-1);
-    make_label(inner, QStringLiteral("Conductif (W/m²/K)"), QRect(12, 236, 170, 24));
+    make_label(inner, QStringLiteral("Conductif (W/m²/K)"), QRect(12, 236, 170, 24), wrapped);
     thbd_txt_cond = make_box(inner, QStringLiteral("thbd_txt_cond"), QRect(190, 236, 88, 24));
-    make_label(inner, QStringLiteral("Radiatif"), QRect(12, 276, 170, 24));
+    make_label(inner, QStringLiteral("Radiatif"), QRect(12, 276, 170, 24), wrapped);
     thbd_txt_rad = make_box(inner, QStringLiteral("thbd_txt_rad"), QRect(190, 276, 88, 24));
 
     connect(thbd_list_cond, &QComboBox::currentIndexChanged, this, [this] { thbd_list_cond_Click(); });
@@ -290,29 +260,29 @@ void power_conf_thermal_tab::build_thex_frame()
     for (int i = 0; i < 2; ++i) {
         auto* f = make_group(pan, sides[i], i == 0 ? "z_thex_frm_cell" : "z_thex_frm_back",
                              QRect(10 + 205 * i, 24, 195, 176));
-        make_label(f, QStringLiteral("Absorptivité initiale"), QRect(8, 26, 110, 30));
+        make_label(f, QStringLiteral("Absorptivité initiale"), QRect(8, 26, 110, 30), wrapped);
         thex_txt_alfa0[i] = make_box(f, QStringLiteral("thex_txt_alfa0_%1").arg(i), QRect(120, 28, 66, 24));
-        make_label(f, QStringLiteral("Absorptivité limite"), QRect(8, 62, 110, 30));
+        make_label(f, QStringLiteral("Absorptivité limite"), QRect(8, 62, 110, 30), wrapped);
         thex_txt_alfa1[i] = make_box(f, QStringLiteral("thex_txt_alfa1_%1").arg(i), QRect(120, 64, 66, 24));
-        make_label(f, QStringLiteral("Temps 99% (h)"), QRect(8, 100, 110, 24));
+        make_label(f, QStringLiteral("Temps 99% (h)"), QRect(8, 100, 110, 24), wrapped);
         thex_txt_t99[i] = make_box(f, QStringLiteral("thex_txt_t99_%1").arg(i), QRect(120, 100, 66, 24));
-        make_label(f, QStringLiteral("Emissivité IR moyenne"), QRect(8, 132, 110, 30));
+        make_label(f, QStringLiteral("Emissivité IR moyenne"), QRect(8, 132, 110, 30), wrapped);
         thex_txt_epsi[i] = make_box(f, QStringLiteral("thex_txt_epsi_%1").arg(i), QRect(120, 136, 66, 24));
     }
-    make_label(pan, QStringLiteral("Masse (kg/m²)"), QRect(14, 214, 280, 24));
+    make_label(pan, QStringLiteral("Masse (kg/m²)"), QRect(14, 214, 280, 24), wrapped);
     thex_txt_mass = make_box(pan, QStringLiteral("thex_txt_mass"), QRect(310, 214, 96, 24));
-    make_label(pan, QStringLiteral("Surface (m²/panneau)"), QRect(14, 250, 280, 24));
+    make_label(pan, QStringLiteral("Surface (m²/panneau)"), QRect(14, 250, 280, 24), wrapped);
     thex_txt_aire = make_box(pan, QStringLiteral("thex_txt_aire"), QRect(310, 250, 96, 24));
-    make_label(pan, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 286, 280, 24));
+    make_label(pan, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 286, 280, 24), wrapped);
     thex_txt_cspec = make_box(pan, QStringLiteral("thex_txt_cspec"), QRect(310, 286, 96, 24));
-    make_label(pan, QStringLiteral("Témperature initiale (°C)"), QRect(14, 322, 280, 24));
+    make_label(pan, QStringLiteral("Témperature initiale (°C)"), QRect(14, 322, 280, 24), wrapped);
     thex_txt_tini = make_box(pan, QStringLiteral("thex_txt_tini"), QRect(310, 322, 96, 24));
 
     auto* body = make_group(thex_frm, QStringLiteral("Corps du satellite"), "z_thex_frm_body", QRect(440, 10, 430, 640));
     auto* date = make_group(body, QStringLiteral("Date initiale"), "z_thex_frm_date", QRect(10, 24, 410, 64));
-    make_label(date, QStringLiteral("Date initiale"), QRect(10, 28, 160, 24));
+    make_label(date, QStringLiteral("Date initiale"), QRect(10, 28, 160, 24), wrapped);
     th_txt_date[1] = make_date(date, QStringLiteral("th_txt_date_1"), QRect(200, 26, 120, 26));
-    make_label(body, QStringLiteral("Surface (m²/face)"), QRect(14, 100, 280, 24));
+    make_label(body, QStringLiteral("Surface (m²/face)"), QRect(14, 100, 280, 24), wrapped);
     thex_txt_caire = make_box(body, QStringLiteral("thex_txt_caire"), QRect(310, 100, 96, 24));
 
     auto* faces = make_group(body, QStringLiteral("Faces - Propriétés des noeuds "), "z_thex_frm_faces",
@@ -347,7 +317,7 @@ void power_conf_thermal_tab::build_thex_frame()
     };
     for (int r = 0; r < 9; ++r) {
         const int y = 64 + 33 * r;
-        QLabel* l = make_label(faces, rows[r].caption, QRect(14, y, 280, 24));
+        QLabel* l = make_label(faces, rows[r].caption, QRect(14, y, 280, 24), wrapped);
         *rows[r].box = make_box(faces, QString::fromLatin1(rows[r].name), QRect(300, y, 96, 24));
         if (!rows[r].tip.isEmpty()) {
             l->setToolTip(rows[r].tip);
@@ -356,11 +326,11 @@ void power_conf_thermal_tab::build_thex_frame()
     }
 
     auto* inner = make_group(body, QStringLiteral("Noeud intérieur "), "z_thex_frm_int", QRect(10, 510, 410, 120));
-    make_label(inner, QStringLiteral("Masse (kg)"), QRect(14, 26, 280, 24));
+    make_label(inner, QStringLiteral("Masse (kg)"), QRect(14, 26, 280, 24), wrapped);
     thex_txt_cimass = make_box(inner, QStringLiteral("thex_txt_cimass"), QRect(300, 26, 96, 24));
-    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 56, 280, 24));
+    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 56, 280, 24), wrapped);
     thex_txt_cicspec = make_box(inner, QStringLiteral("thex_txt_cicspec"), QRect(300, 56, 96, 24));
-    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(14, 86, 280, 24));
+    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(14, 86, 280, 24), wrapped);
     thex_txt_citini = make_box(inner, QStringLiteral("thex_txt_citini"), QRect(300, 86, 96, 24));
 
     connect(thex_list_cubeface, &QComboBox::currentIndexChanged, this, [this] { thex_list_cubeface_Click(); });
@@ -370,83 +340,45 @@ void power_conf_thermal_tab::connect_thbd_commits()
 {
     thbd_rec& t = g_thbd;
     for (int g = 0; g < 3; ++g) {
-        commit_on_focus_out(
-            thbd_txt_falfa0[g],
-            [this, &t, g] { commit_alpha_init(thbd_txt_falfa0[g], t.thbd_alpha_init[g], t.thbd_alpha_lim[g]); },
-            false);
-        commit_on_focus_out(
-            thbd_txt_falfa1[g],
-            [this, &t, g] { commit_alpha_lim(thbd_txt_falfa1[g], t.thbd_alpha_lim[g], t.thbd_alpha_init[g]); },
-            false);
-        commit_on_focus_out(thbd_txt_ft99[g], [this, &t, g] { commit_t99(thbd_txt_ft99[g], t.thbd_t99[g]); }, false);
-        commit_on_focus_out(thbd_txt_fepsi[g], [this, &t, g] { commit_unit(thbd_txt_fepsi[g], t.thbd_epsilon[g]); },
-                            false);
-        commit_on_focus_out(thbd_txt_fmass[g], [this, &t, g] { commit_min(thbd_txt_fmass[g], t.thbd_mass[g], false); },
-                            false);
-        commit_on_focus_out(thbd_txt_fcspec[g],
-                            [this, &t, g] { commit_min(thbd_txt_fcspec[g], t.thbd_cspec[g], false); }, false);
-        commit_on_focus_out(thbd_txt_ftini[g], [this, &t, g] { commit_temperature(thbd_txt_ftini[g], t.thbd_temp_init[g]); },
-                            false);
+        bind_optics({thbd_txt_falfa0[g], thbd_txt_falfa1[g], thbd_txt_ft99[g], thbd_txt_fepsi[g]}, t.thbd_alpha_init,
+                    t.thbd_alpha_lim, t.thbd_t99, t.thbd_epsilon, [g] { return g; });
+        bind_min(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, false);
+        bind_min(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, false);
+        bind_temperature(thbd_txt_ftini[g], [&t, g] { return &t.thbd_temp_init[g]; });
     }
-    commit_on_focus_out(thbd_txt_condcyl, [this, &t] { commit_min(thbd_txt_condcyl, t.thbd_cond_cyl, true); }, false);
-    commit_on_focus_out(thbd_txt_imass, [this, &t] { commit_min(thbd_txt_imass, t.thbd_int_mass, false); }, false);
-    commit_on_focus_out(thbd_txt_icspec, [this, &t] { commit_min(thbd_txt_icspec, t.thbd_int_cspec, false); }, false);
-    commit_on_focus_out(thbd_txt_itini, [this, &t] { commit_temperature(thbd_txt_itini, t.thbd_int_temp_init); }, false);
-    commit_on_focus_out(thbd_txt_cond, [this, &t] { commit_min(thbd_txt_cond, t.thbd_cond[selected_group()], false); },
-                        false);
-    commit_on_focus_out(thbd_txt_rad, [this, &t] { commit_min(thbd_txt_rad, t.thbd_rad[selected_group()], false); },
-                        false);
+    bind_min(thbd_txt_condcyl, [&t] { return &t.thbd_cond_cyl; }, true);
+    bind_min(thbd_txt_imass, [&t] { return &t.thbd_int_mass; }, false);
+    bind_min(thbd_txt_icspec, [&t] { return &t.thbd_int_cspec; }, false);
+    bind_temperature(thbd_txt_itini, [&t] { return &t.thbd_int_temp_init; });
+    bind_min(thbd_txt_cond, [this, &t] { return &t.thbd_cond[selected_group()]; }, false);
+    bind_min(thbd_txt_rad, [this, &t] { return &t.thbd_rad[selected_group()]; }, false);
 }
 
 void power_conf_thermal_tab::connect_thex_commits()
 {
     thex_rec& t = g_thex;
     for (int i = 0; i < 2; ++i) {
-        commit_on_focus_out(
-            thex_txt_alfa0[i],
-            [this, &t, i] { commit_alpha_init(thex_txt_alfa0[i], t.thex_alpha_init[i], t.thex_alpha_lim[i]); },
-            false);
-        commit_on_focus_out(
-            thex_txt_alfa1[i],
-            [this, &t, i] { commit_alpha_lim(thex_txt_alfa1[i], t.thex_alpha_lim[i], t.thex_alpha_init[i]); },
-            false);
-        commit_on_focus_out(thex_txt_t99[i], [this, &t, i] { commit_t99(thex_txt_t99[i], t.thex_t99[i]); }, false);
-        commit_on_focus_out(thex_txt_epsi[i], [this, &t, i] { commit_unit(thex_txt_epsi[i], t.thex_epsilon[i]); },
-                            false);
+        bind_optics({thex_txt_alfa0[i], thex_txt_alfa1[i], thex_txt_t99[i], thex_txt_epsi[i]}, t.thex_alpha_init,
+                    t.thex_alpha_lim, t.thex_t99, t.thex_epsilon, [i] { return i; });
     }
-    commit_on_focus_out(thex_txt_mass, [this, &t] { commit_min(thex_txt_mass, t.thex_mass[0], false); }, false);
-    commit_on_focus_out(thex_txt_aire, [this, &t] { commit_min(thex_txt_aire, t.thex_panel_area, false); }, false);
-    commit_on_focus_out(thex_txt_cspec, [this, &t] { commit_min(thex_txt_cspec, t.thex_cspec[0], false); }, false);
-    commit_on_focus_out(thex_txt_tini, [this, &t] { commit_temperature(thex_txt_tini, t.thex_temp_init[0]); }, false);
-    commit_on_focus_out(thex_txt_caire, [this, &t] { commit_min(thex_txt_caire, t.thex_body_face_area, false); },
-                        false);
+    bind_min(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, false);
+    bind_min(thex_txt_aire, [&t] { return &t.thex_panel_area; }, false);
+    bind_min(thex_txt_cspec, [&t] { return &t.thex_cspec[0]; }, false);
+    bind_temperature(thex_txt_tini, [&t] { return &t.thex_temp_init[0]; });
+    bind_min(thex_txt_caire, [&t] { return &t.thex_body_face_area; }, false);
 
     // Face boxes act on the node selected in the face list at the moment of the commit.
-    commit_on_focus_out(thex_txt_calfa0, [this, &t] {
-        const int n = selected_node();
-        commit_alpha_init(thex_txt_calfa0, t.thex_alpha_init[n], t.thex_alpha_lim[n]);
-    }, false);
-    commit_on_focus_out(thex_txt_calfa1, [this, &t] {
-        const int n = selected_node();
-        commit_alpha_lim(thex_txt_calfa1, t.thex_alpha_lim[n], t.thex_alpha_init[n]);
-    }, false);
-    commit_on_focus_out(thex_txt_ct99, [this, &t] { commit_t99(thex_txt_ct99, t.thex_t99[selected_node()]); }, false);
-    commit_on_focus_out(thex_txt_cepsi, [this, &t] { commit_unit(thex_txt_cepsi, t.thex_epsilon[selected_node()]); },
-                        false);
-    commit_on_focus_out(thex_txt_cmass, [this, &t] { commit_min(thex_txt_cmass, t.thex_mass[selected_node()], false); },
-                        false);
-    commit_on_focus_out(thex_txt_ccspec,
-                        [this, &t] { commit_min(thex_txt_ccspec, t.thex_cspec[selected_node()], false); }, false);
-    commit_on_focus_out(thex_txt_ccond,
-                        [this, &t] { commit_min(thex_txt_ccond, t.thex_cond[selected_node() - 2], false); }, false);
-    commit_on_focus_out(thex_txt_crad,
-                        [this, &t] { commit_min(thex_txt_crad, t.thex_rad[selected_node() - 2], false); }, false);
-    commit_on_focus_out(thex_txt_ctini, [this, &t] { commit_temperature(thex_txt_ctini, t.thex_temp_init[selected_node()]); },
-                        false);
+    bind_optics({thex_txt_calfa0, thex_txt_calfa1, thex_txt_ct99, thex_txt_cepsi}, t.thex_alpha_init, t.thex_alpha_lim,
+                t.thex_t99, t.thex_epsilon, [this] { return selected_node(); });
+    bind_min(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, false);
+    bind_min(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, false);
+    bind_min(thex_txt_ccond, [this, &t] { return &t.thex_cond[selected_node() - 2]; }, false);
+    bind_min(thex_txt_crad, [this, &t] { return &t.thex_rad[selected_node() - 2]; }, false);
+    bind_temperature(thex_txt_ctini, [this, &t] { return &t.thex_temp_init[selected_node()]; });
 
-    commit_on_focus_out(thex_txt_cimass, [this, &t] { commit_min(thex_txt_cimass, t.thex_mass[8], false); }, false);
-    commit_on_focus_out(thex_txt_cicspec, [this, &t] { commit_min(thex_txt_cicspec, t.thex_cspec[8], false); }, false);
-    commit_on_focus_out(thex_txt_citini, [this, &t] { commit_temperature(thex_txt_citini, t.thex_temp_init[8]); }, false);
+    bind_min(thex_txt_cimass, [&t] { return &t.thex_mass[8]; }, false);
+    bind_min(thex_txt_cicspec, [&t] { return &t.thex_cspec[8]; }, false);
+    bind_temperature(thex_txt_citini, [&t] { return &t.thex_temp_init[8]; });
 }
 
 int power_conf_thermal_tab::selected_group() const
