@@ -65,18 +65,8 @@ att_exp_data::att_exp_data(QWidget* parent) : results_window(parent)
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setGeometry(grid_left, y, 560, 62);
     make_label(frame, QStringLiteral("z_lbl"), QStringLiteral("Variable :"), QRect(8, 8, 60, 20));
-    list_var = new QComboBox(frame);
-    list_var->setObjectName(QStringLiteral("list_var"));
-    list_var->setGeometry(70, 6, 280, 24);
-    lab_pan = make_label(frame, QStringLiteral("lab_pan"), QStringLiteral("Sur l'axe :"), QRect(358, 8, 64, 20));
-    txt_axe = new QLineEdit(frame);
-    txt_axe->setObjectName(QStringLiteral("txt_axe"));
-    txt_axe->setGeometry(424, 6, 60, 24);
-    txt_axe->setReadOnly(true);
-    scroll_axe = new QScrollBar(Qt::Vertical, frame);
-    scroll_axe->setObjectName(QStringLiteral("scroll_axe"));
-    scroll_axe->setGeometry(486, 6, 16, 24);
-    scroll_axe->setRange(0, 3);
+    build_quantity_choice(frame, QRect(70, 6, 280, 24), QStringLiteral("Sur l'axe :"), QRect(358, 8, 64, 20), "txt_axe",
+                          QRect(424, 6, 60, 24), "scroll_axe", QRect(486, 6, 16, 24), 0, 3);
     cmd_saisir = make_button(frame, "cmd_saisir", QStringLiteral("Calculer"), QRect(70, 34, 96, 24));
     cmd_stopcalcul = make_button(frame, "cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(172, 34, 96, 24));
 
@@ -93,7 +83,7 @@ att_exp_data::att_exp_data(QWidget* parent) : results_window(parent)
                    QStringLiteral("100.0 %"));
 
     connect_commands();
-    connect(scroll_axe, &QScrollBar::valueChanged, this, &att_exp_data::scroll_axe_Change);
+    connect(scroll_sub, &QScrollBar::valueChanged, this, &att_exp_data::scroll_axe_Change);
     connect(list_var, &QComboBox::currentIndexChanged, this, &att_exp_data::list_var_Click);
 
     // Form_Load.
@@ -120,9 +110,7 @@ void att_exp_data::list_var_Click()
 {
     const int k = list_var->currentIndex();
     const bool torque = k >= 1 && k <= att_exp_quantities;
-    lab_pan->setEnabled(torque);
-    txt_axe->setEnabled(torque);
-    scroll_axe->setEnabled(torque);
+    enable_sub_choice(torque);
     if (torque) {
         scroll_axe_Change();
     }
@@ -130,19 +118,14 @@ void att_exp_data::list_var_Click()
 
 void att_exp_data::scroll_axe_Change()
 {
-    txt_axe->setText(att_exp_axis_text(scroll_axe->value()));
+    txt_sub->setText(att_exp_axis_text(scroll_sub->value()));
 }
 
 void att_exp_data::lab_col_Click(int index)
 {
-    const int n = list_var->currentIndex() < 0 ? 0 : list_var->currentIndex();
-    lab_col[index]->setText(list_var->itemText(n));
-    lab_colp[index]->setText(QString());
-    col_var[index] = static_cast<int16_t>(n);
-    col_axe[index] = 0;
+    const int16_t n = assign_column(index);
     if (n >= 1 && n <= att_exp_quantities) {
-        col_axe[index] = static_cast<int16_t>(scroll_axe->value());
-        lab_colp[index]->setText(txt_axe->text());
+        set_column_sub(index, static_cast<int16_t>(scroll_sub->value()), txt_sub->text());
     }
 }
 
@@ -158,11 +141,7 @@ void att_exp_data::sample_att_exp_values()
     eval_att_torques_now();
     // Only the texts of the shown columns are written.
     att_value_mask_t wanted{};
-    for (int c = 0; c < 6; ++c) {
-        if (column_shown(c)) {
-            wanted[static_cast<size_t>(col_var[c] - 1)] |= static_cast<uint8_t>(1u << col_axe[c]);
-        }
-    }
+    mark_shown_columns(wanted.data());
     norms = fill_att_exp_values(g_att_torque, val_tab, &wanted);
 }
 

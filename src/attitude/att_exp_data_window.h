@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-class QLineEdit;
-class QScrollBar;
-
 class att_exp_data : public results_window {
     Q_OBJECT
 public:
@@ -37,9 +34,4 @@ public:
     double lim_min = 0.0;          // [mN m] lower chart bound
     int16_t stop_calcul = 0;       // [bool, true = -1] stop request of the running calculation
     att_exp_norms norms;           // magnitudes of the torques of the last sampled step
-
-private:
-    QLabel* lab_pan = nullptr;
-    QLineEdit* txt_axe = nullptr;
-    QScrollBar* scroll_axe = nullptr;
 };

@@ -43,19 +43,8 @@ power_exp_data::power_exp_data(QWidget* parent) : results_window(parent)
     sample = [this] { sample_pow_exp_values(); };
 
     make_label(this, QStringLiteral("lab_var"), QStringLiteral("Variable :"), QRect(8, 10, 60, 20));
-    list_var = new QComboBox(this);
-    list_var->setObjectName(QStringLiteral("list_var"));
-    list_var->setGeometry(70, 8, 300, 24);
-    lab_pan = make_label(this, QStringLiteral("lab_pan"), QStringLiteral("Panneau :"), QRect(390, 10, 60, 20));
-    txt_pan = new QLineEdit(this);
-    txt_pan->setObjectName(QStringLiteral("txt_pan"));
-    txt_pan->setGeometry(452, 8, 70, 24);
-    txt_pan->setReadOnly(true);
-    scroll_pan = new QScrollBar(Qt::Vertical, this);
-    scroll_pan->setObjectName(QStringLiteral("scroll_pan"));
-    scroll_pan->setGeometry(524, 8, 16, 24);
-    scroll_pan->setRange(1, 6);
-    scroll_pan->setValue(1);
+    build_quantity_choice(this, QRect(70, 8, 300, 24), QStringLiteral("Panneau :"), QRect(390, 10, 60, 20), "txt_pan",
+                          QRect(452, 8, 70, 24), "scroll_pan", QRect(524, 8, 16, 24), 1, 6);
 
     build_column_headers(grid_left + date_col_px, value_col_px, value_col_px, 36, 40, 77, 15);
     build_grid(QRect(grid_left, grid_top, grid_px, grid_height), date_col_px, value_col_px);
@@ -73,7 +62,7 @@ power_exp_data::power_exp_data(QWidget* parent) : results_window(parent)
     build_progress(QRect(330, y + 34, 298, 18), QRect(634, y + 34, 80, 18), QString());
 
     connect_commands();
-    connect(scroll_pan, &QScrollBar::valueChanged, this, &power_exp_data::scroll_pan_Change);
+    connect(scroll_sub, &QScrollBar::valueChanged, this, &power_exp_data::scroll_pan_Change);
 
     // Form_Load.
     exp_list_mode = 0;
@@ -100,11 +89,9 @@ void power_exp_data::fill_pow_list_var()
     exp_list_mode = mode;
     list_var->clear();
     list_var->addItems(pow_exp_captions(mode));
-    lab_pan->setEnabled(false);
-    txt_pan->setEnabled(false);
-    scroll_pan->setEnabled(false);
+    enable_sub_choice(false);
     if (mode == 3) {
-        scroll_pan->setMaximum(g_pan_geometry.pan_body_face_count);
+        scroll_sub->setMaximum(g_pan_geometry.pan_body_face_count);
     }
     list_var->setCurrentIndex(0);
     for (int i = 0; i < 6; ++i) {
@@ -118,9 +105,7 @@ void power_exp_data::fill_pow_list_var()
 void power_exp_data::list_var_Click()
 {
     const bool per_face = pow_exp_item_per_face(list_var->currentIndex());
-    lab_pan->setEnabled(per_face);
-    txt_pan->setEnabled(per_face);
-    scroll_pan->setEnabled(per_face);
+    enable_sub_choice(per_face);
     if (per_face) {
         scroll_pan_Change();
     }
@@ -128,22 +113,18 @@ void power_exp_data::list_var_Click()
 
 void power_exp_data::scroll_pan_Change()
 {
-    QString text = txt_pan->text();
-    if (pow_exp_face_text(scroll_pan->value(), g_pan_geometry.pan_body_face_count, text)) {
-        txt_pan->setText(text);
+    QString text = txt_sub->text();
+    if (pow_exp_face_text(scroll_sub->value(), g_pan_geometry.pan_body_face_count, text)) {
+        txt_sub->setText(text);
     }
 }
 
 void power_exp_data::lab_col_Click(int index)
 {
-    const int k = list_var->currentIndex() < 0 ? 0 : list_var->currentIndex();
-    lab_col[index]->setText(list_var->itemText(k));
-    lab_colp[index]->setText(QString());
-    exp_col_var[index] = static_cast<int16_t>(k);
-    exp_col_pan[index] = 0;
+    const int16_t k = assign_column(index);
     if (pow_exp_item_per_face(k)) {
-        exp_col_pan[index] = static_cast<int16_t>(scroll_pan->value() - 1);
-        lab_colp[index]->setText(QStringLiteral("Panneau ") + txt_pan->text());
+        set_column_sub(index, static_cast<int16_t>(scroll_sub->value() - 1),
+                       QStringLiteral("Panneau ") + txt_sub->text());
     }
 }
 
@@ -162,11 +143,7 @@ void power_exp_data::sample_pow_exp_values()
     run_pow_step();
     // Only the texts of the shown columns are written.
     exp_value_mask_t wanted{};
-    for (int c = 0; c < 6; ++c) {
-        if (column_shown(c)) {
-            wanted[static_cast<size_t>(exp_col_var[c] - 1)] |= static_cast<uint8_t>(1u << exp_col_pan[c]);
-        }
-    }
+    mark_shown_columns(wanted.data());
     fill_pow_exp_values(exp_value_table, &wanted);
 }
 

@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-class QLineEdit;
-class QScrollBar;
-
 class power_exp_data : public results_window {
     Q_OBJECT
 public:
@@ -40,9 +37,4 @@ public:
     double exp_chart_max = 0.0;        // upper chart bound, unit of the quantities shown
     double exp_chart_min = 0.0;        // lower chart bound, unit of the quantities shown
     int16_t exp_stop = 0;              // [bool, true = -1] stop request of the running calculation
-
-private:
-    QLabel* lab_pan = nullptr;
-    QLineEdit* txt_pan = nullptr;
-    QScrollBar* scroll_pan = nullptr;
 };

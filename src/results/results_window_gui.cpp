@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -123,6 +124,48 @@ void results_window::build_column_headers(int x0, int step, int width, int top, 
         }
         lab_col[i]->installEventFilter(this);
     }
+}
+
+void results_window::build_quantity_choice(QWidget* parent, const QRect& list, const QString& sub_caption,
+                                           const QRect& sub_label, const char* text_name, const QRect& text,
+                                           const char* scroll_name, const QRect& scroll, int lo, int hi)
+{
+    list_var = new QComboBox(parent);
+    list_var->setObjectName(QStringLiteral("list_var"));
+    list_var->setGeometry(list);
+    lab_pan = make_label(parent, QStringLiteral("lab_pan"), sub_caption, sub_label);
+    txt_sub = new QLineEdit(parent);
+    txt_sub->setObjectName(QString::fromLatin1(text_name));
+    txt_sub->setGeometry(text);
+    txt_sub->setReadOnly(true);
+    scroll_sub = new QScrollBar(Qt::Vertical, parent);
+    scroll_sub->setObjectName(QString::fromLatin1(scroll_name));
+    scroll_sub->setGeometry(scroll);
+    scroll_sub->setRange(lo, hi);
+    scroll_sub->setValue(lo);
+}
+
+void results_window::enable_sub_choice(bool on)
+{
+    lab_pan->setEnabled(on);
+    txt_sub->setEnabled(on);
+    scroll_sub->setEnabled(on);
+}
+
+int16_t results_window::assign_column(int index)
+{
+    const int k = list_var->currentIndex() < 0 ? 0 : list_var->currentIndex();
+    lab_col[index]->setText(list_var->itemText(k));
+    lab_colp[index]->setText(QString());
+    run_fields.col_var[index] = static_cast<int16_t>(k);
+    run_fields.col_sub[index] = 0;
+    return static_cast<int16_t>(k);
+}
+
+void results_window::set_column_sub(int index, int16_t sub, const QString& caption)
+{
+    run_fields.col_sub[index] = sub;
+    lab_colp[index]->setText(caption);
 }
 
 void results_window::build_grid(const QRect& geom, int date_width, int value_width)
@@ -301,6 +344,15 @@ bool results_window::column_shown(int c) const
 const QString& results_window::column_text(int c) const
 {
     return table_text(run_fields.col_var[c] - 1, run_fields.col_sub[c]);
+}
+
+void results_window::mark_shown_columns(uint8_t* wanted) const
+{
+    for (int c = 0; c < 6; ++c) {
+        if (column_shown(c)) {
+            wanted[run_fields.col_var[c] - 1] |= static_cast<uint8_t>(1u << run_fields.col_sub[c]);
+        }
+    }
 }
 
 QString results_window::direct_line(double date_jj) const

@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QTableView;
 class results_chart_widget;
 class results_grid_model;
@@ -82,6 +83,17 @@ protected:
     // The two header rows lab_col and lab_colp of the data windows: column i at x0 + i x step, a click
     // on lab_col(i) runs lab_col_Click(i).
     void build_column_headers(int x0, int step, int width, int top, int height, int sub_top, int sub_height);
+    // The quantity list list_var and its choice of panel or axis: the label lab_pan with its caption, a
+    // read-only text and a vertical scroll bar over [lo, hi] at lo, named by the window, in `parent`.
+    void build_quantity_choice(QWidget* parent, const QRect& list, const QString& sub_caption, const QRect& sub_label,
+                               const char* text_name, const QRect& text, const char* scroll_name, const QRect& scroll,
+                               int lo, int hi);
+    // Enables or disables the choice of panel or axis.
+    void enable_sub_choice(bool on);
+    // Column `index` takes the current list item (its caption in lab_col(index), none in lab_colp(index),
+    // panel or axis 0); returns the item's index. set_column_sub then gives it a panel or axis.
+    int16_t assign_column(int index);
+    void set_column_sub(int index, int16_t sub, const QString& caption);
     // The grid (empty_grid_rows rows) and the chart, hidden, at the same place.
     void build_grid(const QRect& geom, int date_width, int value_width);
     // "Tableau" and "Graphique": the first at `first`, the second moved by `offset`.
@@ -101,6 +113,8 @@ protected:
     // Whether result column c has a quantity in the value table; its text in the last sampled step.
     bool column_shown(int c) const;
     const QString& column_text(int c) const;
+    // Marks the value-table elements of the shown columns: bit sub of wanted[quantity - 1].
+    void mark_shown_columns(uint8_t* wanted) const;
     // One line of the direct export: the date, then per column two blanks and the value text, or
     // "-1" for a column without quantity.
     QString direct_line(double date_jj) const;
@@ -113,6 +127,9 @@ protected:
     std::function<bool()> sample_failed;  // may be empty
 
     QComboBox* list_var = nullptr;
+    QLabel* lab_pan = nullptr;         // caption of the panel or axis choice
+    QLineEdit* txt_sub = nullptr;      // chosen panel or axis (txt_pan, txt_axe)
+    QScrollBar* scroll_sub = nullptr;  // panel or axis selector (scroll_pan, scroll_axe)
     QLabel* lab_col[6] = {};
     QLabel* lab_colp[6] = {};
     QTableView* grid = nullptr;
