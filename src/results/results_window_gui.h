@@ -1,9 +1,10 @@
 #pragma once
-// What the batch result windows share: their common controls (six column headers, the grid and its
-// chart, the view options, the bound boxes, the progress bar and the run buttons), the framing of a run
-// ("Calculer" up to the chart), the writing of a result row and of a direct-export line, and the
-// handlers that are the same in every such window. A window keeps its own catalogue, the captions and
-// geometry of its controls, its sample function and its own field names, which it binds here.
+// What the batch result windows share: their common controls (six column headers, the quantity list
+// with its panel or axis choice, the grid and its chart, the view options, the bound boxes, the
+// progress bar and the run buttons), the framing of a run ("Calculer" up to the chart), the writing of
+// a result row and of a direct-export line, and the handlers that are the same in every such window.
+// A window keeps its own catalogue, the captions and geometry of its controls, its sample function and
+// its own field names, which it binds here.
 
 #include <QString>
 #include <QWidget>
@@ -39,7 +40,7 @@ struct results_run_rules {
     int row_chars = 0;              // [chars] expected text of one shown column in a row
     bool needs_a_column = true;     // a run starts only when a column has a quantity
     bool date_in_seconds = false;   // row date (start x 86400 + row x step + 0.1) / 86400, else results_row_date
-    QString bound_pattern;          // display pattern of the bound boxes after a run (empty: no boxes)
+    QString bound_pattern;          // display pattern of the bound boxes after a run (windows with boxes)
     void (*round_bounds)(double& vmax, double& vmin) = nullptr;  // end-of-run rounding of the bounds
 };
 
