@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace {
 
 bool fail(QSaveFile& file, QString* error, const QString& reason)
@@ -29,9 +31,13 @@ bool flush_all(QSaveFile& file)
     return false;
 }
 
-}  // namespace
-
-bool safe_write_file(const QString& path, const QByteArray& data, QString* error)
+// Writes what `fill` puts into a temporary file beside `path` and renames it over `path`. QSaveFile
+// writes beside the target and renames on commit(). Its buffer hides a failing write until the flush,
+// and commit() may still rename an incomplete file over the target: every step is checked here, and on
+// any failure the temporary file is dropped before commit() is reached. `fill` reports its own
+// failure through fail().
+bool write_through_temporary(const QString& path, QString* error,
+                             const std::function<bool(QSaveFile& file, QString* error)>& fill)
 {
     if (path.isEmpty()) {
         if (error) {
@@ -39,9 +45,6 @@ bool safe_write_file(const QString& path, const QByteArray& data, QString* error
         }
         return false;
     }
-    // QSaveFile writes beside the target and renames on commit(). Its buffer hides a failing write
-    // until the flush, and commit() may still rename an incomplete file over the target: every step is
-    // checked here, and on any failure the temporary file is dropped before commit() is reached.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -50,8 +53,8 @@ bool safe_write_file(const QString& path, const QByteArray& data, QString* error
         }
         return false;
     }
-    if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
-        return fail(file, error, file.errorString());
+    if (!fill(file, error)) {
+        return false;
     }
     if (!flush_all(file)) {
         return fail(file, error, file.errorString());
@@ -65,6 +68,18 @@ bool safe_write_file(const QString& path, const QByteArray& data, QString* error
     return true;
 }
 
+}  // namespace
+
+bool safe_write_file(const QString& path, const QByteArray& data, QString* error)
+{
+    return write_through_temporary(path, error, [&data](QSaveFile& file, QString* err) {
+        if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
+            return fail(file, err, file.errorString());
+        }
+        return true;
+    });
+}
+
 bool safe_copy_file(const QString& from, const QString& to, QString* error)
 {
     QFile source(from);
@@ -74,41 +89,20 @@ bool safe_copy_file(const QString& from, const QString& to, QString* error)
         }
         return false;
     }
-    if (to.isEmpty()) {
-        if (error) {
-            *error = QStringLiteral("empty file name");
+    return write_through_temporary(to, error, [&source](QSaveFile& file, QString* err) {
+        constexpr qint64 block = 1 << 20;
+        while (!source.atEnd()) {
+            const QByteArray data = source.read(block);
+            if (source.error() != QFileDevice::NoError) {
+                return fail(file, err, source.errorString());
+            }
+            if (data.isEmpty()) {
+                break;
+            }
+            if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
+                return fail(file, err, file.errorString());
+            }
         }
-        return false;
-    }
-    QSaveFile file(to);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    constexpr qint64 block = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray data = source.read(block);
-        if (source.error() != QFileDevice::NoError) {
-            return fail(file, error, source.errorString());
-        }
-        if (data.isEmpty()) {
-            break;
-        }
-        if (file.write(data) != data.size() || file.error() != QFileDevice::NoError) {
-            return fail(file, error, file.errorString());
-        }
-    }
-    if (!flush_all(file)) {
-        return fail(file, error, file.errorString());
-    }
-    if (!file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+        return true;
+    });
 }

@@ -2,45 +2,31 @@
 
 #include "common/constants.h"
 #include "common/format.h"
-#include "common/message.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "results/results_chart_widget.h"
 #include "results/results_export.h"
-#include "results/results_mechanics_gui.h"
-#include "power/sim_clock.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const QColor eclipse_grey(224, 224, 224);
-
 // Chart surface: 11655 x 5295 twips at 15 twips per pixel.
 constexpr int chart_px_h = 353;
-constexpr int empty_grid_rows = 30;  // rows of the grid as the window opens
 
 // Grid: column 0 2000 twips, columns 1..6 1575 twips, whole grid 11700 twips.
 constexpr int grid_col0_px = 133;
 constexpr int grid_col_px = 105;
 constexpr int grid_px_w = 780;
-
-const QColor legend_colours[6] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 128),
-                                  QColor(192, 64, 0),  QColor(128, 0, 128), QColor(0, 64, 0)};
 
 enum class pan_config { external, cylinder, prism };
 
@@ -100,22 +86,25 @@ QPixmap prism_picture(int faces)
 
 // ---------------------------------------------------------------- window
 
-power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
+power_exp_pan::power_exp_pan(QWidget* parent) : results_window(parent)
 {
     setObjectName(QStringLiteral("power_exp_pan"));
     setWindowTitle(QStringLiteral("Simulation panneaux solaires"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(grid_px_w + 16, 512);
+    run_fields = {pan_exp_col_var, pan_exp_col_pan, &pan_exp_row_count, &pan_exp_chart_max, &pan_exp_chart_min,
+                  &pan_exp_stop};
+    run_rules.quantities = 50;
+    run_rules.subs = 6;
+    run_rules.row_chars = 9;
+    run_rules.needs_a_column = false;
+    run_rules.date_in_seconds = true;
+    run_rules.round_bounds = round_chart_bounds;
+    table_text = [this](int quantity, int panel) -> const QString& { return pan_exp_value_table[quantity][panel]; };
+    sample = [this] { compute_pan_row(); };
 
-    auto button = [this](const char* name, const QString& text, const QRect& geom) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(geom);
-        return b;
-    };
-    cmd_puissance = button("cmd_puissance", QStringLiteral("Puissance"), QRect(8, 8, 100, 26));
-    cmd_temperature = button("cmd_temperature", QStringLiteral("Température"), QRect(112, 8, 100, 26));
-    cmd_flux = button("cmd_flux", QStringLiteral("Flux"), QRect(216, 8, 100, 26));
+    cmd_puissance = make_button(this, "cmd_puissance", QStringLiteral("Puissance"), QRect(8, 8, 100, 26));
+    cmd_temperature = make_button(this, "cmd_temperature", QStringLiteral("Température"), QRect(112, 8, 100, 26));
+    cmd_flux = make_button(this, "cmd_flux", QStringLiteral("Flux"), QRect(216, 8, 100, 26));
     connect(cmd_puissance, &QPushButton::clicked, this, &power_exp_pan::cmd_puissance_Click);
     connect(cmd_temperature, &QPushButton::clicked, this, &power_exp_pan::cmd_temperature_Click);
 
@@ -140,75 +129,23 @@ power_exp_pan::power_exp_pan(QWidget* parent) : QWidget(parent)
 
     const int top = 104;  // grid and chart
     for (int i = 0; i < 6; ++i) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QStringLiteral("lab_col_%1").arg(i));
-        l->setGeometry(8 + grid_col0_px + i * grid_col_px, top - 22, grid_col_px, 20);
-        l->setAlignment(Qt::AlignCenter);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, eclipse_grey);
-        pal.setColor(QPalette::WindowText, legend_colours[i]);
-        l->setPalette(pal);
-        lab_col[i] = l;
+        lab_col[i] = make_column_label(this, "lab_col", i,
+                                       QRect(8 + grid_col0_px + i * grid_col_px, top - 22, grid_col_px, 20));
     }
-
-    model_ = new results_grid_model(this);
-    model_->grow_rows(empty_grid_rows);
-    grid = make_results_grid(this, model_, grid_col0_px, grid_col_px);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setGeometry(8, top, grid_px_w, chart_px_h);
-
-    pict_graph = new results_chart_widget(this);
-    pict_graph->move(8, top);
-    pict_graph->hide();
-
-    opt_view[0] = new QRadioButton(QStringLiteral("Tableau"), this);
-    opt_view[1] = new QRadioButton(QStringLiteral("Graphique"), this);
-    for (int i = 0; i < 2; ++i) {
-        opt_view[i]->setObjectName(QStringLiteral("opt_view_%1").arg(i));
-        opt_view[i]->setGeometry(8 + i * 100, top + chart_px_h + 12, 96, 22);
-        connect(opt_view[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                opt_view_Click(i);
-        });
-    }
-
-    statusbar = new QProgressBar(this);
-    statusbar->setObjectName(QStringLiteral("statusbar"));
-    statusbar->setRange(0, 100);
-    statusbar->setTextVisible(false);
-    statusbar->setGeometry(216, top + chart_px_h + 14, 160, 18);
-    statusbar->hide();
-    lab_status = new QLabel(this);
-    lab_status->setObjectName(QStringLiteral("lab_status"));
-    lab_status->setGeometry(382, top + chart_px_h + 14, 70, 18);
-    lab_status->hide();
+    build_grid(QRect(8, top, grid_px_w, chart_px_h), grid_col0_px, grid_col_px);
+    build_view_options(QRect(8, top + chart_px_h + 12, 96, 22), QPoint(100, 0));
+    build_progress(QRect(216, top + chart_px_h + 14, 160, 18), QRect(382, top + chart_px_h + 14, 70, 18), QString());
 
     const int by = top + chart_px_h + 10;
-    cmd_saisir = button("cmd_saisir", QStringLiteral("Calculer"), QRect(grid_px_w + 8 - 3 * 104 + 4, by, 100, 26));
-    cmd_stopcalcul =
-        button("cmd_stopcalcul", QStringLiteral("Interrompre"), QRect(grid_px_w + 8 - 2 * 104 + 4, by, 100, 26));
-    cmd_quit = button("cmd_quit", QStringLiteral("Quitter"), QRect(grid_px_w + 8 - 104 + 4, by, 100, 26));
-    connect(cmd_saisir, &QPushButton::clicked, this, &power_exp_pan::cmd_saisir_Click);
-    connect(cmd_stopcalcul, &QPushButton::clicked, this, &power_exp_pan::cmd_stopcalcul_Click);
-    connect(cmd_quit, &QPushButton::clicked, this, &power_exp_pan::cmd_quit_Click);
+    cmd_saisir =
+        make_button(this, "cmd_saisir", QStringLiteral("Calculer"), QRect(grid_px_w + 8 - 3 * 104 + 4, by, 100, 26));
+    cmd_stopcalcul = make_button(this, "cmd_stopcalcul", QStringLiteral("Interrompre"),
+                                 QRect(grid_px_w + 8 - 2 * 104 + 4, by, 100, 26));
+    cmd_quit = make_button(this, "cmd_quit", QStringLiteral("Quitter"), QRect(grid_px_w + 8 - 104 + 4, by, 100, 26));
+    connect_commands();
 
     // Form_Load.
     opt_view[0]->setChecked(true);
-}
-
-power_exp_pan::~power_exp_pan()
-{
-    pan_exp_stop = -1;
-    release_sim_owner(this);
-}
-
-bool power_exp_pan::event(QEvent* e)
-{
-    const bool done = QWidget::event(e);
-    if (e->type() == QEvent::WindowActivate && activation_from_program())
-        Form_Activate();
-    return done;
 }
 
 void power_exp_pan::Form_Activate()
@@ -219,32 +156,9 @@ void power_exp_pan::Form_Activate()
     img_pan6->setVisible(body && g.pan_body_shape == 1);
 }
 
-void power_exp_pan::closeEvent(QCloseEvent* e)
-{
-    if (running_) {
-        // The window is unloaded when its run, stopped here, comes back from its last step.
-        pan_exp_stop = -1;
-        quit_pending_ = true;
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
-}
-
 void power_exp_pan::cmd_quit_Click()
 {
     close();
-}
-
-void power_exp_pan::cmd_stopcalcul_Click()
-{
-    pan_exp_stop = -1;
-}
-
-void power_exp_pan::opt_view_Click(int)
-{
-    pict_graph->setVisible(opt_view[1]->isChecked());
-    grid->setVisible(opt_view[0]->isChecked());
 }
 
 // ---------------------------------------------------------------- curve choice
@@ -299,94 +213,15 @@ void power_exp_pan::cmd_temperature_Click()
 
 void power_exp_pan::cmd_saisir_Click()
 {
-    sim_control_rec& clk = g_sim_control;
-    if (!(clk.sim_date_start > static_cast<double>(g_thex.th_date_init))) {
-        show_message(QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
-                                    "postérieure à la date courante"),
-                     msg_icon::none, msg_buttons::ok);
+    if (!pow_exp_start_allowed()) {
         return;
     }
-    if (running_ || !sim_clock_free_for(this))
-        return;
-    // The shared clock and power state belong to one run at a time.
-    sim_owner_guard owner(this);
-    if (!owner.owned())
-        return;
-    running_ = true;
-    QPointer<power_exp_pan> self(this);
-
-    pan_exp_stop = 0;
-    init_pow_state();
-    clk.sim_date_current = clk.sim_date_start;
-    cmd_saisir->setEnabled(false);
-    statusbar->show();
-    lab_status->show();
-    g_pow_state.bat_discharge_time = 0;
-    g_pow_state.bat_charge_time = 0;
-    pan_exp_chart_max = 0.0;
-    pan_exp_chart_min = 0.0;
-
-    run_pan_sim();
-    if (!self)
-        return;  // destroyed from outside during a step's yield
-
-    statusbar->hide();
-    lab_status->hide();
-    cmd_saisir->setEnabled(true);
-    trace_graph();
-    running_ = false;
-    if (quit_pending_) {
-        quit_pending_ = false;
-        close();
-    }
+    run_batch(pow_exp_prepare_run);
 }
 
 void power_exp_pan::run_pan_sim()
 {
-    model_->clear_grid();
-    pan_exp_row_count = 0;
-    const sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_start;
-    int shown = 0;
-    for (int16_t v : pan_exp_col_var)
-        shown += v > 0 ? 1 : 0;
-    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step), 9 * shown);
-
-    QString values[6];
-    results_loop_hooks hooks;
-    hooks.sample = [this] { compute_pan_row(); };
-    hooks.write_row = [this, start, &values](int32_t row) {
-        for (int c = 0; c < 6; ++c) {
-            const int16_t q = pan_exp_col_var[c];
-            const int16_t p = pan_exp_col_pan[c];
-            if (q > 0 && q <= 50 && p >= 0 && p < 6)
-                values[c] = pan_exp_value_table[q - 1][p];
-            else
-                values[c].clear();
-        }
-        const double date = (start * 86400.0 + static_cast<double>(row) * g_sim_control.sim_step + 0.1) / 86400.0;
-        model_->append_row(date, g_env_state.env_eclipse == -1, values);
-        // The bounds follow the shown values, as the cells read.
-        for (int c = 1; c <= 6; ++c) {
-            const double v = model_->value(row, c);
-            if (v > pan_exp_chart_max)
-                pan_exp_chart_max = v;
-            if (v < pan_exp_chart_min)
-                pan_exp_chart_min = v;
-        }
-        pan_exp_row_count = row + 1;
-    };
-    hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
-    hooks.yield = yield_batch_step;
-    // A window destroyed during a step's yield stops the run at once.
-    QPointer<power_exp_pan> self(this);
-    hooks.stop_requested = [this, self] { return !self || pan_exp_stop != 0; };
-    const int32_t rows = run_results_loop(hooks);
-    if (!self)
-        return;
-    pan_exp_row_count = rows;
-    model_->flush_rows();
-    round_chart_bounds(pan_exp_chart_max, pan_exp_chart_min);
+    compute_grid();
 }
 
 void power_exp_pan::compute_pan_row()
@@ -430,13 +265,4 @@ void power_exp_pan::compute_pan_row()
             t[i - 1][0] = catalogue_[i][0];
         break;
     }
-}
-
-// ---------------------------------------------------------------- chart
-
-void power_exp_pan::trace_graph()
-{
-    // The run has ordered and rounded the bounds.
-    trace_results_chart(pict_graph, *model_, pan_exp_row_count, pan_exp_chart_max, pan_exp_chart_min,
-                        pan_exp_col_var);
 }

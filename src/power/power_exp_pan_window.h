@@ -4,39 +4,28 @@
 
 #include "power/power_results_catalogue.h"
 
+#include "results/results_window_gui.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QTableView;
-class results_chart_widget;
-class results_grid_model;
-
-class power_exp_pan : public QWidget {
+class power_exp_pan : public results_window {
     Q_OBJECT
 public:
     // The window's load: grid widths, table view selected.
     explicit power_exp_pan(QWidget* parent = nullptr);
-    ~power_exp_pan() override;
 
-    // Event handlers.
+    // Event handlers (the others are those of every result window).
     void cmd_puissance_Click();
     void cmd_temperature_Click();
-    void cmd_saisir_Click();
-    void cmd_stopcalcul_Click();
-    void cmd_quit_Click();
-    void opt_view_Click(int index);
-    void Form_Activate();
+    void cmd_saisir_Click() override;
+    void cmd_quit_Click() override;
+    void Form_Activate() override;
 
     // Window procedures.
     void run_pan_sim();
     void compute_pan_row();
-    void trace_graph();
 
     // Window fields, read by the tests.
     int16_t col_var(int i) const { return pan_exp_col_var[i]; }
@@ -45,32 +34,15 @@ public:
     int32_t row_count() const { return pan_exp_row_count; }
     double chart_max() const { return pan_exp_chart_max; }
     double chart_min() const { return pan_exp_chart_min; }
-    bool running() const { return running_; }
-    results_grid_model* grid_model() const { return model_; }
-    results_chart_widget* chart() const { return pict_graph; }
-
-protected:
-    bool event(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void clear_curves();
     void set_curve(int c, int16_t quantity, int16_t panel, const QString& legend);
 
-    QRadioButton* opt_view[2] = {};
     QPushButton* cmd_puissance = nullptr;
     QPushButton* cmd_temperature = nullptr;
     QPushButton* cmd_flux = nullptr;
-    QPushButton* cmd_saisir = nullptr;
-    QPushButton* cmd_stopcalcul = nullptr;
-    QPushButton* cmd_quit = nullptr;
-    QTableView* grid = nullptr;
-    results_grid_model* model_ = nullptr;
-    results_chart_widget* pict_graph = nullptr;
     QLabel* lab_titre = nullptr;
-    QLabel* lab_col[6] = {};
-    QProgressBar* statusbar = nullptr;
-    QLabel* lab_status = nullptr;
     QLabel* img_pan4 = nullptr;
     QLabel* img_pan6 = nullptr;
 
@@ -82,6 +54,4 @@ private:
     double pan_exp_chart_min = 0.0;            // [unit of the curves] lower end of the value axis
     int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
     exp_value_table_t catalogue_;              // [text] power results catalogue of the last step
-    bool running_ = false;                     // a run is in progress (it yields to the event loop)
-    bool quit_pending_ = false;                // a close asked during a run, done when the run ends
 };

@@ -2,7 +2,9 @@
 
 #include "common/constants.h"
 #include "common/format.h"
+#include "common/message.h"
 #include "common/sim_control.h"
+#include "power/power.h"
 #include "power/power_env.h"
 #include "power/power_pointing.h"
 #include "power/power_records.h"
@@ -265,4 +267,22 @@ void fill_pow_exp_values(exp_value_table_t& t, const exp_value_mask_t* wanted)
         put(26, 0, [&] { return format_number(celsius(9), p2); });
         put(27, 0, [&] { return format_number(celsius(10), p2); });
     }
+}
+
+bool pow_exp_start_allowed()
+{
+    if (g_sim_control.sim_date_start > static_cast<double>(g_thex.th_date_init)) {
+        return true;
+    }
+    show_message(QStringLiteral("Attention, la date initiale des panneaux (données thermiques) est "
+                                "postérieure à la date courante"),
+                 msg_icon::none, msg_buttons::ok);
+    return false;
+}
+
+void pow_exp_prepare_run()
+{
+    init_pow_state();
+    g_pow_state.bat_discharge_time = 0;
+    g_pow_state.bat_charge_time = 0;
 }

@@ -32,6 +32,13 @@ using exp_value_mask_t = std::array<uint8_t, 50>;
 // With `wanted`, only the elements it asks for are computed and written (the shown columns).
 void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted = nullptr);
 
+// Start of a power batch run: false, after telling the user, when the simulation starts no later than
+// the panels' thermal data; true otherwise.
+bool pow_exp_start_allowed();
+
+// Power state of a batch run from its start: the state reset, both battery times at 0.
+void pow_exp_prepare_run();
+
 // Indices of the hottest (last of equal maxima) and coldest (first of equal minima) of the 36
 // cylinder sector nodes.
 void find_sector_extremes(const double (&temp)[39], int& imax, int& imin);
