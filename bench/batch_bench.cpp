@@ -7,7 +7,7 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "power/results_export.h"
+#include "results/results_export.h"
 #include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
