@@ -16,6 +16,7 @@ struct locale_cache {
     char16_t point[4] = {u'.'};
     int point_len = 1;
     bool plain_digits = true;  // '0'..'9', '-' and '+' are the locale's own; "1,50" is accepted
+    bool plain_exponent = true;  // the exponent mark is 'e' (read as 'e' or 'E')
     bool valid = false;
 };
 
@@ -38,6 +39,8 @@ const locale_cache& current_locale()
         cache.plain_digits = now.zeroDigit() == QStringLiteral("0") && now.negativeSign() == QStringLiteral("-") &&
                              now.positiveSign() == QStringLiteral("+") &&
                              !(now.numberOptions() & QLocale::RejectTrailingZeroesAfterDot);
+        cache.plain_exponent = now.exponential().compare(QStringLiteral("e"), Qt::CaseInsensitive) == 0 &&
+                               !(now.numberOptions() & QLocale::RejectLeadingZeroInExponent);
         cache.valid = true;
     }
     return cache;
@@ -332,8 +335,9 @@ T round_to_int(double v)
     return static_cast<T>(r);
 }
 
-// Reads -?(0|[1-9][0-9]*)(point[0-9]+)? with the locale's point; false for any other text, which
-// the locale's own reader then decides.
+// Reads -?(0|[1-9][0-9]*)(point[0-9]+)?([eE][-+]?[0-9]{1,3})? with the locale's point, to a finite
+// value that is zero or normal; false for any other text, which the locale's own reader then decides.
+// The texts the formatter writes all take this path, which is many times faster than QLocale's.
 bool parse_plain_number(const QString& text, const locale_cache& lc, double& out)
 {
     if (!lc.plain_digits || lc.point_len != 1 || text.size() == 0 || text.size() > 40) {
@@ -356,22 +360,44 @@ bool parse_plain_number(const QString& text, const locale_cache& lc, double& out
     if (int_len == 0 || (int_len > 1 && s[int_start] == u'0')) {
         return false;
     }
-    if (i < len) {
-        if (s[i] != lc.point[0] || i + 1 >= len) {
+    if (i < len && s[i] == lc.point[0]) {
+        if (i + 1 >= len) {
             return false;
         }
         buf[k++] = '.';
         ++i;
+        const qsizetype frac_start = i;
         while (i < len && s[i] >= u'0' && s[i] <= u'9') {
             buf[k++] = static_cast<char>(s[i++]);
         }
-        if (i < len || buf[k - 1] == '.') {
+        if (i == frac_start) {
             return false;
         }
     }
+    if (i < len && (s[i] == u'E' || s[i] == u'e')) {
+        if (!lc.plain_exponent) {
+            return false;
+        }
+        buf[k++] = 'e';
+        ++i;
+        if (i < len && (s[i] == u'-' || s[i] == u'+')) {
+            buf[k++] = static_cast<char>(s[i++]);
+        }
+        const qsizetype exp_start = i;
+        while (i < len && s[i] >= u'0' && s[i] <= u'9' && i - exp_start < 3) {
+            buf[k++] = static_cast<char>(s[i++]);
+        }
+        if (i == exp_start) {
+            return false;
+        }
+    }
+    if (i < len) {
+        return false;
+    }
     double v = 0.0;
     const auto r = std::from_chars(buf, buf + k, v);
-    if (r.ec != std::errc() || r.ptr != buf + k || !std::isfinite(v)) {
+    if (r.ec != std::errc() || r.ptr != buf + k || !std::isfinite(v) ||
+        (v != 0.0 && std::fabs(v) < std::numeric_limits<double>::min())) {
         return false;
     }
     out = v;
