@@ -174,6 +174,74 @@ bool round_digits(char* digits, int& n, int keep)
     return true;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double exact_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// x = a 10^k with one rounding; false when 10^k is not exact.
+bool scale_pow10(double a, int k, double& x)
+{
+    if (k > 22 || k < -22) {
+        return false;
+    }
+    x = k >= 0 ? a * exact_pow10[k] : a / exact_pow10[-k];
+    return true;
+}
+
+// Rounds the value a (> 0) to `places` decimals (fixed form) or to `significant` digits (exponent form,
+// exp10 the exponent of the first digit) straight from the binary value, giving the digits of the
+// rounded whole number of units of the last place (none for zero). The 15-significant-digit decimal
+// value the display patterns round lies within 5e-15 relative of a, and the scaled value within 2^-53
+// more: both round to the same whole number unless a half unit lies within 1e-14 relative of the
+// scaled value. False there, or when the scaling is not a single rounding, and the decimal value is
+// rounded instead. Saves the 17-digit conversion of each pattern-formatted value.
+bool round_binary(double a, bool exponent, int places, char* digits, int& n, int& exp10)
+{
+    int k = places;
+    double x = 0.0;
+    if (exponent) {
+        if (places > 13) {
+            return false;
+        }
+        k = places - 1 - static_cast<int>(std::floor(std::log10(a)));
+        if (!scale_pow10(a, k, x)) {
+            return false;
+        }
+        if (x < exact_pow10[places - 1]) {
+            ++k;
+        } else if (x >= exact_pow10[places]) {
+            --k;
+        }
+        if (!scale_pow10(a, k, x) || x < exact_pow10[places - 1] || x >= exact_pow10[places]) {
+            return false;
+        }
+    } else if (!scale_pow10(a, k, x)) {
+        return false;
+    }
+    if (!(x < 1e13)) {
+        return false;
+    }
+    const double whole = std::floor(x);
+    const double frac = x - whole;
+    if (std::fabs(frac - 0.5) <= x * 1e-14) {
+        return false;
+    }
+    int64_t units = static_cast<int64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    if (exponent && units == static_cast<int64_t>(exact_pow10[places])) {
+        units /= 10;
+        --k;
+    }
+    if (units == 0) {
+        n = 0;
+        exp10 = 0;
+        return true;
+    }
+    const auto r = std::to_chars(digits, digits + 24, units);
+    n = static_cast<int>(r.ptr - digits);
+    exp10 = n - 1 - k;
+    return true;
+}
+
 bool is_placeholder(QChar c)
 {
     return c == QLatin1Char('0') || c == QLatin1Char('#');
@@ -439,9 +507,14 @@ QString format_number(double value, const QString& pattern)
     }
     int n = 15;
     int e10 = 0;
+    const int lead = std::max(pp.int_places, 1);
+    // Digits already rounded to the pattern's places (exponent form: lead + dec_places digits).
+    const bool rounded = value != 0.0 && round_binary(std::fabs(value), pp.exponent,
+                                                      pp.exponent ? lead + pp.dec_places : pp.dec_places,
+                                                      digits, n, e10);
     if (value == 0.0) {
         std::memset(digits, '0', 15);
-    } else {
+    } else if (!rounded) {
         e10 = to_digits(std::fabs(value), 15, digits);
     }
 
@@ -451,9 +524,8 @@ QString format_number(double value, const QString& pattern)
     bool is_zero = true;
 
     if (pp.exponent) {
-        const int lead = std::max(pp.int_places, 1);
         const int significant = lead + pp.dec_places;
-        if (value != 0.0 && round_digits(digits, n, significant)) {
+        if (!rounded && value != 0.0 && round_digits(digits, n, significant)) {
             ++e10;
         } else if (value == 0.0) {
             std::memset(digits, '0', static_cast<size_t>(significant));
@@ -486,7 +558,9 @@ QString format_number(double value, const QString& pattern)
         // Fixed form: digits before the point are exp10 + 1; keep those plus dec_places decimals.
         const int dec_places = pp.dec_places;
         const int keep = e10 + 1 + dec_places;
-        if (value == 0.0 || keep < 0) {
+        if (rounded) {
+            is_zero = n == 0;
+        } else if (value == 0.0 || keep < 0) {
             is_zero = true;
         } else if (keep == 0) {
             // Only the rounding digit is left: it rounds up to one unit of the last place, or to zero.
