@@ -213,7 +213,14 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     double alpha[8];
     const float tf = static_cast<float>(t);
     for (int k = 0; k < 8; ++k) {
-        alpha[k] = compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
+        // Coatings of the same law (the six body faces as a rule) share one evaluation.
+        int same = 0;
+        while (same < k && !(p.thex_alpha_init[same] == p.thex_alpha_init[k] &&
+                             p.thex_alpha_lim[same] == p.thex_alpha_lim[k] && p.thex_t99[same] == p.thex_t99[k])) {
+            ++same;
+        }
+        alpha[k] = same < k ? alpha[same]
+                            : compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
     }
 
     // Surface normals: panel front (elevation pan_ext_angle, azimuth phi) and back, then the faces of
