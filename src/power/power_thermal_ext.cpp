@@ -232,8 +232,16 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     }
     double solar[8];
     double ir[8];
-    for (int k = 0; k < 8; ++k) {
-        compute_pan_fluxes_absorbed_ir(normals[k], solar[k], ir[k], terms);
+    // The surfaces in opposite pairs: panel front and back, +X and -X, +Y and -Y, +Z and -Z.
+    const int pairs[4][2] = {{0, 1}, {2, 4}, {3, 5}, {6, 7}};
+    for (const auto& pr : pairs) {
+        double s[2];
+        double r[2];
+        compute_pan_fluxes_absorbed_ir_both_sides(normals[pr[0]], s, r, terms);
+        solar[pr[0]] = s[0];
+        ir[pr[0]] = r[0];
+        solar[pr[1]] = s[1];
+        ir[pr[1]] = r[1];
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }
