@@ -416,13 +416,24 @@ bool parse_plain_number(const QString& text, const locale_cache& lc, double& out
     const qsizetype len = text.size();
     qsizetype i = 0;
     int k = 0;
-    if (s[i] == u'-') {
+    // The digits as a whole number and the power of ten it is to be scaled by.
+    uint64_t mantissa = 0;
+    int digit_count = 0;
+    int scale = 0;
+    const auto take_digit = [&](char16_t c) {
+        buf[k++] = static_cast<char>(c);
+        if (++digit_count <= 15) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
+        }
+    };
+    const bool negative = s[i] == u'-';
+    if (negative) {
         buf[k++] = '-';
         ++i;
     }
     const qsizetype int_start = i;
     while (i < len && s[i] >= u'0' && s[i] <= u'9') {
-        buf[k++] = static_cast<char>(s[i++]);
+        take_digit(s[i++]);
     }
     const qsizetype int_len = i - int_start;
     if (int_len == 0 || (int_len > 1 && s[int_start] == u'0')) {
@@ -436,11 +447,12 @@ bool parse_plain_number(const QString& text, const locale_cache& lc, double& out
         ++i;
         const qsizetype frac_start = i;
         while (i < len && s[i] >= u'0' && s[i] <= u'9') {
-            buf[k++] = static_cast<char>(s[i++]);
+            take_digit(s[i++]);
         }
         if (i == frac_start) {
             return false;
         }
+        scale = -static_cast<int>(i - frac_start);
     }
     if (i < len && (s[i] == u'E' || s[i] == u'e')) {
         if (!lc.plain_exponent) {
@@ -448,24 +460,41 @@ bool parse_plain_number(const QString& text, const locale_cache& lc, double& out
         }
         buf[k++] = 'e';
         ++i;
+        bool exp_negative = false;
         if (i < len && (s[i] == u'-' || s[i] == u'+')) {
+            exp_negative = s[i] == u'-';
             buf[k++] = static_cast<char>(s[i++]);
         }
         const qsizetype exp_start = i;
+        int exp10 = 0;
         while (i < len && s[i] >= u'0' && s[i] <= u'9' && i - exp_start < 3) {
+            exp10 = exp10 * 10 + (s[i] - u'0');
             buf[k++] = static_cast<char>(s[i++]);
         }
         if (i == exp_start) {
             return false;
         }
+        scale += exp_negative ? -exp10 : exp10;
     }
     if (i < len) {
         return false;
     }
     double v = 0.0;
-    const auto r = std::from_chars(buf, buf + k, v);
-    if (r.ec != std::errc() || r.ptr != buf + k || !std::isfinite(v) ||
-        (v != 0.0 && std::fabs(v) < std::numeric_limits<double>::min())) {
+    if (digit_count <= 15 && scale >= -22 && scale <= 22) {
+        // At most 15 digits are a whole number below 2^53 and 10^|scale| is exact: one correctly
+        // rounded multiplication or division gives the nearest double, as the full conversion does.
+        const double m = static_cast<double>(mantissa);
+        v = scale >= 0 ? m * exact_pow10[scale] : m / exact_pow10[-scale];
+        if (negative) {
+            v = -v;
+        }
+    } else {
+        const auto r = std::from_chars(buf, buf + k, v);
+        if (r.ec != std::errc() || r.ptr != buf + k) {
+            return false;
+        }
+    }
+    if (!std::isfinite(v) || (v != 0.0 && std::fabs(v) < std::numeric_limits<double>::min())) {
         return false;
     }
     out = v;
