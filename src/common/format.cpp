@@ -16,6 +16,7 @@ struct locale_cache {
     char16_t point[4] = {u'.'};
     int point_len = 1;
     bool plain_digits = true;  // '0'..'9', '-' and '+' are the locale's own; "1,50" is accepted
+    bool plain_exponent = true;  // the exponent mark is 'e' (read as 'e' or 'E')
     bool valid = false;
 };
 
@@ -38,6 +39,8 @@ const locale_cache& current_locale()
         cache.plain_digits = now.zeroDigit() == QStringLiteral("0") && now.negativeSign() == QStringLiteral("-") &&
                              now.positiveSign() == QStringLiteral("+") &&
                              !(now.numberOptions() & QLocale::RejectTrailingZeroesAfterDot);
+        cache.plain_exponent = now.exponential().compare(QStringLiteral("e"), Qt::CaseInsensitive) == 0 &&
+                               !(now.numberOptions() & QLocale::RejectLeadingZeroInExponent);
         cache.valid = true;
     }
     return cache;
@@ -168,6 +171,74 @@ bool round_digits(char* digits, int& n, int keep)
         std::memset(digits + 1, '0', static_cast<size_t>(keep - 1));
     }
     n = keep > 0 ? keep : 1;
+    return true;
+}
+
+// Powers of ten a double holds exactly.
+constexpr double exact_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// x = a 10^k with one rounding; false when 10^k is not exact.
+bool scale_pow10(double a, int k, double& x)
+{
+    if (k > 22 || k < -22) {
+        return false;
+    }
+    x = k >= 0 ? a * exact_pow10[k] : a / exact_pow10[-k];
+    return true;
+}
+
+// Rounds the value a (> 0) to `places` decimals (fixed form) or to `significant` digits (exponent form,
+// exp10 the exponent of the first digit) straight from the binary value, giving the digits of the
+// rounded whole number of units of the last place (none for zero). The 15-significant-digit decimal
+// value the display patterns round lies within 5e-15 relative of a, and the scaled value within 2^-53
+// more: both round to the same whole number unless a half unit lies within 1e-14 relative of the
+// scaled value. False there, or when the scaling is not a single rounding, and the decimal value is
+// rounded instead. Saves the 17-digit conversion of each pattern-formatted value.
+bool round_binary(double a, bool exponent, int places, char* digits, int& n, int& exp10)
+{
+    int k = places;
+    double x = 0.0;
+    if (exponent) {
+        if (places > 13) {
+            return false;
+        }
+        k = places - 1 - static_cast<int>(std::floor(std::log10(a)));
+        if (!scale_pow10(a, k, x)) {
+            return false;
+        }
+        if (x < exact_pow10[places - 1]) {
+            ++k;
+        } else if (x >= exact_pow10[places]) {
+            --k;
+        }
+        if (!scale_pow10(a, k, x) || x < exact_pow10[places - 1] || x >= exact_pow10[places]) {
+            return false;
+        }
+    } else if (!scale_pow10(a, k, x)) {
+        return false;
+    }
+    if (!(x < 1e13)) {
+        return false;
+    }
+    const double whole = std::floor(x);
+    const double frac = x - whole;
+    if (std::fabs(frac - 0.5) <= x * 1e-14) {
+        return false;
+    }
+    int64_t units = static_cast<int64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    if (exponent && units == static_cast<int64_t>(exact_pow10[places])) {
+        units /= 10;
+        --k;
+    }
+    if (units == 0) {
+        n = 0;
+        exp10 = 0;
+        return true;
+    }
+    const auto r = std::to_chars(digits, digits + 24, units);
+    n = static_cast<int>(r.ptr - digits);
+    exp10 = n - 1 - k;
     return true;
 }
 
@@ -332,8 +403,9 @@ T round_to_int(double v)
     return static_cast<T>(r);
 }
 
-// Reads -?(0|[1-9][0-9]*)(point[0-9]+)? with the locale's point; false for any other text, which
-// the locale's own reader then decides.
+// Reads -?(0|[1-9][0-9]*)(point[0-9]+)?([eE][-+]?[0-9]{1,3})? with the locale's point, to a finite
+// value that is zero or normal; false for any other text, which the locale's own reader then decides.
+// The texts the formatter writes all take this path, which is many times faster than QLocale's.
 bool parse_plain_number(const QString& text, const locale_cache& lc, double& out)
 {
     if (!lc.plain_digits || lc.point_len != 1 || text.size() == 0 || text.size() > 40) {
@@ -344,34 +416,85 @@ bool parse_plain_number(const QString& text, const locale_cache& lc, double& out
     const qsizetype len = text.size();
     qsizetype i = 0;
     int k = 0;
-    if (s[i] == u'-') {
+    // The digits as a whole number and the power of ten it is to be scaled by.
+    uint64_t mantissa = 0;
+    int digit_count = 0;
+    int scale = 0;
+    const auto take_digit = [&](char16_t c) {
+        buf[k++] = static_cast<char>(c);
+        if (++digit_count <= 15) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
+        }
+    };
+    const bool negative = s[i] == u'-';
+    if (negative) {
         buf[k++] = '-';
         ++i;
     }
     const qsizetype int_start = i;
     while (i < len && s[i] >= u'0' && s[i] <= u'9') {
-        buf[k++] = static_cast<char>(s[i++]);
+        take_digit(s[i++]);
     }
     const qsizetype int_len = i - int_start;
     if (int_len == 0 || (int_len > 1 && s[int_start] == u'0')) {
         return false;
     }
-    if (i < len) {
-        if (s[i] != lc.point[0] || i + 1 >= len) {
+    if (i < len && s[i] == lc.point[0]) {
+        if (i + 1 >= len) {
             return false;
         }
         buf[k++] = '.';
         ++i;
+        const qsizetype frac_start = i;
         while (i < len && s[i] >= u'0' && s[i] <= u'9') {
+            take_digit(s[i++]);
+        }
+        if (i == frac_start) {
+            return false;
+        }
+        scale = -static_cast<int>(i - frac_start);
+    }
+    if (i < len && (s[i] == u'E' || s[i] == u'e')) {
+        if (!lc.plain_exponent) {
+            return false;
+        }
+        buf[k++] = 'e';
+        ++i;
+        bool exp_negative = false;
+        if (i < len && (s[i] == u'-' || s[i] == u'+')) {
+            exp_negative = s[i] == u'-';
             buf[k++] = static_cast<char>(s[i++]);
         }
-        if (i < len || buf[k - 1] == '.') {
+        const qsizetype exp_start = i;
+        int exp10 = 0;
+        while (i < len && s[i] >= u'0' && s[i] <= u'9' && i - exp_start < 3) {
+            exp10 = exp10 * 10 + (s[i] - u'0');
+            buf[k++] = static_cast<char>(s[i++]);
+        }
+        if (i == exp_start) {
+            return false;
+        }
+        scale += exp_negative ? -exp10 : exp10;
+    }
+    if (i < len) {
+        return false;
+    }
+    double v = 0.0;
+    if (digit_count <= 15 && scale >= -22 && scale <= 22) {
+        // At most 15 digits are a whole number below 2^53 and 10^|scale| is exact: one correctly
+        // rounded multiplication or division gives the nearest double, as the full conversion does.
+        const double m = static_cast<double>(mantissa);
+        v = scale >= 0 ? m * exact_pow10[scale] : m / exact_pow10[-scale];
+        if (negative) {
+            v = -v;
+        }
+    } else {
+        const auto r = std::from_chars(buf, buf + k, v);
+        if (r.ec != std::errc() || r.ptr != buf + k) {
             return false;
         }
     }
-    double v = 0.0;
-    const auto r = std::from_chars(buf, buf + k, v);
-    if (r.ec != std::errc() || r.ptr != buf + k || !std::isfinite(v)) {
+    if (!std::isfinite(v) || (v != 0.0 && std::fabs(v) < std::numeric_limits<double>::min())) {
         return false;
     }
     out = v;
@@ -413,9 +536,14 @@ QString format_number(double value, const QString& pattern)
     }
     int n = 15;
     int e10 = 0;
+    const int lead = std::max(pp.int_places, 1);
+    // Digits already rounded to the pattern's places (exponent form: lead + dec_places digits).
+    const bool rounded = value != 0.0 && round_binary(std::fabs(value), pp.exponent,
+                                                      pp.exponent ? lead + pp.dec_places : pp.dec_places,
+                                                      digits, n, e10);
     if (value == 0.0) {
         std::memset(digits, '0', 15);
-    } else {
+    } else if (!rounded) {
         e10 = to_digits(std::fabs(value), 15, digits);
     }
 
@@ -425,9 +553,8 @@ QString format_number(double value, const QString& pattern)
     bool is_zero = true;
 
     if (pp.exponent) {
-        const int lead = std::max(pp.int_places, 1);
         const int significant = lead + pp.dec_places;
-        if (value != 0.0 && round_digits(digits, n, significant)) {
+        if (!rounded && value != 0.0 && round_digits(digits, n, significant)) {
             ++e10;
         } else if (value == 0.0) {
             std::memset(digits, '0', static_cast<size_t>(significant));
@@ -460,7 +587,9 @@ QString format_number(double value, const QString& pattern)
         // Fixed form: digits before the point are exp10 + 1; keep those plus dec_places decimals.
         const int dec_places = pp.dec_places;
         const int keep = e10 + 1 + dec_places;
-        if (value == 0.0 || keep < 0) {
+        if (rounded) {
+            is_zero = n == 0;
+        } else if (value == 0.0 || keep < 0) {
             is_zero = true;
         } else if (keep == 0) {
             // Only the rounding digit is left: it rounds up to one unit of the last place, or to zero.

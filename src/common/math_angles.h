@@ -55,6 +55,27 @@ inline double math_arccos_var(const double& x)
     return half_pi + std::atan(-x / std::sqrt(s));
 }
 
+// a = math_arccos_var(x) and b = math_arccos_var(-x), the angles of a direction with a surface normal
+// and with the opposite normal, for one arc tangent: inside the domain they are pi/2 + t and pi/2 - t
+// (the arc tangent is odd).
+inline void math_arccos_var_pair(const double& x, double& a, double& b)
+{
+    if (x == 1.0 || x == -1.0) {
+        a = math_arccos_var(x);
+        b = math_arccos_var(-x);
+        return;
+    }
+    const double s = 1.0000000001 - x * x;
+    if (!(s > 0.0)) {
+        a = (x > 0) ? 0.0 : pi;
+        b = (-x > 0) ? 0.0 : pi;
+        return;
+    }
+    const double t = std::atan(-x / std::sqrt(s));
+    a = half_pi + t;
+    b = half_pi - t;
+}
+
 // Arc sine in (-pi/2, pi/2) for -1 < x < 1; +-1 and beyond give +-pi/2 (never NaN).
 inline double math_arcsin_var(const double& x)
 {

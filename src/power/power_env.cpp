@@ -316,12 +316,37 @@ double compute_pan_flux_ir(double theta, double phi)
     return g_env_state.env_ir_flux * compute_earth_view_factor(a);
 }
 
+namespace {
+
+// Fluxes a coating absorbs on a surface whose normal makes the angle nadir_angle (rad) with the nadir
+// direction and has the cosine sun_cos with the Sun direction: albedo and Earth infrared through one
+// Earth view factor, direct Sun by the cosine law.
+void fluxes_absorbed_ir(double nadir_angle, double sun_cos, double& solar, double& ir, const pow_flux_terms& terms)
+{
+    const double view = view_factor(terms, nadir_angle * 180.0 / pi);
+    solar = sun_cos_flux_from_cos(sun_cos) + g_env_state.env_albedo_flux * view;
+    ir = g_env_state.env_ir_flux * view;
+}
+
+}  // namespace
+
 void compute_pan_fluxes_absorbed_ir(const double normal[3], double& solar, double& ir, const pow_flux_terms& terms)
 {
-    // Albedo and Earth infrared through one Earth view factor; direct Sun by the cosine law.
-    const double view = view_factor(terms, math_arccos_var(dot(normal, terms.nadir_dir)) * 180.0 / pi);
-    solar = sun_cos_flux_from_cos(dot(normal, terms.sun_dir)) + g_env_state.env_albedo_flux * view;
-    ir = g_env_state.env_ir_flux * view;
+    fluxes_absorbed_ir(math_arccos_var(dot(normal, terms.nadir_dir)), dot(normal, terms.sun_dir), solar, ir, terms);
+}
+
+void compute_pan_fluxes_absorbed_ir_both_sides(const double normal[3], double solar[2], double ir[2],
+                                               const pow_flux_terms& terms)
+{
+    // The opposite normal has the opposite cosines (a negated dot product is exact) and the
+    // supplementary nadir angle.
+    const double nadir_cos = dot(normal, terms.nadir_dir);
+    const double sun_cos = dot(normal, terms.sun_dir);
+    double front = 0.0;
+    double back = 0.0;
+    math_arccos_var_pair(nadir_cos, front, back);
+    fluxes_absorbed_ir(front, sun_cos, solar[0], ir[0], terms);
+    fluxes_absorbed_ir(back, -sun_cos, solar[1], ir[1], terms);
 }
 
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir, const pow_flux_terms& terms)

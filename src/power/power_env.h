@@ -78,6 +78,10 @@ void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, dou
                                     const pow_flux_terms& terms = current_pow_flux_terms());
 // The same for the unit normal (body frame).
 void compute_pan_fluxes_absorbed_ir(const double normal[3], double& solar, double& ir, const pow_flux_terms& terms);
+// The same for the unit normal (solar[0], ir[0]) and for the opposite normal (solar[1], ir[1]): the
+// two faces of a panel, opposite body faces.
+void compute_pan_fluxes_absorbed_ir_both_sides(const double normal[3], double solar[2], double ir[2],
+                                               const pow_flux_terms& terms);
 // compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
 void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
                                       double ir[], const pow_flux_terms& terms = current_pow_flux_terms());

@@ -30,13 +30,10 @@ double flip_if_back_sees_more(double target, const pow_flux_terms& terms)
 {
     double front[3];
     compute_surface_normal(target, panel_azimuth, front);
-    const double back[3] = {-front[0], -front[1], -front[2]};
-    double solar_front;
-    double solar_back;
-    double ir;
-    compute_pan_fluxes_absorbed_ir(front, solar_front, ir, terms);
-    compute_pan_fluxes_absorbed_ir(back, solar_back, ir, terms);
-    if (solar_back > solar_front)
+    double solar[2];
+    double ir[2];
+    compute_pan_fluxes_absorbed_ir_both_sides(front, solar, ir, terms);
+    if (solar[1] > solar[0])
         target = target - sgn(target) * pi;
     return target;
 }

@@ -213,7 +213,14 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     double alpha[8];
     const float tf = static_cast<float>(t);
     for (int k = 0; k < 8; ++k) {
-        alpha[k] = compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
+        // Coatings of the same law (the six body faces as a rule) share one evaluation.
+        int same = 0;
+        while (same < k && !(p.thex_alpha_init[same] == p.thex_alpha_init[k] &&
+                             p.thex_alpha_lim[same] == p.thex_alpha_lim[k] && p.thex_t99[same] == p.thex_t99[k])) {
+            ++same;
+        }
+        alpha[k] = same < k ? alpha[same]
+                            : compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
     }
 
     // Surface normals: panel front (elevation pan_ext_angle, azimuth phi) and back, then the faces of
@@ -225,8 +232,16 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     }
     double solar[8];
     double ir[8];
-    for (int k = 0; k < 8; ++k) {
-        compute_pan_fluxes_absorbed_ir(normals[k], solar[k], ir[k], terms);
+    // The surfaces in opposite pairs: panel front and back, +X and -X, +Y and -Y, +Z and -Z.
+    const int pairs[4][2] = {{0, 1}, {2, 4}, {3, 5}, {6, 7}};
+    for (const auto& pr : pairs) {
+        double s[2];
+        double r[2];
+        compute_pan_fluxes_absorbed_ir_both_sides(normals[pr[0]], s, r, terms);
+        solar[pr[0]] = s[0];
+        ir[pr[0]] = r[0];
+        solar[pr[1]] = s[1];
+        ir[pr[1]] = r[1];
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }

@@ -324,7 +324,8 @@ void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
     // The label changes a thousand times in a run at most: it is repainted only then, so a step whose
     // text stays the same does not repaint the window. Away from a rounding edge, the same tenth of a
     // percent is the same text and the text need not be made.
-    static const QLabel* last_label = nullptr;
+    // Guarded pointer: a label of a later window may take the address of a destroyed one.
+    static QPointer<QLabel> last_label;
     static double last_tenths = -1.0;
     const double tenths = std::floor(percent * 10.0 + 0.5);
     const double edge = std::fabs(percent * 10.0 - std::floor(percent * 10.0) - 0.5);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 // The shared angle constants are the program's literals, bit for bit: the expected values below
 // are formed from them as the models form them.
@@ -95,6 +98,28 @@ TEST(Angles, ArcCosineAndSine)
     EXPECT_EQ(math_arccos(-1.0), pi);
     EXPECT_EQ(math_arcsin_var(1.0), half_pi);
     EXPECT_EQ(math_arccos_var(2.0), 0.0);
+}
+
+TEST(Angles, ArcCosinePairIsTheTwoArcCosines)
+{
+    // The pair of a cosine and of its opposite gives the two arc cosines bit for bit: the edges of
+    // the domain, zeros of both signs, NaN, and a million cosines spread over [-1, 1] and just beyond.
+    std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 1 + 4e-11, -1 - 4e-11, 1 + 1e-9, -1 - 1e-9, 2.0, -2.0,
+                              0.5, std::nextafter(1.0, 0.0), std::nan("")};
+    std::mt19937_64 gen(14);
+    std::uniform_real_distribution<double> u(-1.00000001, 1.00000001);
+    for (int i = 0; i < 1000000; ++i) {
+        xs.push_back(u(gen));
+    }
+    for (double x : xs) {
+        double a = 0.0;
+        double b = 0.0;
+        math_arccos_var_pair(x, a, b);
+        const double ea = math_arccos_var(x);
+        const double eb = math_arccos_var(-x);
+        ASSERT_EQ(std::memcmp(&a, &ea, sizeof a), 0) << std::hexfloat << x;
+        ASSERT_EQ(std::memcmp(&b, &eb, sizeof b), 0) << std::hexfloat << x;
+    }
 }
 
 TEST(Matrices, VectorOperations)

@@ -522,8 +522,13 @@ TEST_F(FormatNumber, SameTextAsReferenceConversion)
 TEST_F(ParseNumber, SameValueAsLocaleReader)
 {
     const std::vector<double> values = sample_values();
+    // Texts off the formatter's forms, exponents included: beyond three digits, out of range, below
+    // the normal range, without digits, with a sign and no digit, lower case.
     const char* odd[] = {"05", "-0", "+1", "1,", ",5", "1.", ".5", " 1,5", "1 000,5", "1e5", "-", "--1",
-                         "0,50", "1,5E+03", "00", "1.000,5", "١٢"};
+                         "0,50", "1,5E+03", "00", "1.000,5", "١٢", "1E+0005", "1,5E+400", "-1E+308", "1E+309",
+                         "1E-310", "2,2250738585072014E-308", "2,225073858507201E-308", "1E-400", "0E-400",
+                         "0,000E+00", "-0,000E+00", "1E", "1E+", "1E-", "1,E+05", "1,5e-03", "1.5e-03", "1,5E3",
+                         "1,5E+3 ", "1,5 E+3", "1,5E+03x", "E+03", "-,5E+01", "9,999E+99", "1,5E+1,5"};
     for (QLocale::Language lang : {QLocale::French, QLocale::C, QLocale::German}) {
         use(lang);
         QStringList texts;
@@ -532,6 +537,8 @@ TEST_F(ParseNumber, SameValueAsLocaleReader)
         }
         for (double v : values) {
             texts << format_number(v, QStringLiteral("0.000")) << format_number(v, QStringLiteral("0.0000000000"))
+                  << format_number(v, QStringLiteral("0.000E+00")) << format_number(v, QStringLiteral("0.0e-00"))
+                  << format_number(v, QStringLiteral("0.00000000000000E+000"))
                   << general_text(v) << general_text(static_cast<float>(v));
         }
         for (const QString& t : texts) {

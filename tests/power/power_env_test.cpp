@@ -1,7 +1,11 @@
 // Power environment at a date and the fluxes on a flat surface.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
@@ -202,6 +206,42 @@ TEST_F(PowerEnvironment, SunFluxesOnASurface)
     EXPECT_EQ(compute_pan_flux_sun_cos(0.0, 0.0), 0.0);
     EXPECT_NEAR(compute_pan_flux_sun_albedo(-pi / 2.0, 0.0), 100.0, 1e-9);
     EXPECT_NEAR(compute_pan_flux_absorbed_solar(-pi / 2.0, 0.0), 100.0 * 0.2202853399, 1e-6);
+}
+
+TEST_F(PowerEnvironment, BothSidesOfASurfaceAsEachSideAlone)
+{
+    // Both faces of a surface in one call give, bit for bit, the fluxes of each face computed alone,
+    // lit or in eclipse, for normals all round (edge-on to the Sun and to nadir included).
+    g_env_state.env_albedo_flux = 412.5;
+    g_env_state.env_ir_flux = 231.0;
+    g_env_state.env_solar_flux = 1367.0f;
+    set_sun(0.6, 0.0, 0.8);
+    set_nadir(0.0, 0.0, -1.0);
+    std::mt19937_64 gen(14);
+    std::uniform_real_distribution<double> angle(-pi, pi);
+    for (int16_t eclipse : {int16_t{0}, int16_t{-1}}) {
+        g_env_state.env_eclipse = eclipse;
+        const pow_flux_terms terms = current_pow_flux_terms();
+        std::vector<std::array<double, 3>> normals = {{1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0.8, 0, -0.6}};
+        for (int i = 0; i < 2000; ++i) {
+            double n[3];
+            compute_surface_normal(angle(gen) / 2.0, angle(gen), n);
+            normals.push_back({n[0], n[1], n[2]});
+        }
+        for (const auto& n : normals) {
+            const double back[3] = {-n[0], -n[1], -n[2]};
+            double solar[2];
+            double ir[2];
+            compute_pan_fluxes_absorbed_ir_both_sides(n.data(), solar, ir, terms);
+            double s0, i0, s1, i1;
+            compute_pan_fluxes_absorbed_ir(n.data(), s0, i0, terms);
+            compute_pan_fluxes_absorbed_ir(back, s1, i1, terms);
+            ASSERT_EQ(std::memcmp(&solar[0], &s0, sizeof s0), 0);
+            ASSERT_EQ(std::memcmp(&ir[0], &i0, sizeof i0), 0);
+            ASSERT_EQ(std::memcmp(&solar[1], &s1, sizeof s1), 0);
+            ASSERT_EQ(std::memcmp(&ir[1], &i1, sizeof i1), 0);
+        }
+    }
 }
 
 TEST_F(PowerEnvironment, DefaultOrbitAtTheStartDate)

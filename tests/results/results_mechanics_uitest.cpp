@@ -89,6 +89,23 @@ private slots:
         QCOMPARE(bar->value(), 37);
     }
 
+    void progress_label_of_a_new_window_at_a_freed_address_is_written()
+    {
+        // The label of a window unloaded at 100 % and the label of the next window, built in the same
+        // memory as happens when the heap reuses the block: the new label shows its progress too.
+        QProgressBar bar;
+        alignas(QLabel) unsigned char block[sizeof(QLabel)];
+        auto* first = new (block) QLabel;
+        show_batch_progress(&bar, first, 100.0);
+        QCOMPARE(first->text(), QStringLiteral("100,0 %"));
+        first->~QLabel();
+        auto* second = new (block) QLabel;
+        QCOMPARE(static_cast<void*>(second), static_cast<void*>(first));
+        show_batch_progress(&bar, second, 100.0);
+        QCOMPARE(second->text(), QStringLiteral("100,0 %"));
+        second->~QLabel();
+    }
+
     void grid_keeps_the_number_of_each_shown_text()
     {
         results_grid_model m;
