@@ -17,6 +17,8 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include "support/fuzz_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,33 +45,23 @@ QByteArray model_bytes()
     return QByteArray(reinterpret_cast<const char*>(&g_att), sizeof g_att);
 }
 
-bool finite(const double* v, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(v[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The torque record and the mass balance's results hold finite numbers only.
 bool torques_finite()
 {
     const att_torque_rec& t = g_att_torque;
     const att_rec& a = g_att;
-    return finite(t.att_torque_mag, 3) && finite(t.att_torque_aero, 3) && finite(t.att_torque_grav, 3) &&
-           finite(t.att_torque_srp, 3) && finite(t.ctot, 3) && finite(t.att_field_ecef, 3) &&
-           finite(&a.att_mass_total, 1) && finite(&a.att_inertia_total[0][0], 9) && finite(&a.att_face_pos[0][0], 18);
+    return all_finite(t.att_torque_mag, 3) && all_finite(t.att_torque_aero, 3) && all_finite(t.att_torque_grav, 3) &&
+           all_finite(t.att_torque_srp, 3) && all_finite(t.ctot, 3) && all_finite(t.att_field_ecef, 3) &&
+           all_finite(&a.att_mass_total, 1) && all_finite(&a.att_inertia_total[0][0], 9) && all_finite(&a.att_face_pos[0][0], 18);
 }
 
 // The attitude state holds finite numbers only.
 bool motion_finite()
 {
     const att_state_rec& st = g_att_state;
-    return finite(st.omega, 6) && finite(st.yi, 6) && finite(st.yd, 6) && finite(st.att_damp_pos, 3) &&
-           finite(st.att_damp_vel, 3) && finite(st.att_damp_acc, 3) && finite(st.att_wheel_rate_ref, 3) &&
-           finite(st.om, 3) && finite(st.att_wheel_acc_rel, 3) && finite(st.att_quat_block, 8);
+    return all_finite(st.omega, 6) && all_finite(st.yi, 6) && all_finite(st.yd, 6) && all_finite(st.att_damp_pos, 3) &&
+           all_finite(st.att_damp_vel, 3) && all_finite(st.att_damp_acc, 3) && all_finite(st.att_wheel_rate_ref, 3) &&
+           all_finite(st.om, 3) && all_finite(st.att_wheel_acc_rel, 3) && all_finite(st.att_quat_block, 8);
 }
 
 // A value for a damaged slot: the slot's value scaled, a usual bound or just past it, any magnitude
@@ -78,21 +70,7 @@ double random_value(std::mt19937& rng, double current)
 {
     static const double edges[] = {0.0, 1e-60, -1e-60, 0.45, 10.0, 10.5, 90.0, 90.5, 100.0, 100.5, -100.0, 500.0,
                                    1000.0, 1e6, 2e6, 1e9, -1e9, 327690.0, 2e50, 1e300};
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double pick = unit(rng);
-    if (pick < 0.5) {
-        return current * (unit(rng) * 4.0 - 1.0);
-    }
-    if (pick < 0.7) {
-        return edges[rng() % (sizeof edges / sizeof edges[0])] * (rng() % 2 ? 1.0 : -1.0);
-    }
-    if (pick < 0.9) {
-        return std::pow(10.0, unit(rng) * 600.0 - 300.0) * (rng() % 2 ? 1.0 : -1.0);
-    }
-    uint64_t bits = (static_cast<uint64_t>(rng()) << 32) | rng();
-    double v = 0.0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return random_double(rng, current, edges, true);
 }
 
 QByteArray damage(std::mt19937& rng, const QByteArray& good, const std::vector<int>& offsets)

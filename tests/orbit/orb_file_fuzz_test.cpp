@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include "support/fuzz_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,43 +24,19 @@ namespace {
 
 const QString fixture_dir = QStringLiteral(VESKAN_TEST_DATA);
 
-bool finite(const double* v, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(v[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool orbit_state_finite()
 {
     const orb_state_rec& s = g_orb_state;
-    return finite(s.sun_pos, 3) && finite(s.orb_pos, 3) && finite(s.orb_vel, 3) &&
-           finite(&s.orb_mean_anomaly_now, 1) && finite(s.orb_earth_dir, 3) && finite(s.orb_sun_dir, 3) &&
-           finite(s.orb_ground_point, 3);
+    return all_finite(s.sun_pos, 3) && all_finite(s.orb_pos, 3) && all_finite(s.orb_vel, 3) &&
+           all_finite(&s.orb_mean_anomaly_now, 1) && all_finite(s.orb_earth_dir, 3) && all_finite(s.orb_sun_dir, 3) &&
+           all_finite(s.orb_ground_point, 3);
 }
 
 double random_value(std::mt19937& rng, double current)
 {
     static const double edges[] = {0.0,    -0.0,  1e-60, 0.05,     0.1,      1.0,  0.9999999999999999, 18.0,  50.0,
                                    50.5,   180.0, 360.0, 366.0,    3200.0,   3199.0, 300000.0, 1e300, -1.0};
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double pick = unit(rng);
-    if (pick < 0.5) {
-        return current * (unit(rng) * 4.0 - 1.0);
-    }
-    if (pick < 0.7) {
-        return edges[rng() % (sizeof edges / sizeof edges[0])];
-    }
-    if (pick < 0.9) {
-        return std::pow(10.0, unit(rng) * 600.0 - 300.0) * (rng() % 2 ? 1.0 : -1.0);
-    }
-    uint64_t bits = (static_cast<uint64_t>(rng()) << 32) | rng();
-    double v = 0.0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return random_double(rng, current, edges, false);
 }
 
 }  // namespace
