@@ -16,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/stop_click.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -284,18 +285,9 @@ private slots:
         }
         g_sim_control.sim_step = 60;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
-        QElapsedTimer since_click;
-        QWidget* hit = nullptr;
-        QTimer::singleShot(300, w, [&] {
-            QPushButton* stop = button("cmd_stopcalcul");
-            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
-            since_click.start();
-            QTest::mouseClick(hit, Qt::LeftButton);
-        });
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        const qint64 stop_ms = since_click.elapsed();
-        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
-        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        const stop_click_result click = click_stop_during_run(w, button("cmd_saisir"), button("cmd_stopcalcul"));
+        const qint64 stop_ms = click.stop_ms;
+        QCOMPARE(click.hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
         QVERIFY(w->exp_row_count > 0 && w->exp_row_count < 525601);
         QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
         QCOMPARE(w->grid_model()->rowCount(), std::max(16, w->exp_row_count + 1));

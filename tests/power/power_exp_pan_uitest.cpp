@@ -16,6 +16,7 @@
 #include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/stop_click.h"
 
 #include <QAction>
 #include <QLabel>
@@ -534,18 +535,9 @@ private slots:
     {
         QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
         set_span(date(2001, 3, 21, 0, 0, 0), date(2002, 3, 21, 0, 0, 0), 60);  // 525,601 rows when run whole
-        QElapsedTimer since_click;
-        QWidget* hit = nullptr;
-        QTimer::singleShot(300, w, [&] {
-            QPushButton* stop = button("cmd_stopcalcul");
-            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
-            since_click.start();
-            QTest::mouseClick(hit, Qt::LeftButton);
-        });
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        const qint64 stop_ms = since_click.elapsed();
-        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
-        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
+        const stop_click_result click = click_stop_during_run(w, button("cmd_saisir"), button("cmd_stopcalcul"));
+        const qint64 stop_ms = click.stop_ms;
+        QCOMPARE(click.hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
         QVERIFY(w->row_count() > 0 && w->row_count() < 525601);
         QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
         QCOMPARE(grid_rows(), std::max(16, w->row_count() + 1));
