@@ -379,6 +379,18 @@ void trace_results_grid(results_chart_widget* chart, const results_grid_model& m
     trace_results_chart(chart, model, rows, vmax, vmin, col_var);
 }
 
+namespace {
+
+// The one message of a results file that could not be written (the previous file, if any, stays).
+void show_save_failure(const QString& path)
+{
+    show_message(QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) +
+                     QStringLiteral("."),
+                 msg_icon::critical, msg_buttons::ok);
+}
+
+}  // namespace
+
 void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions, QLabel* const* sub_captions,
                        results_grid_model& model, const results_chart_widget* chart)
 {
@@ -402,9 +414,7 @@ void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions
         saved = chart->save_bitmap(path);
     }
     if (!saved) {
-        show_message(QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) +
-                         QStringLiteral("."),
-                     msg_icon::critical, msg_buttons::ok);
+        show_save_failure(path);
     }
 }
 
@@ -416,6 +426,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
+        show_save_failure(path);
         return;
     }
     QDir::setCurrent(QStringLiteral(".."));
@@ -432,10 +443,17 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         const QString line = step_line();
         if (file.write(line.toLatin1() + "\r\n") < 0) {
             file.cancelWriting();
+            show_save_failure(path);
             return;
         }
         ++lines;
         clk.sim_date_current = results_clock_date(from, lines, clk.sim_step);
     }
-    file.commit();
+    // A buffered save can still fail at its flush: then the previous file stays.
+    if (!file.flush()) {
+        file.cancelWriting();
+    }
+    if (!file.commit()) {
+        show_save_failure(path);
+    }
 }

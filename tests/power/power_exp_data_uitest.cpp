@@ -14,6 +14,7 @@
 #include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 #include "support/stop_click.h"
@@ -454,6 +455,33 @@ private slots:
         QVERIFY(lines[0].startsWith("22/03/2001 00:10:00  -1  "));
         QVERIFY(lines[6].startsWith("22/03/2001 01:10:00  -1  "));
         QVERIFY(lines[0].endsWith("  -1  -1  -1  -1\r"));
+    }
+
+    void direct_export_that_cannot_be_written_keeps_the_old_file()
+    {
+        w = window_instance<power_exp_data>();
+        assign(3, 1);
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_start = 18708.0;
+        g_sim_control.sim_date_end = 18708.0 + 1.0 / 24.0;  // 7 lines of about 70 bytes
+        g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+        chosen = dir.filePath(QStringLiteral("direct_full.txt"));
+        const QByteArray old = QByteArrayLiteral("old results\r\n");
+        QVERIFY(write_bytes(chosen, old));
+        const QString cwd = QDir::currentPath();
+        messages.clear();
+        messages.answers = {msg_result::yes};  // replace the existing file
+        {
+            file_size_limit limit(100);  // the export's writes fail past 100 bytes, as on a full disk
+            QVERIFY(limit.set);
+            w->export_pow_exp_direct();
+        }
+        QDir::setCurrent(cwd);
+        QCOMPARE(read_bytes(chosen), old);
+        QCOMPARE(messages.size(), 2);  // replace the existing file? yes; then the failure
+        QCOMPARE(messages[1].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
+                                       QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("direct_full")).size(), 1);
     }
 
     void quit_hides_and_keeps_the_results()
