@@ -57,10 +57,6 @@ constexpr num_domain dom_min(double vmin, bool incl)
 {
     return dom_range(vmin, incl, num_domain::none, true);
 }
-constexpr num_domain dom_max(double vmax, bool incl)
-{
-    return dom_range(-num_domain::none, true, vmax, incl);
-}
 constexpr num_domain dom_any()
 {
     return num_domain{};

@@ -52,6 +52,17 @@ class att_sim_uitest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w));
     }
 
+    // A run of the window from the clock's start date, `days` long at 60 s steps, one record every
+    // `every` steps.
+    bool run_from_start(double days, int every)
+    {
+        w->run.begin_time = g_sim_control.sim_date_start;
+        w->run.end_time = w->run.begin_time + days;
+        w->run.time_step = 60.0 / 86400;
+        w->run.write_interval = every;
+        return w->run_att_sim();
+    }
+
     void type_and_enter(const char* name, const QString& text)
     {
         auto* e = child<QLineEdit>(name);
@@ -143,11 +154,7 @@ private slots:
     {
         // 0.01 day by 60 s: 14.4 steps, so steps start at 0, 60, ... 840 s (15 steps), one record
         // every 5 steps: 1 + 3 records. keep = round(14.4 / 1000 + 1) = 1.
-        w->run.begin_time = g_sim_control.sim_date_start;
-        w->run.end_time = w->run.begin_time + 0.01;
-        w->run.time_step = 60.0 / 86400;
-        w->run.write_interval = 5;
-        QVERIFY(w->run_att_sim());
+        QVERIFY(run_from_start(0.01, 5));
         const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
         const QList<QByteArray> lines = read_bytes(path).split('\n');
         QCOMPARE(lines.size(), 5 + 4 + 1);
@@ -211,11 +218,7 @@ private slots:
         messages.clear();
         chooser_requests.clear();
         open();
-        w->run.begin_time = g_sim_control.sim_date_start;
-        w->run.end_time = w->run.begin_time + 0.001;
-        w->run.time_step = 60.0 / 86400;
-        w->run.write_interval = 1;
-        QVERIFY(w->run_att_sim());
+        QVERIFY(run_from_start(0.001, 1));
         const QString path = dir.path() + QStringLiteral("/temp/temp.tmp");
         QVERIFY(QFile::exists(path));
         messages.answers << msg_result::no;
@@ -231,11 +234,7 @@ private slots:
         messages.clear();
         QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("temp")));
         open();
-        w->run.begin_time = g_sim_control.sim_date_start;
-        w->run.end_time = w->run.begin_time + 0.001;
-        w->run.time_step = 60.0 / 86400;
-        w->run.write_interval = 1;
-        QVERIFY(w->run_att_sim());
+        QVERIFY(run_from_start(0.001, 1));
         QVERIFY(QFile::exists(dir.path() + QStringLiteral("/temp/temp.tmp")));
         QVERIFY(messages.isEmpty());
         messages.answers << msg_result::no;

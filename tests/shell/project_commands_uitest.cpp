@@ -491,7 +491,7 @@ private slots:
             auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
             QVERIFY(view);
             // The folder is read in the background: wait until the listing has it (or give up).
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(  // the listing is checked below
                 [&] {
                     listed.clear();
                     const QModelIndex root = view->rootIndex();
