@@ -15,22 +15,27 @@ namespace {
 // the pairs halve the arithmetic of the sub-steps, the larger part of a power step.
 typedef double face_pair __attribute__((vector_size(16)));
 
-// Per-call constants of the nine-node balance.
+// Per-call constants of the nine-node balance, each node's Euler update written as a sum of terms in
+// the temperatures and their fourth powers, the coefficients scaled by the node's inverse heat
+// capacity once per call. The update of a face then waits on two products after its fourth power
+// instead of a chain of six operations: the sub-steps, the larger part of a power step, are bound by
+// that chain.
 struct ext_node_consts {
-    double absorbed0;       // [W/m2] panel: absorbed Sun and Earth infrared, both faces
-    double emission0;       // [W/(m2 K4)] panel: eps sigma, both faces
-    double inv_cap0;        // [m2 K/J] panel: 1 / (mass per area x specific heat)
-    double panel_elec;      // [W/m2] panel: electrical output per m2, leaves as work
-    face_pair absorbed[3];  // [W/m2] faces: absorbed Sun and Earth infrared
-    face_pair emission[3];  // [W/(m2 K4)] faces: eps sigma
-    face_pair inv_cap[3];   // [m2 K/J] faces
-    face_pair cond[3];      // [W/(m2 K)] face <-> inside
-    face_pair rad[3];       // [W/(m2 K4)] face <-> inside, factor x sigma
-    double cond_sum;        // [W/(m2 K)] sum of the six cond
-    double rad_sum;         // [W/(m2 K4)] sum of the six rad
-    double inv_cap8;        // [1/(J/K)] inside node
-    double face_area;       // [m2] area of one body face
-    double diss;            // [W] heat input of the inside node
+    // Panel: T0 + k0 - e0 T0^4.
+    double k0;  // [K] (absorbed Sun and Earth infrared, both faces, less the electrical output) dt / (m c)
+    double e0;  // [1/K3] eps sigma, both faces, dt / (m c)
+    // Face i: (T_i fb_i + fa_i - fe_i T_i^4) + (fc_i T8 + fr_i T8^4).
+    face_pair fa[3];  // [K] absorbed Sun and Earth infrared dt / (m c)
+    face_pair fb[3];  // [-] 1 - cond dt / (m c)
+    face_pair fc[3];  // [-] cond dt / (m c)
+    face_pair fr[3];  // [1/K3] rad sigma dt / (m c)
+    face_pair fe[3];  // [1/K3] (eps + rad) sigma dt / (m c)
+    // Inside node: (T8 gb + gk - gr T8^4) + sum_i (hc_i T_i) + sum_i (hr_i T_i^4).
+    double gb;        // [-] 1 - A sum_i cond_i dt / (m c)
+    double gk;        // [K] dissipated heat dt / (m c)
+    double gr;        // [1/K3] A sum_i rad_i sigma dt / (m c)
+    face_pair hc[3];  // [-] A cond_i dt / (m c)
+    face_pair hr[3];  // [1/K3] A rad_i sigma dt / (m c)
 };
 
 // Temperatures of the nine nodes (node 1 unused) [K].
@@ -55,44 +60,37 @@ bool all_finite(const ext_node_temps& t)
 template <bool hold_non_finite>
 void run_ext_sub_steps(const ext_node_consts& c, ext_node_temps& t, int32_t dt)
 {
-    // The inside node's balance A sum_i [cond_i (T8 - Ti) + rad_i (T8^4 - Ti^4)] is formed as
-    // A [(cond_sum T8 - sum_i cond_i Ti) + (rad_sum T8^4 - sum_i rad_i Ti^4)]: the face sums do not
-    // wait for T8.
-    const auto update = [](double& temp, double rate) {
+    const auto held = [](double next, double temp) {
         if constexpr (hold_non_finite) {
-            th_apply_rate(temp, rate);
+            return std::isfinite(next) ? next : temp;
         } else {
-            temp += rate;
+            return next;
         }
     };
     for (int32_t s = 0; s < dt; ++s) {
-        // Both faces of the panel at the one panel temperature; its electrical output leaves as work.
-        const double rate0 = (c.absorbed0 - c.emission0 * th_pow4(t.t0) - c.panel_elec) * c.inv_cap0;
-        // Each body face exchanges with the inside node by conduction and radiation.
+        const double t0 = t.t0;
         const double t8 = t.t8;
         const double t8_4 = th_pow4(t8);
-        face_pair face_cond = {0.0, 0.0};  // [W/m2] sum of cond_i Ti
-        face_pair face_rad = {0.0, 0.0};   // [W/m2] sum of rad_i Ti^4
+        face_pair cond_sum = {0.0, 0.0};  // [K] sum of hc_i T_i
+        face_pair rad_sum = {0.0, 0.0};   // [K] sum of hr_i T_i^4
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const face_pair ti = t.tf[k];
             const face_pair ti_2 = ti * ti;
             const face_pair ti_4 = ti_2 * ti_2;
-            const face_pair link = (t8 - ti) * c.cond[k] + c.rad[k] * (t8_4 - ti_4);
-            const face_pair next = ti + (c.absorbed[k] - c.emission[k] * ti_4 + link) * c.inv_cap[k];
+            const face_pair own = (ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4;
+            const face_pair next = own + (c.fc[k] * t8 + c.fr[k] * t8_4);
             if constexpr (hold_non_finite) {
                 t.tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
             } else {
                 t.tf[k] = next;
             }
-            face_cond += c.cond[k] * ti;
-            face_rad += c.rad[k] * ti_4;
+            cond_sum += c.hc[k] * ti;
+            rad_sum += c.hr[k] * ti_4;
         }
-        const double links =
-            (c.cond_sum * t8 - (face_cond[0] + face_cond[1])) + (c.rad_sum * t8_4 - (face_rad[0] + face_rad[1]));
-        const double rate8 = (c.diss - c.face_area * links) * c.inv_cap8;
-        update(t.t0, rate0);
-        update(t.t8, rate8);
+        const double inside = ((t8 * c.gb + c.gk) - c.gr * t8_4) + (cond_sum[0] + cond_sum[1]);
+        t.t8 = held(inside + (rad_sum[0] + rad_sum[1]), t8);
+        t.t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
     }
 }
 
@@ -161,33 +159,44 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
     };
     const double eps0 = p.thex_epsilon[0];
     const double eps1 = p.thex_epsilon[1];
-    c.panel_elec = g_pow_state.pow_panel_power[0] / static_cast<double>(p.thex_panel_area);
-    c.absorbed0 = eps0 * ir[0] + solar[0] * alpha[0] + solar[1] * alpha[1] + eps1 * ir[1];
-    c.emission0 = eps0 * th_sigma + eps1 * th_sigma;
-    c.inv_cap0 = inverse(static_cast<double>(p.thex_mass[0]) * p.thex_cspec[0]);
-    if (!std::isfinite(c.panel_elec)) {
-        c.panel_elec = 0.0;
-        c.inv_cap0 = 0.0;
+    double panel_elec = g_pow_state.pow_panel_power[0] / static_cast<double>(p.thex_panel_area);
+    double inv_cap0 = inverse(static_cast<double>(p.thex_mass[0]) * p.thex_cspec[0]);
+    if (!std::isfinite(panel_elec)) {
+        panel_elec = 0.0;
+        inv_cap0 = 0.0;
     }
+    const double absorbed0 = eps0 * ir[0] + solar[0] * alpha[0] + solar[1] * alpha[1] + eps1 * ir[1];
+    c.k0 = (absorbed0 - panel_elec) * inv_cap0;
+    c.e0 = (eps0 * th_sigma + eps1 * th_sigma) * inv_cap0;
     const double* node = g_pow_state.th_node_temp;
     ext_node_temps start{node[0], node[8], {}};
+    const double face_area = p.thex_body_face_area;
+    const double inv_cap8 = inverse(static_cast<double>(p.thex_cspec[8]) * p.thex_mass[8]);
+    const double inside_scale = face_area * inv_cap8;
+    double cond_total = 0.0;
+    double rad_total = 0.0;
     for (int f = 0; f < 6; ++f) {
         const int i = f + 2;
         const int k = f / 2;
         const int lane = f % 2;
         const double eps = p.thex_epsilon[i];
-        c.absorbed[k][lane] = eps * ir[i] + solar[i] * alpha[i];
-        c.emission[k][lane] = eps * th_sigma;
-        c.inv_cap[k][lane] = inverse(static_cast<double>(p.thex_cspec[i]) * p.thex_mass[i]);
-        c.cond[k][lane] = p.thex_cond[f];
-        c.rad[k][lane] = p.thex_rad[f] * th_sigma;
-        c.cond_sum += c.cond[k][lane];
-        c.rad_sum += c.rad[k][lane];
+        const double inv_cap = inverse(static_cast<double>(p.thex_cspec[i]) * p.thex_mass[i]);
+        const double cond = p.thex_cond[f];
+        const double rad = p.thex_rad[f] * th_sigma;
+        c.fa[k][lane] = (eps * ir[i] + solar[i] * alpha[i]) * inv_cap;
+        c.fb[k][lane] = 1.0 - cond * inv_cap;
+        c.fc[k][lane] = cond * inv_cap;
+        c.fr[k][lane] = rad * inv_cap;
+        c.fe[k][lane] = (eps * th_sigma + rad) * inv_cap;
+        c.hc[k][lane] = cond * inside_scale;
+        c.hr[k][lane] = rad * inside_scale;
+        cond_total += cond;
+        rad_total += rad;
         start.tf[k][lane] = node[i];
     }
-    c.inv_cap8 = inverse(static_cast<double>(p.thex_cspec[8]) * p.thex_mass[8]);
-    c.face_area = p.thex_body_face_area;
-    c.diss = g_pow_state.pow_diss_total;
+    c.gb = 1.0 - cond_total * inside_scale;
+    c.gk = g_pow_state.pow_diss_total * inv_cap8;
+    c.gr = rad_total * inside_scale;
 
     // A temperature that is not finite stays so (its fourth power and every sum with it are not
     // finite either), so finite end temperatures mean that no update was held on the way: the run
