@@ -45,9 +45,11 @@ void local_matrix(double th, double r[3][3])
 // 3-2-1 body matrix Rx(phi) Ry(theta) Rz(psi) [rad].
 void body_matrix(double phi, double theta, double psi, double r[3][3])
 {
-    const double cf = std::cos(phi), sf = std::sin(phi);
-    const double ct = std::cos(theta), st = std::sin(theta);
-    const double cp = std::cos(psi), sp = std::sin(psi);
+    thread_local sincos_memo memo_phi, memo_theta, memo_psi;
+    double cf, sf, ct, st, cp, sp;
+    memo_phi.get(phi, sf, cf);
+    memo_theta.get(theta, st, ct);
+    memo_psi.get(psi, sp, cp);
     r[0][0] = ct * cp;                r[0][1] = ct * sp;                r[0][2] = -st;
     r[1][0] = sf * st * cp - cf * sp; r[1][1] = sf * st * sp + cf * cp; r[1][2] = sf * ct;
     r[2][0] = cf * st * cp + sf * sp; r[2][1] = cf * st * sp - sf * cp; r[2][2] = cf * ct;
@@ -380,7 +382,11 @@ orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, cons
 {
     const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
     const double i = incl * deg_to_rad;
-    return {std::cos(o), std::sin(o), std::cos(i), std::sin(i)};
+    thread_local sincos_memo memo_o, memo_i;
+    orb_inertial_to_plane_rot r;
+    memo_o.get(o, r.so, r.co);
+    memo_i.get(i, r.si, r.ci);
+    return r;
 }
 
 void apply_orb_inertial_to_plane(const orb_inertial_to_plane_rot& r, const double& x, const double& y,

@@ -52,8 +52,9 @@ void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float inc
 {
     v.resp_i_div = incidence_div_deg * deg_to_rad;
     v.resp_i_max = incidence_max_deg * deg_to_rad;
-    const double s = std::sin(v.resp_i_div);
-    const double k = std::cos(v.resp_i_div);
+    thread_local sincos_memo memo_div;
+    double s, k;
+    memo_div.get(v.resp_i_div, s, k);
     const double w = v.resp_i_max - v.resp_i_div;
     v.resp_parabola = w > 0.0;
     if (v.resp_parabola) {
@@ -67,10 +68,14 @@ void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float inc
 
 void compute_surface_normal(double theta, double phi, double n[3])
 {
-    const double ct = std::cos(theta);
-    n[0] = ct * std::cos(phi);
-    n[1] = ct * std::sin(phi);
-    n[2] = std::sin(theta);
+    // A step asks for the same normals several times (the panels at their angle).
+    thread_local sincos_memo memo_theta, memo_phi;
+    double st, ct, sp, cp;
+    memo_theta.get(theta, st, ct);
+    memo_phi.get(phi, sp, cp);
+    n[0] = ct * cp;
+    n[1] = ct * sp;
+    n[2] = st;
 }
 
 pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec& env, float incidence_div_deg,

@@ -5,6 +5,7 @@
 #include "power/power_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -136,7 +137,28 @@ double eval_aging_law(const aging_law& w, float t)
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
 {
     // Coating ageing: exponential drift from a0 to a_lim, 99 % of the way after t99 hours.
-    return eval_aging_law(make_aging_law(a0, a_lim, t99), t);
+    // The laws of the last few coatings asked for are kept (a step asks for the same ones again).
+    struct kept_law {
+        float a0, a_lim;
+        int32_t t99;
+        aging_law law;
+    };
+    constexpr int kept = 4;
+    thread_local kept_law laws[kept] = {};
+    thread_local int used = 0;
+    thread_local int next = 0;
+    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+    for (int k = 0; k < used; ++k) {
+        const kept_law& l = laws[k];
+        if (l.t99 == t99 && same(l.a0, a0) && same(l.a_lim, a_lim)) {
+            return eval_aging_law(l.law, t);
+        }
+    }
+    kept_law& slot = laws[next];
+    slot = {a0, a_lim, t99, make_aging_law(a0, a_lim, t99)};
+    next = (next + 1) % kept;
+    used = used < kept ? used + 1 : kept;
+    return eval_aging_law(slot.law, t);
 }
 
 void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
