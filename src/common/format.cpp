@@ -675,6 +675,45 @@ QString format_number(double value, const QString& pattern)
     return out.text(1);
 }
 
+double format_number_value(double value, const QString& pattern)
+{
+    // Where the pattern is a plain fixed or exponent form, the text is the rounded whole number of
+    // units of its last place (round_binary's digits) and reads back as that number scaled by an
+    // exact power of ten, one correctly rounded operation, as the reader computes it.
+    if (!pattern.isEmpty()) {
+        const pattern_parts& pp = pattern_of(pattern);
+        const locale_cache& lc = current_locale();
+        if (pp.prefix.isEmpty() && pp.suffix.isEmpty() && pp.int_zeros >= 1 && lc.plain_digits &&
+            lc.point_len == 1 && (!pp.exponent || lc.plain_exponent)) {
+            if (!std::isfinite(value) || value == 0.0) {
+                return 0.0;  // shown as zero
+            }
+            const int lead = std::max(pp.int_places, 1);
+            char digits[32];
+            int n = 0;
+            int e10 = 0;
+            if (round_binary(std::fabs(value), pp.exponent, pp.exponent ? lead + pp.dec_places : pp.dec_places,
+                             digits, n, e10)) {
+                if (n == 0) {
+                    return 0.0;
+                }
+                uint64_t units = 0;
+                for (int i = 0; i < n; ++i) {
+                    units = units * 10 + static_cast<uint64_t>(digits[i] - '0');
+                }
+                const int scale = e10 - (n - 1);  // power of ten of the last digit
+                double x = 0.0;
+                if (n <= 15 && scale_pow10(static_cast<double>(units), scale, x)) {
+                    return value < 0 ? -x : x;
+                }
+            }
+        }
+    }
+    double read = 0.0;
+    return parse_locale_number(format_number(value, pattern), read) ? read
+                                                                    : std::numeric_limits<double>::quiet_NaN();
+}
+
 number_locale_batch::number_locale_batch()
 {
     current_locale();

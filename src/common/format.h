@@ -13,6 +13,23 @@
 // The empty pattern gives general_text(value).
 QString format_number(double value, const QString& pattern);
 
+// The number the text format_number(value, pattern) reads as (parse_locale_number), NaN when it reads
+// as none; for the plain fixed and exponent patterns without forming the text.
+double format_number_value(double value, const QString& pattern);
+
+// A number with the pattern it is shown with (a pattern that outlives it; empty: the general
+// conversion), as a results cell keeps it.
+struct shown_number {
+    double value = 0.0;
+    const QString* pattern = nullptr;
+};
+
+// The text of a shown number (empty without a pattern).
+inline QString shown_text(const shown_number& n)
+{
+    return n.pattern != nullptr ? format_number(n.value, *n.pattern) : QString();
+}
+
 // "hh:mm:ss" of a duration in whole seconds, each field on at least two digits (hours in full past 99);
 // a negative duration shows as "00:00:00".
 QString format_duration(int32_t seconds);

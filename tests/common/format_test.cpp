@@ -556,6 +556,31 @@ TEST_F(ParseNumber, SameValueAsLocaleReader)
     }
 }
 
+TEST_F(FormatNumber, ValueIsWhatTheTextReads)
+{
+    // The number a results cell keeps without its text: bit for bit the reading of the text, for the
+    // patterns with a shortcut and for those without one.
+    const char* patterns[] = {"", "0", "0.0", "0.00", "0.000", "#0.00", "00.00", "#.00", "0.0e+00", "0.000E+00",
+                              "0.00E-00", "0E+0", "0.00C", "0.0000000000000000000"};
+    std::vector<double> values = sample_values();
+    values.insert(values.end(), {0.0, -0.0, -0.004, 0.005, -0.005, 1.005, 2.675, 1e13, 9999999999999.5, 1e300,
+                                 -1e-300, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()});
+    for (QLocale::Language lang : {QLocale::French, QLocale::C}) {
+        use(lang);
+        for (const char* p : patterns) {
+            const QString pattern = QString::fromUtf8(p);
+            for (double v : values) {
+                double read = std::numeric_limits<double>::quiet_NaN();
+                parse_locale_number(format_number(v, pattern), read);
+                const double got = format_number_value(v, pattern);
+                ASSERT_TRUE(std::memcmp(&got, &read, sizeof got) == 0 || (std::isnan(got) && std::isnan(read)))
+                    << p << " " << std::hexfloat << v << " read " << read << " got " << got;
+            }
+        }
+    }
+}
+
 TEST(FormatDuration, HoursMinutesSeconds)
 {
     // 3725 s = 1 h 2 min 5 s; 3 600 000 s = 1000 h; a negative duration shows as zero.
