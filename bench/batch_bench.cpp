@@ -1,6 +1,6 @@
 // Cost of a batch results run without its windows: a year of 60 s steps (525,601 rows), each one
-// power step, the texts of the six shown quantities and the row appended to flat storage as the
-// results grid keeps it (texts and the numbers they read).
+// power step, the numbers of the six shown quantities and the row appended to flat storage as the
+// results grid keeps it (date, eclipse mark, the number each value's text reads as and its pattern).
 
 #include "common/format.h"
 #include "common/sim_control.h"
@@ -32,23 +32,18 @@ void BM_batch_year_60s(benchmark::State& state)
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
         init_pow_state();
         g_sim_control.sim_date_current = g_sim_control.sim_date_start;
-        exp_value_table_t table;
-        // As the results grid keeps a row: date, eclipse mark, start of its texts, six text lengths,
-        // the texts, and the number each text reads.
+        exp_number_table_t table{};
         std::vector<double> dates;
         std::vector<uint8_t> eclipse;
-        std::vector<uint64_t> starts;
-        std::vector<uint8_t> lengths;
-        std::vector<char16_t> pool;
         std::vector<double> values;
+        std::vector<uint8_t> cells;
+        std::vector<const QString*> patterns;
         const auto expected = static_cast<size_t>(
             results_expected_rows(g_sim_control.sim_date_start, g_sim_control.sim_date_end, 60));
         dates.reserve(expected);
         eclipse.reserve(expected);
-        starts.reserve(expected);
-        lengths.reserve(expected * 6);
         values.reserve(expected * 6);
-        pool.reserve(expected * 6 * 9);
+        cells.reserve(expected * 6);
         double vmax = 0.0;
         double vmin = 0.0;
         state.ResumeTiming();
@@ -56,30 +51,31 @@ void BM_batch_year_60s(benchmark::State& state)
         results_loop_hooks h;
         h.sample = [&] {
             run_pow_step();
-            fill_pow_exp_values(table, &wanted);
+            fill_pow_exp_numbers(table, &wanted);
         };
         h.write_row = [&](int32_t r) {
             const number_locale_batch same_locale;
             dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
             eclipse.push_back(g_env_state.env_eclipse != 0 ? 1 : 0);
-            starts.push_back(pool.size());
             for (int16_t k : chosen) {
-                const QString& t = table[static_cast<size_t>(k - 1)][0];
-                double v = 0.0;
-                if (parse_locale_number(t, v)) {
-                    vmax = v > vmax ? v : vmax;
-                    vmin = v < vmin ? v : vmin;
+                const shown_number& n = table[static_cast<size_t>(k - 1)][0];
+                size_t id = 0;
+                while (id < patterns.size() && patterns[id] != n.pattern) {
+                    ++id;
                 }
+                if (id == patterns.size()) {
+                    patterns.push_back(n.pattern);
+                }
+                const double v = format_number_value(n.value, *n.pattern);
+                vmax = v > vmax ? v : vmax;
+                vmin = v < vmin ? v : vmin;
                 values.push_back(v);
-                const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
-                pool.insert(pool.end(), p, p + t.size());
-                lengths.push_back(static_cast<uint8_t>(t.size()));
+                cells.push_back(static_cast<uint8_t>(id));
             }
         };
         rows = run_results_loop(h);
         round_chart_bounds(vmax, vmin);
-        bytes = dates.size() * sizeof(double) + eclipse.size() + starts.size() * sizeof(uint64_t) + lengths.size() +
-                pool.size() * sizeof(char16_t) + values.size() * sizeof(double);
+        bytes = dates.size() * sizeof(double) + eclipse.size() + values.size() * sizeof(double) + cells.size();
         benchmark::DoNotOptimize(vmax);
     }
     state.counters["rows"] = rows;

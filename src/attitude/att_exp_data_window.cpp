@@ -39,11 +39,10 @@ att_exp_data::att_exp_data(QWidget* parent) : results_window(parent)
     run_fields = {col_var, col_axe, &nb_rows, &lim_max, &lim_min, &stop_calcul};
     run_rules.quantities = att_exp_quantities;
     run_rules.subs = 4;
-    run_rules.row_chars = 11;
     run_rules.date_in_seconds = true;
     run_rules.bound_pattern = QStringLiteral("0.0E+00");
     run_rules.round_bounds = round_att_chart_bounds;
-    table_text = [this](int quantity, int axis) -> const QString& {
+    table_value = [this](int quantity, int axis) -> const shown_number& {
         return val_tab[static_cast<size_t>(quantity)][static_cast<size_t>(axis)];
     };
     sample = [this] { sample_att_exp_values(); };
@@ -140,10 +139,10 @@ void att_exp_data::cmd_saisir_Click()
 void att_exp_data::sample_att_exp_values()
 {
     eval_att_torques_now();
-    // Only the texts of the shown columns are written.
+    // Only the numbers of the shown columns are written.
     att_value_mask_t wanted{};
     mark_shown_columns(wanted.data());
-    norms = fill_att_exp_values(g_att_torque, val_tab, &wanted);
+    norms = fill_att_exp_numbers(g_att_torque, val_tab, &wanted);
 }
 
 void att_exp_data::compute_att_exp_grid()

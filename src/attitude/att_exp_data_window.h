@@ -28,7 +28,7 @@ public:
     // Window fields.
     int16_t col_var[6] = {};       // [list index] quantity of result column i + 1, 0 none
     int16_t col_axe[6] = {};       // [-] axis of result column i + 1: 0 magnitude, 1..3 X, Y, Z
-    att_value_table_t val_tab;     // value texts of the last sampled step
+    att_number_table_t val_tab;    // numbers of the last sampled step
     int32_t nb_rows = 0;           // [count] rows written by the last run
     double lim_max = 0.0;          // [mN m] upper chart bound
     double lim_min = 0.0;          // [mN m] lower chart bound

@@ -37,11 +37,10 @@ QString att_exp_axis_text(int32_t axis)
     }
 }
 
-att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table,
-                                  const att_value_mask_t* wanted)
+att_exp_norms fill_att_exp_numbers(const att_torque_rec& torques, att_number_table_t& table,
+                                   const att_value_mask_t* wanted)
 {
-    const number_locale_batch same_locale;
-    const QString pattern = QStringLiteral("0.000E+00");
+    static const QString pattern = QStringLiteral("0.000E+00");
     const double* const vectors[att_exp_quantities] = {torques.att_torque_srp, torques.att_torque_aero,
                                                        torques.att_torque_mag, torques.att_torque_grav,
                                                        torques.ctot};
@@ -55,11 +54,11 @@ att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table
         auto& row = table[static_cast<size_t>(q)];
         const unsigned axes = wanted == nullptr ? 0xFu : (*wanted)[static_cast<size_t>(q)];
         if ((axes & 1u) != 0) {
-            row[0] = format_number(norms[q], pattern);
+            row[0] = shown_number{norms[q], &pattern};
         }
         for (int k = 0; k < 3; ++k) {
             if ((axes >> (k + 1) & 1u) != 0) {
-                row[static_cast<size_t>(k + 1)] = format_number(v[k], pattern);
+                row[static_cast<size_t>(k + 1)] = shown_number{v[k], &pattern};
             }
         }
     }
@@ -70,6 +69,22 @@ att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table
     out.norm_grav = norms[3];
     out.norm_tot = norms[4];
     return out;
+}
+
+att_exp_norms fill_att_exp_values(const att_torque_rec& torques, att_value_table_t& table,
+                                  const att_value_mask_t* wanted)
+{
+    att_number_table_t numbers{};
+    const att_exp_norms norms = fill_att_exp_numbers(torques, numbers, wanted);
+    const number_locale_batch same_locale;
+    for (size_t q = 0; q < numbers.size(); ++q) {
+        for (size_t a = 0; a < numbers[q].size(); ++a) {
+            if (numbers[q][a].pattern != nullptr) {
+                table[q][a] = shown_text(numbers[q][a]);
+            }
+        }
+    }
+    return norms;
 }
 
 void round_att_chart_bounds(double& vmax, double& vmin)

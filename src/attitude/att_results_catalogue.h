@@ -3,6 +3,7 @@
 // each as its magnitude or one body-axis component, and the value texts of one evaluated step.
 
 #include "attitude/att_records.h"
+#include "common/format.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,11 @@ QString att_exp_axis_text(int32_t axis);
 
 // Elements a sampling writes: bit a of wanted[q] asks for (quantity q, axis a).
 using att_value_mask_t = std::array<uint8_t, att_exp_quantities>;
+
+// The numbers of fill_att_exp_values, each with its pattern, into a table of numbers.
+using att_number_table_t = std::array<std::array<shown_number, 4>, att_exp_quantities>;
+att_exp_norms fill_att_exp_numbers(const att_torque_rec& torques, att_number_table_t& table,
+                                   const att_value_mask_t* wanted = nullptr);
 
 // Writes the texts ("0.000E+00", in mN m) of the magnitude and of the three body-axis components of
 // each torque of `torques` (N m) into the table, and returns the magnitudes. With `wanted`, only the

@@ -35,10 +35,9 @@ power_exp_data::power_exp_data(QWidget* parent) : results_window(parent)
     run_fields = {exp_col_var, exp_col_pan, &exp_row_count, &exp_chart_max, &exp_chart_min, &exp_stop};
     run_rules.quantities = 50;
     run_rules.subs = 6;
-    run_rules.row_chars = 9;
     run_rules.bound_pattern = QStringLiteral("0");
     run_rules.round_bounds = round_chart_bounds;
-    table_text = [this](int quantity, int panel) -> const QString& {
+    table_value = [this](int quantity, int panel) -> const shown_number& {
         return exp_value_table[static_cast<size_t>(quantity)][static_cast<size_t>(panel)];
     };
     sample = [this] { sample_pow_exp_values(); };
@@ -145,7 +144,7 @@ void power_exp_data::sample_pow_exp_values()
     // Only the texts of the shown columns are written.
     exp_value_mask_t wanted{};
     mark_shown_columns(wanted.data());
-    fill_pow_exp_values(exp_value_table, &wanted);
+    fill_pow_exp_numbers(exp_value_table, &wanted);
 }
 
 void power_exp_data::compute_pow_exp_grid()

@@ -32,7 +32,7 @@ public:
     int16_t exp_list_mode = 0;         // [-] configuration of the last list fill: 0 none, 1..3
     int16_t exp_col_var[6] = {};       // [list index] quantity of result column i + 1, 0 none
     int16_t exp_col_pan[6] = {};       // [-] 0-based panel of result column i + 1
-    exp_value_table_t exp_value_table; // value texts of the last sampled step
+    exp_number_table_t exp_value_table; // numbers of the last sampled step
     int32_t exp_row_count = 0;         // [count] rows computed by the last run
     double exp_chart_max = 0.0;        // upper chart bound, unit of the quantities shown
     double exp_chart_min = 0.0;        // lower chart bound, unit of the quantities shown

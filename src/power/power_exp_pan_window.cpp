@@ -95,11 +95,10 @@ power_exp_pan::power_exp_pan(QWidget* parent) : results_window(parent)
                   &pan_exp_stop};
     run_rules.quantities = 50;
     run_rules.subs = 6;
-    run_rules.row_chars = 9;
     run_rules.needs_a_column = false;
     run_rules.date_in_seconds = true;
     run_rules.round_bounds = round_chart_bounds;
-    table_text = [this](int quantity, int panel) -> const QString& { return pan_exp_value_table[quantity][panel]; };
+    table_value = [this](int quantity, int panel) -> const shown_number& { return pan_exp_value_table[quantity][panel]; };
     sample = [this] { compute_pan_row(); };
 
     cmd_puissance = make_button(this, "cmd_puissance", QStringLiteral("Puissance"), QRect(8, 8, 100, 26));
@@ -239,11 +238,11 @@ void power_exp_pan::compute_pan_row()
             wanted[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << p);
         }
     }
-    fill_pow_exp_values(catalogue_, &wanted);
+    fill_pow_exp_numbers(catalogue_, &wanted);
 
     // The catalogue of the power results without its Earth-infrared item: the items behind it move
     // up one place. Only the elements of the current configuration are copied.
-    QString(*t)[6] = pan_exp_value_table;
+    shown_number(*t)[6] = pan_exp_value_table;
     auto copy_without = [&](int first, int last, int infrared, int panel) {
         for (int i = first; i <= last; ++i) {
             if (i != infrared)

@@ -30,7 +30,7 @@ public:
     // Window fields, read by the tests.
     int16_t col_var(int i) const { return pan_exp_col_var[i]; }
     int16_t col_pan(int i) const { return pan_exp_col_pan[i]; }
-    const QString& value_text(int i, int p) const { return pan_exp_value_table[i][p]; }
+    QString value_text(int i, int p) const { return shown_text(pan_exp_value_table[i][p]); }
     int32_t row_count() const { return pan_exp_row_count; }
     double chart_max() const { return pan_exp_chart_max; }
     double chart_min() const { return pan_exp_chart_min; }
@@ -48,10 +48,10 @@ private:
 
     int16_t pan_exp_col_var[6] = {};           // [-] quantity number of curve i (table index + 1), 0 = none
     int16_t pan_exp_col_pan[6] = {};           // [-] 0-based panel of curve i
-    QString pan_exp_value_table[50][6];        // [text] formatted values of the last step (quantity, panel)
+    shown_number pan_exp_value_table[50][6];   // numbers of the last step, as shown (quantity, panel)
     int32_t pan_exp_row_count = 0;             // [rows] rows written by the last run
     double pan_exp_chart_max = 0.0;            // [unit of the curves] upper end of the value axis
     double pan_exp_chart_min = 0.0;            // [unit of the curves] lower end of the value axis
     int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
-    exp_value_table_t catalogue_;              // [text] power results catalogue of the last step
+    exp_number_table_t catalogue_;             // power results catalogue of the last step
 };

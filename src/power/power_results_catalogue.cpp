@@ -85,6 +85,12 @@ const QStringList prism_captions = {
 const QString p3 = QStringLiteral("0.000");
 const QString p2 = QStringLiteral("0.00");
 const QString p1 = QStringLiteral("0.0");
+const QString general;  // the general conversion
+
+shown_number shown(double value, const QString& pattern)
+{
+    return shown_number{value, &pattern};
+}
 
 double celsius(int node)
 {
@@ -102,32 +108,32 @@ struct wanted_set {
 
 // Incidences, fluxes and efficiency of one surface of normal (theta, phi), items 16..23 of the external
 // panels and prism faces (the infrared item sits among them).
-void write_surface(exp_value_table_t& t, const wanted_set& w, int first, int p, double theta, double phi,
+void write_surface(exp_number_table_t& t, const wanted_set& w, int first, int p, double theta, double phi,
                    float eff)
 {
     if (w(first + 0, p)) {
-        t[first + 0][p] = format_number(compute_sun_incidence_angle(theta, phi) * rad_to_deg, p3);
+        t[first + 0][p] = shown(compute_sun_incidence_angle(theta, phi) * rad_to_deg, p3);
     }
     if (w(first + 1, p)) {
-        t[first + 1][p] = format_number(compute_earth_incidence_angle(theta, phi) * rad_to_deg, p3);
+        t[first + 1][p] = shown(compute_earth_incidence_angle(theta, phi) * rad_to_deg, p3);
     }
     if (w(first + 2, p)) {
-        t[first + 2][p] = format_number(eff, p3);
+        t[first + 2][p] = shown(eff, p3);
     }
     if (w(first + 3, p)) {
-        t[first + 3][p] = format_number(compute_pan_flux_albedo(theta, phi), p2);
+        t[first + 3][p] = shown(compute_pan_flux_albedo(theta, phi), p2);
     }
     if (w(first + 4, p)) {
-        t[first + 4][p] = format_number(compute_pan_flux_ir(theta, phi), p2);
+        t[first + 4][p] = shown(compute_pan_flux_ir(theta, phi), p2);
     }
     if (w(first + 5, p)) {
-        t[first + 5][p] = format_number(compute_pan_flux_sun_cos(theta, phi), p2);
+        t[first + 5][p] = shown(compute_pan_flux_sun_cos(theta, phi), p2);
     }
     if (w(first + 6, p)) {
-        t[first + 6][p] = format_number(compute_pan_flux_absorbed_solar(theta, phi), p2);
+        t[first + 6][p] = shown(compute_pan_flux_absorbed_solar(theta, phi), p2);
     }
     if (w(first + 7, p)) {
-        t[first + 7][p] = format_number(compute_pan_flux_sun_albedo(theta, phi), p2);
+        t[first + 7][p] = shown(compute_pan_flux_sun_albedo(theta, phi), p2);
     }
 }
 
@@ -188,9 +194,8 @@ void find_sector_extremes(const double (&temp)[39], int& imax, int& imin)
     }
 }
 
-void fill_pow_exp_values(exp_value_table_t& t, const exp_value_mask_t* wanted)
+void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted)
 {
-    const number_locale_batch same_locale;
     const wanted_set w{wanted};
     const pow_state_rec& s = g_pow_state;
     const bat_rec& b = g_bat;
@@ -203,69 +208,83 @@ void fill_pow_exp_values(exp_value_table_t& t, const exp_value_mask_t* wanted)
 
     // Battery current: positive while charging, negative while discharging.
     put(0, 0, [&] {
-        return format_number(b.bat_cells_parallel * (s.bat_power > 0 ? -s.bat_cell_current : s.bat_cell_current),
+        return shown(b.bat_cells_parallel * (s.bat_power > 0 ? -s.bat_cell_current : s.bat_cell_current),
                              p3);
     });
-    put(1, 0, [&] { return format_number(s.bat_soc, p2); });
-    put(2, 0, [&] { return format_number(b.bat_cells_series * s.bat_cell_voltage, p3); });
+    put(1, 0, [&] { return shown(s.bat_soc, p2); });
+    put(2, 0, [&] { return shown(b.bat_cells_series * s.bat_cell_voltage, p3); });
     // Discharge time less one step, in minutes.
     put(3, 0, [&] {
         const int64_t discharge = static_cast<int64_t>(s.bat_discharge_time) - g_sim_control.sim_step;
-        return format_number(discharge > 0 ? static_cast<double>(discharge) / 60.0 : 0.0, p1);
+        return shown(discharge > 0 ? static_cast<double>(discharge) / 60.0 : 0.0, p1);
     });
-    put(4, 0, [&] { return format_number(s.bat_charge_time / 60.0, p1); });
-    put(5, 0, [&] { return format_number(s.pow_diss_bat_cu, p2); });
-    put(6, 0, [&] { return format_number(s.pow_diss_gs_cu, p2); });
-    put(7, 0, [&] { return format_number(s.pow_diss_cu, p2); });
-    put(8, 0, [&] { return format_number(s.pow_diss_bat_charge, p2); });
-    put(9, 0, [&] { return format_number(s.pow_diss_total, p2); });
-    put(10, 0, [&] { return format_number(s.bat_power, p2); });
-    put(11, 0, [&] { return format_number(s.pow_array_power, p2); });
-    put(12, 0, [&] { return format_number(s.pow_useful_power + s.pow_excess_power, p2); });
-    put(13, 0, [&] { return format_number(s.pow_excess_power, p2); });
-    put(14, 0, [&] { return format_number(s.pow_useful_power, p2); });
+    put(4, 0, [&] { return shown(s.bat_charge_time / 60.0, p1); });
+    put(5, 0, [&] { return shown(s.pow_diss_bat_cu, p2); });
+    put(6, 0, [&] { return shown(s.pow_diss_gs_cu, p2); });
+    put(7, 0, [&] { return shown(s.pow_diss_cu, p2); });
+    put(8, 0, [&] { return shown(s.pow_diss_bat_charge, p2); });
+    put(9, 0, [&] { return shown(s.pow_diss_total, p2); });
+    put(10, 0, [&] { return shown(s.bat_power, p2); });
+    put(11, 0, [&] { return shown(s.pow_array_power, p2); });
+    put(12, 0, [&] { return shown(s.pow_useful_power + s.pow_excess_power, p2); });
+    put(13, 0, [&] { return shown(s.pow_excess_power, p2); });
+    put(14, 0, [&] { return shown(s.pow_useful_power, p2); });
 
     const int16_t mode = pow_exp_mode();
     if (mode == 1) {
         const double n = s.pan_ext_angle;
         const double no = s.pan_ext_angle_target;
         write_surface(t, w, 15, 0, n, pi, s.pow_cell_eff[0]);
-        put(23, 0, [&] { return format_number(compute_pan_flux_absorbed_solar(no, pi), p2); });
-        put(24, 0, [&] { return format_number(compute_pan_flux_sun_albedo(no, pi), p2); });
-        put(25, 0, [&] { return format_number(s.pan_ext_angle_target * rad_to_deg, QString()); });
-        put(26, 0, [&] { return format_number(search_pan_max_flux_angle() * rad_to_deg, QString()); });
-        put(27, 0, [&] { return format_number(s.pan_ext_angle * rad_to_deg, p3); });
+        put(23, 0, [&] { return shown(compute_pan_flux_absorbed_solar(no, pi), p2); });
+        put(24, 0, [&] { return shown(compute_pan_flux_sun_albedo(no, pi), p2); });
+        put(25, 0, [&] { return shown(s.pan_ext_angle_target * rad_to_deg, general); });
+        put(26, 0, [&] { return shown(search_pan_max_flux_angle() * rad_to_deg, general); });
+        put(27, 0, [&] { return shown(s.pan_ext_angle * rad_to_deg, p3); });
         for (int k = 0; k < 6; ++k) {
-            put(28 + k, 0, [&] { return format_number(celsius(2 + k), p2); });
+            put(28 + k, 0, [&] { return shown(celsius(2 + k), p2); });
         }
-        put(34, 0, [&] { return format_number(celsius(8), p2); });
-        put(35, 0, [&] { return format_number(celsius(0), p2); });
+        put(34, 0, [&] { return shown(celsius(8), p2); });
+        put(35, 0, [&] { return shown(celsius(0), p2); });
     } else if (mode == 2) {
         int imax = 0;
         int imin = 0;
         find_sector_extremes(s.th_node_temp, imax, imin);
         const env_state_rec& e = g_env_state;
-        put(15, 0, [&] { return format_number(s.pow_cell_eff[imin], p3); });
-        put(16, 0, [&] { return format_number(s.pow_cell_eff[imax], p3); });
-        put(17, 0, [&] { return format_number(compute_pan_flux_albedo(0.0, e.env_earth_az), p2); });
-        put(18, 0, [&] { return format_number(compute_pan_flux_ir(0.0, e.env_earth_az), p2); });
-        put(19, 0, [&] { return format_number(compute_pan_flux_sun_cos(0.0, e.env_sun_az), p2); });
-        put(20, 0, [&] { return format_number(celsius(36), p2); });
-        put(21, 0, [&] { return format_number(celsius(37), p2); });
-        put(22, 0, [&] { return format_number(celsius(38), p2); });
-        put(23, 0, [&] { return format_number(celsius(imax), p2); });
-        put(24, 0, [&] { return format_number(celsius(imin), p2); });
+        put(15, 0, [&] { return shown(s.pow_cell_eff[imin], p3); });
+        put(16, 0, [&] { return shown(s.pow_cell_eff[imax], p3); });
+        put(17, 0, [&] { return shown(compute_pan_flux_albedo(0.0, e.env_earth_az), p2); });
+        put(18, 0, [&] { return shown(compute_pan_flux_ir(0.0, e.env_earth_az), p2); });
+        put(19, 0, [&] { return shown(compute_pan_flux_sun_cos(0.0, e.env_sun_az), p2); });
+        put(20, 0, [&] { return shown(celsius(36), p2); });
+        put(21, 0, [&] { return shown(celsius(37), p2); });
+        put(22, 0, [&] { return shown(celsius(38), p2); });
+        put(23, 0, [&] { return shown(celsius(imax), p2); });
+        put(24, 0, [&] { return shown(celsius(imin), p2); });
     } else {
         const pan_geometry_rec& g = g_pan_geometry;
         const int faces = g.pan_body_face_count < 0 ? 0 : (g.pan_body_face_count > 6 ? 6 : g.pan_body_face_count);
         for (int p = 0; p < faces; ++p) {
             write_surface(t, w, 15, p, g.pan_face_elevation[p], g.pan_face_azimuth[p], s.pow_cell_eff[p]);
-            put(23, p, [&] { return format_number(s.pow_panel_power[p], p2); });
-            put(24, p, [&] { return format_number(celsius(p), p2); });
+            put(23, p, [&] { return shown(s.pow_panel_power[p], p2); });
+            put(24, p, [&] { return shown(celsius(p), p2); });
         }
-        put(25, 0, [&] { return format_number(celsius(8), p2); });
-        put(26, 0, [&] { return format_number(celsius(9), p2); });
-        put(27, 0, [&] { return format_number(celsius(10), p2); });
+        put(25, 0, [&] { return shown(celsius(8), p2); });
+        put(26, 0, [&] { return shown(celsius(9), p2); });
+        put(27, 0, [&] { return shown(celsius(10), p2); });
+    }
+}
+
+void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted)
+{
+    exp_number_table_t numbers{};
+    fill_pow_exp_numbers(numbers, wanted);
+    const number_locale_batch same_locale;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        for (size_t p = 0; p < numbers[i].size(); ++p) {
+            if (numbers[i][p].pattern != nullptr) {
+                table[i][p] = shown_text(numbers[i][p]);
+            }
+        }
     }
 }
 

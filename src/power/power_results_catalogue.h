@@ -2,6 +2,8 @@
 // Quantities the power results window can tabulate: the variable list by panel configuration and
 // the formatted values of one power step, table element (quantity index, panel).
 
+#include "common/format.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,12 @@ bool pow_exp_face_text(int32_t value, int16_t face_count, QString& text);
 
 // Elements a sampling writes: bit p of wanted[i] asks for element (quantity index i, panel p).
 using exp_value_mask_t = std::array<uint8_t, 50>;
+
+// The numbers of the current power state, each with the pattern it is shown with, as
+// fill_pow_exp_values writes their texts: only the elements of the configuration (and, with `wanted`,
+// those it asks for) are written, the others are kept.
+using exp_number_table_t = std::array<std::array<shown_number, 6>, 50>;
+void fill_pow_exp_numbers(exp_number_table_t& table, const exp_value_mask_t* wanted = nullptr);
 
 // Writes the values of the current power state into the table for the current configuration (the
 // common items, then those of the mode); other elements keep their texts. The power step is not run.

@@ -61,13 +61,17 @@ QString results_grid_model::text(int row, int col) const
     if (col == 0) {
         return conv_jj_to_str(dates_[static_cast<size_t>(row)]);
     }
-    const size_t first = static_cast<size_t>(row) * value_columns;
-    uint64_t a = starts_[static_cast<size_t>(row)];
-    for (size_t c = first; c < first + static_cast<size_t>(col - 1); ++c) {
-        a += lengths_[c];
+    const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
+    const uint8_t id = cells_[cell];
+    if (id == empty_cell) {
+        return QString();
     }
-    return QString(reinterpret_cast<const QChar*>(pool_.data() + a),
-                   static_cast<qsizetype>(lengths_[first + static_cast<size_t>(col - 1)]));
+    QString t = format_number(values_[cell], patterns_[id & ~not_a_number]);
+    // A value text is a short number; longer texts are cut to what a cell keeps.
+    if (t.size() > 255) {
+        t.truncate(255);
+    }
+    return t;
 }
 
 bool results_grid_model::is_grey(int row, int col) const
@@ -106,39 +110,62 @@ void results_grid_model::clear_grid()
     beginResetModel();
     std::vector<double>().swap(dates_);
     std::vector<uint8_t>().swap(eclipse_);
-    std::vector<uint64_t>().swap(starts_);
-    std::vector<uint8_t>().swap(lengths_);
-    std::vector<char16_t>().swap(pool_);
     std::vector<double>().swap(values_);
+    std::vector<uint8_t>().swap(cells_);
+    patterns_.clear();
+    pattern_keys_.clear();
     rows_shown_ = min_rows;
     flush_timer_->stop();
     since_flush_.invalidate();
     endResetModel();
 }
 
-void results_grid_model::append_row(double date_jj, bool eclipse, const QString* values)
+uint8_t results_grid_model::pattern_id(const QString* pattern)
+{
+    for (size_t k = 0; k < pattern_keys_.size(); ++k) {
+        if (pattern_keys_[k] == pattern && patterns_[k] == *pattern) {
+            return static_cast<uint8_t>(k);
+        }
+    }
+    for (size_t k = 0; k < patterns_.size(); ++k) {
+        if (patterns_[k] == *pattern) {
+            pattern_keys_[k] = pattern;
+            return static_cast<uint8_t>(k);
+        }
+    }
+    // The windows show a handful of patterns; past 127 the last one is reused for the rest.
+    if (patterns_.size() >= not_a_number) {
+        patterns_.back() = *pattern;
+        pattern_keys_.back() = pattern;
+        return static_cast<uint8_t>(patterns_.size() - 1);
+    }
+    patterns_.push_back(*pattern);
+    pattern_keys_.push_back(pattern);
+    return static_cast<uint8_t>(patterns_.size() - 1);
+}
+
+void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
     const number_locale_batch same_locale;
     const int row = written_rows();
     dates_.push_back(date_jj);
     eclipse_.push_back(eclipse ? 1 : 0);
-    starts_.push_back(pool_.size());
     for (int c = 0; c < value_columns; ++c) {
-        double v = std::numeric_limits<double>::quiet_NaN();
-        qsizetype n = 0;
-        if (values != nullptr && !values[c].isEmpty()) {
-            const QString& t = values[c];
-            // A value text is a short number; longer texts are cut to what a cell keeps.
-            n = t.size() > 255 ? 255 : t.size();
-            const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
-            pool_.insert(pool_.end(), p, p + n);
-            double read = 0.0;
-            if (parse_locale_number(t, read)) {
-                v = read;
-            }
+        if (values == nullptr || values[c].pattern == nullptr) {
+            values_.push_back(std::numeric_limits<double>::quiet_NaN());
+            cells_.push_back(empty_cell);
+            continue;
         }
-        lengths_.push_back(static_cast<uint8_t>(n));
-        values_.push_back(v);
+        const shown_number& n = values[c];
+        uint8_t id = pattern_id(n.pattern);
+        const double read = format_number_value(n.value, *n.pattern);
+        if (std::isnan(read)) {
+            id |= not_a_number;
+            values_.push_back(n.value);
+        } else {
+            values_.push_back(read);
+        }
+        cells_.push_back(id);
     }
     if (row < rows_shown_) {
         emit dataChanged(index(row, 0), index(row, value_columns));
@@ -164,7 +191,7 @@ void results_grid_model::flush_rows()
     since_flush_.start();
 }
 
-void results_grid_model::reserve_rows(int64_t rows, int chars)
+void results_grid_model::reserve_rows(int64_t rows)
 {
     // Room is only address space until a row is written; a run longer than a year at 10 s grows as
     // it goes.
@@ -176,10 +203,8 @@ void results_grid_model::reserve_rows(int64_t rows, int chars)
     try {
         dates_.reserve(n);
         eclipse_.reserve(n);
-        starts_.reserve(n);
-        lengths_.reserve(n * value_columns);
         values_.reserve(n * value_columns);
-        pool_.reserve(n * static_cast<size_t>(chars > 0 ? chars : 0));
+        cells_.reserve(n * value_columns);
     } catch (const std::bad_alloc&) {
         // Without the room the rows are still kept, the arrays growing as they fill.
     }

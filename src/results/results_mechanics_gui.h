@@ -3,14 +3,18 @@
 // QTableView), the save dialog of the exports and the one pass of the event loop a batch step yields.
 //
 // The grid holds what a run writes: per row its date (shown as "dd/mm/yyyy hh:mm:ss"), an eclipse
-// mark (grey background of columns 1..6), the value texts of columns 1..6 and the number each text
-// reads as, taken once when the row is written (the chart and the bounds use these numbers). Rows are
-// kept in flat arrays, so a year of 60 s steps with six columns costs under two hundred bytes a row.
+// mark (grey background of columns 1..6) and, for columns 1..6, the number each value's text reads as
+// with the pattern it is shown with, taken once when the row is written (the chart and the bounds use
+// these numbers). A cell's text is formed when it is shown or exported: the pattern gives the read
+// number the same text as the value it was written from. Rows are kept in flat arrays, so a year of
+// 60 s steps with six columns costs under a hundred bytes a row.
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QString>
+
+#include "common/format.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,14 +44,14 @@ public:
     // Empties the grid (texts and cell formats): min_rows empty rows.
     void clear_grid();
 
-    // Writes the next row: its date (day count), its eclipse mark and the six value texts (a null
-    // pointer or an empty text leaves that cell empty). Every cell written is centred. The grid keeps at
-    // least one empty row after the last written one. Each text is read as a number with the locale's
-    // conversion, as the cell shows it.
-    void append_row(double date_jj, bool eclipse, const QString* values);
+    // Writes the next row: its date (day count), its eclipse mark and the six values (a null pointer or
+    // a value without pattern leaves that cell empty). Every cell written is centred. The grid keeps at
+    // least one empty row after the last written one. Each value is kept as the number its text reads
+    // with the locale's conversion, as the cell shows it.
+    void append_row(double date_jj, bool eclipse, const shown_number* values);
 
-    // Room for `rows` rows of about `chars` characters a row, so a long run grows without copies.
-    void reserve_rows(int64_t rows, int chars);
+    // Room for `rows` rows, so a long run grows without copies.
+    void reserve_rows(int64_t rows);
 
     // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
     void grow_rows(int rows);
@@ -60,7 +64,8 @@ public:
     // one more.
     int32_t written_rows() const { return static_cast<int32_t>(dates_.size()); }
 
-    // Cell text (column 0 the date text) and whether its background is the eclipse grey.
+    // Cell text (column 0 the date text; a value text cut to 255 characters) and whether its background
+    // is the eclipse grey.
     QString text(int row, int col) const;
     bool is_grey(int row, int col) const;
 
@@ -71,19 +76,26 @@ public:
         if (row < 0 || row >= written_rows() || col < 1 || col > value_columns) {
             return std::numeric_limits<double>::quiet_NaN();
         }
-        return values_[static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1)];
+        const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
+        return (cells_[cell] & not_a_number) != 0 ? std::numeric_limits<double>::quiet_NaN() : values_[cell];
     }
 
     // Grey background of the eclipse rows, RGB(224, 224, 224).
     static QColor eclipse_colour() { return QColor(224, 224, 224); }
 
 private:
+    // A cell's pattern, or empty_cell; with not_a_number, its text reads as no number and values_
+    // keeps the value it was written from.
+    static constexpr uint8_t empty_cell = 0xFF;
+    static constexpr uint8_t not_a_number = 0x80;
+    uint8_t pattern_id(const QString* pattern);
+
     std::vector<double> dates_;        // [day count] date of each written row
     std::vector<uint8_t> eclipse_;     // [bool] row computed in eclipse
-    std::vector<uint64_t> starts_;     // [char index] start of each row's texts in pool_
-    std::vector<uint8_t> lengths_;     // [chars] length of each value text, 6 per row
-    std::vector<char16_t> pool_;       // value texts one after another
-    std::vector<double> values_;       // number of each value text, 6 per row (NaN: none)
+    std::vector<double> values_;       // number each value's text reads as, 6 per row
+    std::vector<uint8_t> cells_;       // pattern of each value (index in patterns_), 6 per row
+    std::vector<QString> patterns_;    // the patterns of the values written since the last clear
+    std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
     QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
     QElapsedTimer since_flush_;        // [ms] time since the last telling

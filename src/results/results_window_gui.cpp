@@ -278,22 +278,14 @@ void results_window::compute_grid()
     *run_fields.rows = 0;
     const sim_control_rec& clk = g_sim_control;
     const double start = clk.sim_date_start;
-    int shown = 0;
-    for (int c = 0; c < 6; ++c) {
-        shown += run_fields.col_var[c] > 0 ? 1 : 0;
-    }
-    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step), run_rules.row_chars * shown);
-    QString values[6];
+    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step));
+    shown_number values[6];
     results_loop_hooks hooks;
     hooks.sample = sample;
     hooks.sample_failed = sample_failed;
     hooks.write_row = [this, start, &values](int32_t row) {
         for (int c = 0; c < 6; ++c) {
-            if (column_shown(c)) {
-                values[c] = column_text(c);
-            } else {
-                values[c].clear();
-            }
+            values[c] = column_shown(c) ? column_number(c) : shown_number{};
         }
         const int32_t step = g_sim_control.sim_step;
         const double date = run_rules.date_in_seconds
@@ -333,9 +325,9 @@ bool results_window::column_shown(int c) const
     return var > 0 && var <= run_rules.quantities && sub >= 0 && sub < run_rules.subs;
 }
 
-const QString& results_window::column_text(int c) const
+const shown_number& results_window::column_number(int c) const
 {
-    return table_text(run_fields.col_var[c] - 1, run_fields.col_sub[c]);
+    return table_value(run_fields.col_var[c] - 1, run_fields.col_sub[c]);
 }
 
 void results_window::mark_shown_columns(uint8_t* wanted) const
@@ -351,7 +343,7 @@ QString results_window::direct_line(double date_jj) const
 {
     QString line = conv_jj_to_str(date_jj);
     for (int c = 0; c < 6; ++c) {
-        line += QStringLiteral("  ") + (column_shown(c) ? column_text(c) : QStringLiteral("-1"));
+        line += QStringLiteral("  ") + (column_shown(c) ? shown_text(column_number(c)) : QStringLiteral("-1"));
     }
     return line;
 }

@@ -6,6 +6,7 @@
 // A window keeps its own catalogue, the captions and geometry of its controls, its sample function and
 // its own field names, which it binds here.
 
+#include "common/format.h"
 #include <QString>
 #include <QWidget>
 
@@ -37,7 +38,6 @@ struct results_run_fields {
 struct results_run_rules {
     int quantities = 0;             // [count] quantities of the value table (column quantity 1..quantities)
     int subs = 0;                   // [count] panels or axes of the value table (column sub 0..subs - 1)
-    int row_chars = 0;              // [chars] expected text of one shown column in a row
     bool needs_a_column = true;     // a run starts only when a column has a quantity
     bool date_in_seconds = false;   // row date (start x 86400 + row x step + 0.1) / 86400, else results_row_date
     QString bound_pattern;          // display pattern of the bound boxes after a run (windows with boxes)
@@ -110,9 +110,10 @@ protected:
     void run_batch(const std::function<void()>& prepare);
     void compute_grid();
 
-    // Whether result column c has a quantity in the value table; its text in the last sampled step.
+    // Whether result column c has a quantity in the value table; its number (with its pattern) in the
+    // last sampled step.
     bool column_shown(int c) const;
-    const QString& column_text(int c) const;
+    const shown_number& column_number(int c) const;
     // Marks the value-table elements of the shown columns: bit sub of wanted[quantity - 1].
     void mark_shown_columns(uint8_t* wanted) const;
     // One line of the direct export: the date, then per column two blanks and the value text, or
@@ -122,7 +123,7 @@ protected:
     // The window's own fields, value table, sample and rules, set by the window as it loads.
     results_run_fields run_fields;
     results_run_rules run_rules;
-    std::function<const QString&(int quantity, int sub)> table_text;
+    std::function<const shown_number&(int quantity, int sub)> table_value;
     std::function<void()> sample;
     std::function<bool()> sample_failed;  // may be empty
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -109,16 +110,22 @@ private slots:
     void grid_keeps_the_number_of_each_shown_text()
     {
         results_grid_model m;
-        const QString row0[6] = {QStringLiteral("1,50"), QStringLiteral("-2,25"), QString(),
-                                 QStringLiteral("abc"), QStringLiteral("1,000E-03"), QStringLiteral("0")};
+        const QString p2 = QStringLiteral("0.00");
+        const QString unit = QStringLiteral("0.00C");  // a text that reads as no number
+        const QString sci = QStringLiteral("0.000E+00");
+        const QString general;
+        const shown_number row0[6] = {{1.499, &p2}, {-2.254, &p2}, {}, {1.0, &unit}, {0.00099996, &sci},
+                                      {0.0, &general}};
         m.append_row(18707.5, true, row0);
         m.append_row(18707.6, false, nullptr);
         m.flush_rows();
         QCOMPARE(m.written_rows(), 2);
         QCOMPARE(m.rowCount(), 16);  // an emptied grid keeps its 16 rows
+        const QString texts[6] = {QStringLiteral("1,50"), QStringLiteral("-2,25"), QString(),
+                                  QStringLiteral("1,00C"), QStringLiteral("1,000E-03"), QStringLiteral("0")};
         const double expected[6] = {1.5, -2.25, NAN, NAN, 0.001, 0.0};
         for (int c = 1; c <= 6; ++c) {
-            QCOMPARE(m.text(0, c), row0[c - 1]);
+            QCOMPARE(m.text(0, c), texts[c - 1]);
             const double v = m.value(0, c);
             if (std::isnan(expected[c - 1])) {
                 QVERIFY(std::isnan(v));
@@ -137,6 +144,44 @@ private slots:
         m.flush_rows();
         QCOMPARE(m.rowCount(), 41);
         QCOMPARE(m.value(39, 2), -2.25);
+    }
+
+    void grid_texts_are_those_of_the_written_values()
+    {
+        // The grid keeps the number a text reads as and forms the text again when shown: for every
+        // pattern of the results windows, the text must be the one of the value written, halves and
+        // near-halves included; the number must be what that text reads as.
+        const QString patterns[5] = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0.000"),
+                                     QStringLiteral("0.000E+00"), QString()};
+        std::vector<double> values = {0.0, -0.0, -0.004, 0.005, 1.005, 2.675, -2.675, 1e-300, 123456.785,
+                                      0.12345, 99.995, -99.995, 1e13, 1e20};
+        std::mt19937_64 gen(20261213);
+        std::uniform_real_distribution<double> mant(-1000.0, 1000.0);
+        std::uniform_int_distribution<int> places(0, 4);
+        for (int i = 0; i < 2000; ++i) {
+            const double scale = std::pow(10.0, places(gen));
+            const double half = (std::floor(mant(gen) * scale) + 0.5) / scale / 10.0;
+            values.insert(values.end(), {mant(gen) * std::pow(10.0, places(gen) - 6), half,
+                                         std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
+        }
+        results_grid_model m;
+        for (const double v : values) {
+            shown_number row[6];
+            for (int c = 0; c < 5; ++c) {
+                row[c] = {v, &patterns[c]};
+            }
+            m.append_row(18707.5, false, row);
+        }
+        for (int r = 0; r < m.written_rows(); ++r) {
+            const double v = values[static_cast<size_t>(r)];
+            for (int c = 0; c < 5; ++c) {
+                const QString expected = format_number(v, patterns[c]);
+                QCOMPARE(m.text(r, c + 1), expected);
+                double read = NAN;
+                QVERIFY(parse_locale_number(expected, read));
+                QCOMPARE(m.value(r, c + 1), read);
+            }
+        }
     }
 
     void decimated_curve_has_the_pixels_of_every_segment()
