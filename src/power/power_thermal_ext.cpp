@@ -25,7 +25,7 @@ struct ext_node_consts {
     // Panel: T0 + k0 - e0 T0^4.
     double k0;  // [K] (absorbed Sun and Earth infrared, both faces, less the electrical output) dt / (m c)
     double e0;  // [1/K3] eps sigma, both faces, dt / (m c)
-    // Face i: (T_i fb_i + fa_i - fe_i T_i^4) + (fc_i T8 + fr_i T8^4).
+    // Face i: ((T_i fb_i + fa_i - fe_i T_i^4) + fc_i T8) + fr_i T8^4.
     face_pair fa[3];  // [K] absorbed Sun and Earth infrared dt / (m c)
     face_pair fb[3];  // [-] 1 - cond dt / (m c)
     face_pair fc[3];  // [-] cond dt / (m c)
@@ -72,23 +72,25 @@ void run_ext_sub_steps(const ext_node_consts& c, ext_node_temps& t, int32_t dt)
         const double t0 = t.t0;
         const double t8 = t.t8;
         const double t8_4 = th_pow4(t8);
+        face_pair ti_4[3];
         face_pair cond_sum = {0.0, 0.0};  // [K] sum of hc_i T_i
-        face_pair rad_sum = {0.0, 0.0};   // [K] sum of hr_i T_i^4
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const face_pair ti = t.tf[k];
             const face_pair ti_2 = ti * ti;
-            const face_pair ti_4 = ti_2 * ti_2;
-            const face_pair own = (ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4;
-            const face_pair next = own + (c.fc[k] * t8 + c.fr[k] * t8_4);
+            ti_4[k] = ti_2 * ti_2;
+            // The terms in T8 last, its fourth power the very last: the face waits on T8 the least.
+            const face_pair own = ((ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4[k]) + c.fc[k] * t8;
+            const face_pair next = own + c.fr[k] * t8_4;
             if constexpr (hold_non_finite) {
                 t.tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
             } else {
                 t.tf[k] = next;
             }
             cond_sum += c.hc[k] * ti;
-            rad_sum += c.hr[k] * ti_4;
         }
+        // [K] sum of hr_i T_i^4, as a sum of three without a first addition to zero.
+        const face_pair rad_sum = (c.hr[0] * ti_4[0] + c.hr[1] * ti_4[1]) + c.hr[2] * ti_4[2];
         const double inside = ((t8 * c.gb + c.gk) - c.gr * t8_4) + (cond_sum[0] + cond_sum[1]);
         t.t8 = held(inside + (rad_sum[0] + rad_sum[1]), t8);
         t.t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
