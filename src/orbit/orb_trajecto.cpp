@@ -7,7 +7,9 @@
 #include "orbit/orb_records.h"
 #include "power/power_records.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -200,6 +202,35 @@ double solve_kepler(const double& m, const double& e)
     return ecc_anom;
 }
 
+namespace {
+
+struct perifocal_axes {
+    uint64_t key[3] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};  // NaN bits: nothing kept yet
+    double p[3] = {};
+    double q[3] = {};
+
+    void update(double raan, double argp, double i)
+    {
+        const uint64_t k[3] = {std::bit_cast<uint64_t>(raan), std::bit_cast<uint64_t>(argp),
+                               std::bit_cast<uint64_t>(i)};
+        if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2]) return;
+        const double co = std::cos(raan), so = std::sin(raan);
+        const double cw = std::cos(argp), sw = std::sin(argp);
+        const double ci = std::cos(i), si = std::sin(i);
+        p[0] = cw * co - sw * so * ci;
+        p[1] = cw * so + sw * co * ci;
+        p[2] = sw * si;
+        q[0] = -sw * co - cw * so * ci;
+        q[1] = -sw * so + cw * co * ci;
+        q[2] = cw * si;
+        key[0] = k[0];
+        key[1] = k[1];
+        key[2] = k[2];
+    }
+};
+
+}  // namespace
+
 void conv_orb_elements_to_posvel(const double& a, const double& e, const double& i, const double& argp,
                                  const double& raan, double& m)
 {
@@ -224,11 +255,12 @@ void conv_orb_elements_to_posvel(const double& a, const double& e, const double&
     }
     if (!converged) ecc_anom = kepler_by_bisection(m, e);
 
-    const double co = std::cos(raan), so = std::sin(raan);
-    const double cw = std::cos(argp), sw = std::sin(argp);
-    const double ci = std::cos(i), si = std::sin(i);
-    const double p[3] = {cw * co - sw * so * ci, cw * so + sw * co * ci, sw * si};
-    const double q[3] = {-sw * co - cw * so * ci, -sw * so + cw * co * ci, cw * si};
+    // The axes P and Q move only when the node, inclination or perigee do (never within a run): kept
+    // for the last three angles, told apart by their bits.
+    thread_local perifocal_axes axes;
+    const double* p = axes.p;
+    const double* q = axes.q;
+    axes.update(raan, argp, i);
 
     const double ce = std::cos(ecc_anom), se = std::sin(ecc_anom);
     const double root = std::sqrt(1 - e * e);

@@ -26,11 +26,18 @@ double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 // Horizontal part sqrt(1 - z^2) of a unit vector, 0 when |z| >= 1.
 double horizontal_part(double z) { return std::fabs(z) < 1.0 ? std::sqrt(1.0 - z * z) : 0.0; }
 
-// Unit vector of a body-frame direction given by its z, horizontal part h and azimuth az.
-void direction_vector(double z, double h, double az, double u[3])
+// Unit vector of a body-frame direction given by its z, horizontal part h and azimuth az. The Sun and
+// the nadir each keep the sine and cosine of their last azimuth: a step asks for each direction again
+// (flux terms, then the incidences of the shown results).
+enum class body_direction { sun, nadir };
+
+void direction_vector(body_direction which, double z, double h, double az, double u[3])
 {
-    u[0] = h * std::cos(az);
-    u[1] = h * std::sin(az);
+    thread_local sincos_memo memo_az[2];
+    double s, c;
+    memo_az[which == body_direction::sun ? 0 : 1].get(az, s, c);
+    u[0] = h * c;
+    u[1] = h * s;
     u[2] = z;
 }
 
@@ -82,8 +89,8 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec&
                                    float incidence_max_deg)
 {
     pow_flux_terms v{};
-    direction_vector(env.env_sun_z, env.env_sun_h, env.env_sun_az, v.sun_dir);
-    direction_vector(env.env_earth_z, env.env_earth_h, env.env_earth_az, v.nadir_dir);
+    direction_vector(body_direction::sun, env.env_sun_z, env.env_sun_h, env.env_sun_az, v.sun_dir);
+    direction_vector(body_direction::nadir, env.env_earth_z, env.env_earth_h, env.env_earth_az, v.nadir_dir);
     const double r = mat_norm(orb_pos);
     const double rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
     v.earth_ang_radius = rho;
@@ -181,12 +188,12 @@ void update_pow_environment(double t)
 namespace {
 
 // Angle between the normal (theta, phi) and the direction of z, horizontal part h and azimuth az.
-double incidence_angle(double theta, double phi, double z, double h, double az)
+double incidence_angle(double theta, double phi, body_direction which, double z, double h, double az)
 {
     double n[3];
     double u[3];
     compute_surface_normal(theta, phi, n);
-    direction_vector(z, h, az, u);
+    direction_vector(which, z, h, az, u);
     return math_arccos_var(dot(n, u));
 }
 
@@ -195,13 +202,13 @@ double incidence_angle(double theta, double phi, double z, double h, double az)
 double compute_sun_incidence_angle(double theta, double phi)
 {
     const env_state_rec& e = g_env_state;
-    return incidence_angle(theta, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
+    return incidence_angle(theta, phi, body_direction::sun, e.env_sun_z, e.env_sun_h, e.env_sun_az);
 }
 
 double compute_earth_incidence_angle(double theta, double phi)
 {
     const env_state_rec& e = g_env_state;
-    return incidence_angle(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
+    return incidence_angle(theta, phi, body_direction::nadir, e.env_earth_z, e.env_earth_h, e.env_earth_az);
 }
 
 namespace {

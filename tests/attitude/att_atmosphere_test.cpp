@@ -57,7 +57,9 @@ TEST(AtmSolarFlux, ShippedRecordsByMonth)
     for (const Case& c : cases) {
         double flux = 0.0;
         EXPECT_EQ(read_atm_solar_flux(kShipped + "/flux_solaire.txt", c.year, c.month, flux), c.found) << c.year;
-        if (c.found) EXPECT_NEAR(flux, c.flux, 1e-12) << c.year << " " << c.month;
+        if (c.found) {
+            EXPECT_NEAR(flux, c.flux, 1e-12) << c.year << " " << c.month;
+        }
     }
 }
 
