@@ -243,9 +243,10 @@ bool read_atm_solar_flux(const QString& path, int year, int month, double& flux)
 
 double compute_atm_solar_flux(const double& jj)
 {
-    date_rec d;
-    conv_jj_to_date(jj, d);
-    if (d.year < flux_first_year || d.year > flux_last_year || d.month < 1 || d.month > 12) {
+    int16_t year = 0;
+    int16_t month = 0;
+    conv_jj_to_year_month(jj, year, month);
+    if (year < flux_first_year || year > flux_last_year || month < 1 || month > 12) {
         return compute_atm_solar_flux_sine(jj);
     }
     const atm_flux_table* t = flux_cache().get(app_base_path, atm_solar_flux_file);
@@ -253,7 +254,7 @@ double compute_atm_solar_flux(const double& jj)
         note_data_fault(atm_solar_flux_file);
         return compute_atm_solar_flux_sine(jj);
     }
-    return (*t)[static_cast<size_t>((d.year - flux_first_year) * 12 + d.month - 1)];
+    return (*t)[static_cast<size_t>((year - flux_first_year) * 12 + month - 1)];
 }
 
 double compute_atm_exo_temperature_kernel(const double& flux, const double& lat, const double& decl,

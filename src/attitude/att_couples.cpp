@@ -263,7 +263,7 @@ void compute_att_aero_torque_body(const double v_body[3], const double& rho, con
     double area[6], u[3], c[6];
     face_areas(dims, area);
     mat_scale_vector(1.0 / v, v_body, u);
-    mat_times_vector(normal, u, c, 6, 3);
+    mat_times_vector3<6>(normal, u, c);
     for (int i = 0; i < 6; ++i) {
         if (c[i] > 0) {
             double lever[3], f[3];
@@ -297,7 +297,7 @@ void compute_att_gravity_torque_body(const double u_body[3], const double& r, co
     for (int a = 0; a < 3; ++a) {
         for (int b = 0; b < 3; ++b) j[a][b] = (a == b) ? inertia[a][b] : -inertia[a][b];
     }
-    mat_times_vector(j, u_body, ju, 3, 3);
+    mat_times_vector3<3>(j, u_body, ju);
     double t[3];
     mat_cross(u_body, ju, t);
     mat_scale_vector(three_mu_earth / (r * r * r), t, torque);
@@ -312,7 +312,7 @@ void compute_att_solar_torque_body(const double s_body[3], const double dims[3],
     torque[0] = torque[1] = torque[2] = 0.0;
     double area[6], c[6];
     face_areas(dims, area);
-    mat_times_vector(normal, s_body, c, 6, 3);
+    mat_times_vector3<6>(normal, s_body, c);
     for (int i = 0; i < 6; ++i) {
         if (!(c[i] > 0)) continue;
         double fn[3], fs[3], f[3];

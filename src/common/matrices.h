@@ -25,6 +25,14 @@ inline void mat_cross(const double a[3], const double b[3], double c[3])
 // r = m v for a matrix of n rows and k columns (k <= 3; n may exceed 3, e.g. double m[6][3]);
 // n and k are rounded half to even. r(0..n-1) is cleared first, so r must not be v.
 void mat_times_vector(const double m[][3], const double v[], double r[], const double& n, const double& k);
+// r = m v for a matrix of Rows rows and 3 columns, summed in the same order as mat_times_vector.
+template <int Rows>
+inline void mat_times_vector3(const double m[][3], const double v[3], double r[Rows])
+{
+    for (int i = 0; i < Rows; ++i) {
+        r[i] = m[i][2] * v[2] + (m[i][1] * v[1] + (m[i][0] * v[0] + 0.0));
+    }
+}
 // b = s a.
 inline void mat_scale_vector(const double& s, const double a[3], double b[3])
 {

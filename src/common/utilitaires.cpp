@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -108,6 +109,19 @@ void conv_jj_to_date(const double& jj, date_rec& rec)
     }
     rec.month = static_cast<int16_t>(month);
     rec.day = static_cast<int16_t>(day);
+}
+
+void conv_jj_to_year_month(const double& jj, int16_t& year, int16_t& month)
+{
+    thread_local double kept_day = std::numeric_limits<double>::quiet_NaN();
+    thread_local date_rec kept;
+    const double whole = std::floor(jj);
+    if (!(whole == kept_day)) {
+        conv_jj_to_date(jj, kept);
+        kept_day = whole;
+    }
+    year = kept.year;
+    month = kept.month;
 }
 
 QString conv_jj_to_str(const double& jj)

@@ -117,11 +117,23 @@ double compute_orb_sidereal_angle(const double& t)
     return th;
 }
 
+namespace {
+
+// Sine and cosine of the sidereal angle at t, shared by the two rotations: the torques at a date turn
+// the satellite to Earth axes and the magnetic field back, at the same angle.
+void sidereal_sincos(double t, double& s, double& c)
+{
+    thread_local sincos_memo memo;
+    memo.get(compute_orb_sidereal_angle(t), s, c);
+}
+
+}  // namespace
+
 void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y, const double& z,
                                double& xe, double& ye, double& ze)
 {
-    const double th = compute_orb_sidereal_angle(t);
-    const double c = std::cos(th), s = std::sin(th);
+    double s, c;
+    sidereal_sincos(t, s, c);
     const double rx = c * x + s * y;
     const double ry = -s * x + c * y;
     const double rz = z;
@@ -133,8 +145,8 @@ void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y
 void rotate_orb_to_inertial(const double& t, const double& x, const double& y, const double& z,
                             double& xi, double& yi, double& zi)
 {
-    const double th = compute_orb_sidereal_angle(t);
-    const double c = std::cos(th), s = std::sin(th);
+    double s, c;
+    sidereal_sincos(t, s, c);
     const double rx = c * x - s * y;
     const double ry = s * x + c * y;
     const double rz = z;

@@ -166,9 +166,10 @@ void update_pow_environment(double t)
         b[k] = b[k] / d;
 
     env.env_solar_flux = static_cast<float>(finite_or_zero(compute_solar_flux_at_distance(d)));
-    date_rec rec;
-    conv_jj_to_date(t, rec);
-    const int month = (rec.month >= 1 && rec.month <= 12) ? rec.month : 1;
+    int16_t year = 0;
+    int16_t month_of_t = 0;
+    conv_jj_to_year_month(t, year, month_of_t);
+    const int month = (month_of_t >= 1 && month_of_t <= 12) ? month_of_t : 1;
     env.env_albedo_current = g_env.env_albedo_month[month - 1];
     env.env_ir_current = g_env.env_ir_month[month - 1];
     env.env_albedo_flux =

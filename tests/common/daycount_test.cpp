@@ -128,6 +128,34 @@ TEST(DayCount, AgreesWithCivilCalendarAndRoundTrips)
     }
 }
 
+TEST(DayCount, YearAndMonthFollowTheDayAskedFor)
+{
+    // Counts from the civil calendar, asked for out of order so that the kept day changes: the last
+    // instant of a month, the first of the next, a day asked for again, one not a number.
+    struct Case { double jj; int year, month; };
+    const double jan2008 = civil_count(2008, 1, 1);
+    const double mar2000 = civil_count(2000, 3, 1);
+    const Case cases[] = {
+        {jan2008 - 1e-9, 2007, 12}, {jan2008, 2008, 1},         {jan2008 - 0.5, 2007, 12},
+        {jan2008 + 0.999, 2008, 1}, {mar2000 - 0.25, 2000, 2},  {mar2000 + 0.25, 2000, 3},
+        {mar2000 - 0.75, 2000, 2},  {-18263.0, 1900, 1},        {jan2008, 2008, 1},
+    };
+    for (const Case& c : cases) {
+        int16_t year = 0;
+        int16_t month = 0;
+        conv_jj_to_year_month(c.jj, year, month);
+        EXPECT_EQ(year, c.year) << c.jj;
+        EXPECT_EQ(month, c.month) << c.jj;
+    }
+    int16_t year = 0;
+    int16_t month = 0;
+    conv_jj_to_year_month(std::numeric_limits<double>::quiet_NaN(), year, month);
+    date_rec rec;
+    conv_jj_to_date(std::numeric_limits<double>::quiet_NaN(), rec);
+    EXPECT_EQ(year, rec.year);
+    EXPECT_EQ(month, rec.month);
+}
+
 TEST(DayCount, TimeOfDayIsTruncated)
 {
     // 06:30:00 is 0.2708333... day: beside 18707 the double holds a hair less (23399.99999989 s).
