@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -81,7 +82,14 @@ void BM_batch_year_60s(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["bytes_per_row"] = rows > 0 ? double(bytes) / rows : 0.0;
 }
-BENCHMARK(BM_batch_year_60s)->Unit(benchmark::kSecond)->Iterations(1);
+// Five runs, reported by their median and their fastest: one run on a shared machine can take half as
+// long again as the next.
+BENCHMARK(BM_batch_year_60s)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 // The catalogue's share of a step: sampling the value texts of one power state.
 void BM_fill_pow_exp_values(benchmark::State& state)

@@ -2,6 +2,7 @@
 // external-panel configuration against a bare loop of the orbit update over the same dates.
 
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 #include "orbit/orb_trajecto.h"
 #include "power/power.h"
 #include "power/power_records.h"
@@ -36,6 +37,7 @@ void BM_run_pow_step(benchmark::State& state)
 {
     set_configuration(static_cast<int>(state.range(0)));
     const double step_days = g_sim_control.sim_step / 86400.0;
+    clean_vector_state();
     for (auto _ : state) {
         run_pow_step();
         g_sim_control.sim_date_current += step_days;
@@ -57,6 +59,7 @@ void BM_year_external_60s(benchmark::State& state)
         set_configuration(0);
         g_sim_control.sim_step = 60;
         const double start = g_sim_control.sim_date_start;
+        clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
         const auto o0 = clock::now();
         for (int32_t k = 0; k < year_steps; ++k) {
             update_orb_sat_sun_eclipse(start + k * 60.0 / 86400.0);

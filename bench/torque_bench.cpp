@@ -6,6 +6,7 @@
 #include "attitude/att_records.h"
 #include "attitude/att_torques_now.h"
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 #include "orbit/orb_records.h"
 #include "shell/model_defaults.h"
 
@@ -33,6 +34,7 @@ void BM_eval_att_torques_now(benchmark::State& state)
 {
     set_torque_defaults();
     g_sim_control.sim_date_current = first_date;
+    clean_vector_state();
     for (auto _ : state) {
         eval_att_torques_now();
         benchmark::DoNotOptimize(g_att_torque.ctot[0]);
@@ -63,6 +65,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
         std::copy_n(g_orb_state.orb_pos, 3, points[k].pos.begin());
         std::copy_n(g_orb_state.orb_ground_point, 3, points[k].ground.begin());
     }
+    clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
     std::vector<double> ratios;
     double eval_best = 0.0;
     double mag_best = 0.0;

@@ -179,15 +179,6 @@ att_body_frame prepare_att_body_frame()
     return f;
 }
 
-void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z, double& xb,
-                          double& yb, double& zb)
-{
-    double px, py, pz, l1, l2, l3;
-    apply_orb_inertial_to_plane(f.plane, x, y, z, px, py, pz);
-    apply_orb_plane_to_local(f.local, px, py, pz, l1, l2, l3);
-    apply_att_to_body(f.body, l1, l2, l3, xb, yb, zb);
-}
-
 void compute_att_magnetic_torque(const double& jj, double torque[3])
 {
     compute_att_magnetic_torque(jj, prepare_att_body_frame(), torque);

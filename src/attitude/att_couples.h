@@ -12,8 +12,14 @@ struct att_body_frame {
 };
 att_body_frame prepare_att_body_frame();
 // Inertial components (x, y, z) -> body components.
-void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z, double& xb,
-                          double& yb, double& zb);
+inline void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z,
+                                 double& xb, double& yb, double& zb)
+{
+    double px, py, pz, l1, l2, l3;
+    apply_orb_inertial_to_plane(f.plane, x, y, z, px, py, pz);
+    apply_orb_plane_to_local(f.local, px, py, pz, l1, l2, l3);
+    apply_att_to_body(f.body, l1, l2, l3, xb, yb, zb);
+}
 
 // Gauss coefficients of the geomagnetic field model at date jj [nT], index k = n (n + 1) / 2 + m for
 // degree n = 1..6 and order m = 0..n (index 0 unused, 0): value + rate * t, t = jj / 365 - 45 years.

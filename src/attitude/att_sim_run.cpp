@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/message.h"
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
 
@@ -175,6 +176,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     const double dt = run.time_step * 86400;
     clear_atm_data_fault();
     while (j_courant <= run.end_time) {
+        clean_vector_state();  // the progress bar repaints between steps
         update_orb_sat_sun_eclipse(j_courant);
         double* gp = g_orb_state.orb_ground_point;
         compute_orb_ground_point(j_courant, g_orb_state.orb_pos[0], g_orb_state.orb_pos[1],

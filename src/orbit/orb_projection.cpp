@@ -401,34 +401,10 @@ orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, cons
     return r;
 }
 
-void apply_orb_inertial_to_plane(const orb_inertial_to_plane_rot& r, const double& x, const double& y,
-                                 const double& z, double& xo, double& yo, double& zo)
-{
-    const double co = r.co, so = r.so, ci = r.ci, si = r.si;
-    const double r1 = co * x + so * y;
-    const double r2 = -ci * so * x + ci * co * y + si * z;
-    const double r3 = si * so * x - si * co * y + ci * z;
-    xo = r1;
-    yo = r2;
-    zo = r3;
-}
-
 orb_plane_to_local_rot prepare_orb_plane_to_local(const double& x, const double& y)
 {
     const double u = in_plane_angle(x, y);
     return {std::cos(u), std::sin(u)};
-}
-
-void apply_orb_plane_to_local(const orb_plane_to_local_rot& r, const double& a, const double& b, const double& c,
-                              double& o1, double& o2, double& o3)
-{
-    const double cu = r.cu, su = r.su;
-    const double r1 = -su * a + cu * b;
-    const double r2 = c;
-    const double r3 = cu * a + su * b;
-    o1 = r1;
-    o2 = r2;
-    o3 = r3;
 }
 
 att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const double& a2)
@@ -438,13 +414,3 @@ att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const do
     return r;
 }
 
-void apply_att_to_body(const att_to_body_rot& r, const double& x, const double& y, const double& z, double& xb,
-                       double& yb, double& zb)
-{
-    const double v[3] = {x, y, z};
-    double o[3];
-    for (int i = 0; i < 3; ++i) o[i] = r.m[i][0] * v[0] + r.m[i][1] * v[1] + r.m[i][2] * v[2];
-    xb = o[0];
-    yb = o[1];
-    zb = o[2];
-}

@@ -86,8 +86,17 @@ struct orb_inertial_to_plane_rot {
 };
 orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, const double& incl);
 // rotate_orb_inertial_to_plane_vec with prepared factors.
-void apply_orb_inertial_to_plane(const orb_inertial_to_plane_rot& r, const double& x, const double& y,
-                                 const double& z, double& xo, double& yo, double& zo);
+inline void apply_orb_inertial_to_plane(const orb_inertial_to_plane_rot& r, const double& x, const double& y,
+                                        const double& z, double& xo, double& yo, double& zo)
+{
+    const double co = r.co, so = r.so, ci = r.ci, si = r.si;
+    const double r1 = co * x + so * y;
+    const double r2 = -ci * so * x + ci * co * y + si * z;
+    const double r3 = si * so * x - si * co * y + ci * z;
+    xo = r1;
+    yo = r2;
+    zo = r3;
+}
 
 // Factors of rotate_orb_plane_to_local_vec at the satellite position (x, y) in plane axes.
 struct orb_plane_to_local_rot {
@@ -95,8 +104,17 @@ struct orb_plane_to_local_rot {
 };
 orb_plane_to_local_rot prepare_orb_plane_to_local(const double& x, const double& y);
 // rotate_orb_plane_to_local_vec with prepared factors.
-void apply_orb_plane_to_local(const orb_plane_to_local_rot& r, const double& a, const double& b, const double& c,
-                              double& o1, double& o2, double& o3);
+inline void apply_orb_plane_to_local(const orb_plane_to_local_rot& r, const double& a, const double& b,
+                                     const double& c, double& o1, double& o2, double& o3)
+{
+    const double cu = r.cu, su = r.su;
+    const double r1 = -su * a + cu * b;
+    const double r2 = c;
+    const double r3 = cu * a + su * b;
+    o1 = r1;
+    o2 = r2;
+    o3 = r3;
+}
 
 // Matrix of rotate_att_to_body for a0 yaw, a1 pitch, a2 roll [deg].
 struct att_to_body_rot {
@@ -104,5 +122,13 @@ struct att_to_body_rot {
 };
 att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const double& a2);
 // rotate_att_to_body with a prepared matrix.
-void apply_att_to_body(const att_to_body_rot& r, const double& x, const double& y, const double& z, double& xb,
-                       double& yb, double& zb);
+inline void apply_att_to_body(const att_to_body_rot& r, const double& x, const double& y, const double& z,
+                              double& xb, double& yb, double& zb)
+{
+    const double v[3] = {x, y, z};
+    double o[3];
+    for (int i = 0; i < 3; ++i) o[i] = r.m[i][0] * v[0] + r.m[i][1] * v[1] + r.m[i][2] * v[2];
+    xb = o[0];
+    yb = o[1];
+    zb = o[2];
+}

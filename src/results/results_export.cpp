@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 
 #include <QAbstractItemModel>
 #include <QLocale>
@@ -9,34 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
-namespace {
-
-// The event loop's pass and the drawing of the window run library code that may leave the upper
-// halves of the AVX registers in use; the model's SSE2 code then pays a state-transition penalty on
-// every instruction and runs at about half its speed. Each step therefore starts from a clean state.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx"))) void clear_upper_avx_state()
-{
-    _mm256_zeroupper();
-}
-
-void clean_vector_state()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) {
-        clear_upper_avx_state();
-    }
-}
-#else
-void clean_vector_state() {}
-#endif
-
-}  // namespace
 
 int32_t run_results_loop(const results_loop_hooks& hooks)
 {
