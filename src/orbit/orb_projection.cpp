@@ -281,14 +281,7 @@ void compute_att_euler_rates_2(const double w[3], double s[6])
 void rotate_orb_plane_to_local_vec(const double& x, const double& y, const double& z, const double& a,
                                    const double& b, const double& c, double& o1, double& o2, double& o3)
 {
-    const double u = in_plane_angle(x, y);
-    const double cu = std::cos(u), su = std::sin(u);
-    const double r1 = -su * a + cu * b;
-    const double r2 = c;
-    const double r3 = cu * a + su * b;
-    o1 = r1;
-    o2 = r2;
-    o3 = r3;
+    apply_orb_plane_to_local(prepare_orb_plane_to_local(x, y), a, b, c, o1, o2, o3);
 }
 
 void rotate_orb_local_to_plane_vec(const double& x, const double& y, const double& z, const double& a,
@@ -333,15 +326,7 @@ void rotate_att_from_body(const double& a0, const double& a1, const double& a2, 
 void rotate_orb_inertial_to_plane_vec(const double& raan, const double& incl, const double& x,
                                       const double& y, const double& z, double& xo, double& yo, double& zo)
 {
-    const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
-    const double i = incl * deg_to_rad;
-    const double co = std::cos(o), so = std::sin(o), ci = std::cos(i), si = std::sin(i);
-    const double r1 = co * x + so * y;
-    const double r2 = -ci * so * x + ci * co * y + si * z;
-    const double r3 = si * so * x - si * co * y + ci * z;
-    xo = r1;
-    yo = r2;
-    zo = r3;
+    apply_orb_inertial_to_plane(prepare_orb_inertial_to_plane(raan, incl), x, y, z, xo, yo, zo);
 }
 
 void rotate_orb_plane_to_inertial_vec(const double& raan, const double& incl, const double& xo,
