@@ -10,6 +10,7 @@
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_torques_now.h"
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 #include "power/power.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
@@ -75,14 +76,15 @@ void set_span(double days)
     g_sim_control.sim_date_end = g_sim_control.sim_date_start + days;
 }
 
-// Times "Calculer" and then a redraw of the chart of the window built by `make`.
-// [s] the model alone over the rows of the span: `step` at each row's date.
+// [s] the model alone over the rows of the span: `step` at each row's date, from a clean vector state
+// as the results loop gives each step (the window code run before leaves it dirty).
 double model_alone(double days, const std::function<void()>& init, const std::function<void()>& step)
 {
     set_span(days);
     init();
     sim_control_rec& clk = g_sim_control;
     const double start = clk.sim_date_start;
+    clean_vector_state();
     const auto t0 = std::chrono::steady_clock::now();
     for (int64_t k = 0; start + k * 60 / 86400.0 <= clk.sim_date_end + 0.1 / 86400.0; ++k) {
         clk.sim_date_current = start + static_cast<double>(k * 60) / 86400.0;
