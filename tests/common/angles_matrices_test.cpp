@@ -170,10 +170,23 @@ TEST(Matrices, MultiplyAndTimesVector)
     const double w[3] = {1, 2, 3};
     double r6[6];
     mat_times_vector(m6, w, r6, 6, 3);
+    double fixed6[6];
+    mat_times_vector3<6>(m6, w, fixed6);
     const double e6[6] = {1, 2, 3, 6, 2, -3};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(r6[i], e6[i]) << i;
+        EXPECT_EQ(fixed6[i], e6[i]) << i;
     }
+    // The fixed-size form sums in the same order: (1 + 1e16) - 1e16 is 0 (1e16 + 1 rounds to 1e16),
+    // 1 + (1e16 - 1e16) would be 1.
+    const double big[1][3] = {{1, 1e16, -1e16}};
+    const double ones[3] = {1, 1, 1};
+    double generic = 5;
+    double fixed = 5;
+    mat_times_vector(big, ones, &generic, 1, 3);
+    mat_times_vector3<1>(big, ones, &fixed);
+    EXPECT_EQ(generic, 0.0);
+    EXPECT_EQ(fixed, 0.0);
 }
 
 TEST(Matrices, SolveLu)
