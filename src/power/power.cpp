@@ -98,7 +98,7 @@ void run_pow_step()
 
     update_pow_environment(t);
     // The flux terms of this position and cell record, formed once for every surface of the step.
-    const pow_flux_terms terms = make_pow_flux_terms(g_orb_state.orb_pos, g_env_state, g_cel.cel_incidence_div,
+    const pow_flux_terms terms = make_pow_flux_terms(g_orb_state.orb_pos, g_cel.cel_incidence_div,
                                                      g_cel.cel_incidence_max);
     if (geo.pan_external != 0) {
         compute_pan_optimal_angle(terms);

@@ -69,6 +69,11 @@ float compute_cel_nominal_efficiency(bool eol)
     return static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / solar_constant / c.cel_surface);
 }
 
+void derive_cel_eff()
+{
+    g_cel.cel_eff = compute_cel_nominal_efficiency(cel_eol != 0);
+}
+
 double compute_cel_efficiency(double T)
 {
     // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature; efficiency =

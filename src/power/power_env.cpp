@@ -26,31 +26,39 @@ double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 // Horizontal part sqrt(1 - z^2) of a unit vector, 0 when |z| >= 1.
 double horizontal_part(double z) { return std::fabs(z) < 1.0 ? std::sqrt(1.0 - z * z) : 0.0; }
 
-// Unit vector of a body-frame direction given by its z, horizontal part h and azimuth az. The Sun and
-// the nadir each keep the sine and cosine of their last azimuth: a step asks for each direction again
-// (flux terms, then the incidences of the shown results).
-enum class body_direction { sun, nadir };
-
-void direction_vector(body_direction which, double z, double h, double az, double u[3])
+// Cosine of the angle between the normal of elevation theta and azimuth phi (rad) and the body-frame
+// direction of z component z, horizontal part h and azimuth az: sin theta z + h cos theta cos(az - phi).
+// Written in the angles, not as a dot product of unit vectors, so that a surface exactly edge-on to
+// a direction falls on the side of 90 degrees that the angles give (a face of azimuth pi, with the
+// 15-digit pi, is not exactly opposite to +X).
+inline double incidence_cosine(const surface_elevation& el, double z, double h, double cos_az_phi)
 {
-    thread_local sincos_memo memo_az[2];
-    double s, c;
-    memo_az[which == body_direction::sun ? 0 : 1].get(az, s, c);
-    u[0] = h * c;
-    u[1] = h * s;
-    u[2] = z;
+    return el.sin_theta * z + h * el.cos_theta * cos_az_phi;
 }
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Direct solar flux by the cosine law, c the cosine of the Sun incidence (the normal's component along
-// the Sun direction); 0 in eclipse or with the Sun behind the surface.
-double sun_cos_flux_from_cos(double c)
+inline double sun_incidence_cosine(const surface_elevation& el, const surface_azimuth& az)
 {
     const env_state_rec& e = g_env_state;
-    if (e.env_eclipse != 0 || c <= 0.0)
+    return incidence_cosine(el, e.env_sun_z, e.env_sun_h, az.sun_cos);
+}
+
+inline double earth_incidence_cosine(const surface_elevation& el, const surface_azimuth& az)
+{
+    const env_state_rec& e = g_env_state;
+    return incidence_cosine(el, e.env_earth_z, e.env_earth_h, az.earth_cos);
+}
+
+// Direct solar flux by the cosine law on a surface of Sun incidence cosine x: the cosine of the
+// incidence angle, 0 in eclipse or with the Sun at or behind the surface's plane. Below -1e-14 the
+// angle is past 90 degrees by more than the 15-digit pi/2 falls short of it (1.6e-15): no flux,
+// without forming the angle.
+double sun_cos_flux(double x)
+{
+    const env_state_rec& e = g_env_state;
+    if (e.env_eclipse != 0 || x < -1e-14)
         return 0.0;
-    return e.env_solar_flux * c;
+    const double c = std::cos(math_arccos_var(x));
+    return c <= 0.0 ? 0.0 : e.env_solar_flux * c;
 }
 
 // Parabola of the cell response through the cosine at the divergence incidence with its slope, 0 at
@@ -59,9 +67,8 @@ void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float inc
 {
     v.resp_i_div = incidence_div_deg * deg_to_rad;
     v.resp_i_max = incidence_max_deg * deg_to_rad;
-    thread_local sincos_memo memo_div;
-    double s, k;
-    memo_div.get(v.resp_i_div, s, k);
+    const double s = std::sin(v.resp_i_div);
+    const double k = std::cos(v.resp_i_div);
     const double w = v.resp_i_max - v.resp_i_div;
     v.resp_parabola = w > 0.0;
     if (v.resp_parabola) {
@@ -73,24 +80,9 @@ void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float inc
 
 }  // namespace
 
-void compute_surface_normal(double theta, double phi, double n[3])
-{
-    // A step asks for the same normals several times (the panels at their angle).
-    thread_local sincos_memo memo_theta, memo_phi;
-    double st, ct, sp, cp;
-    memo_theta.get(theta, st, ct);
-    memo_phi.get(phi, sp, cp);
-    n[0] = ct * cp;
-    n[1] = ct * sp;
-    n[2] = st;
-}
-
-pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec& env, float incidence_div_deg,
-                                   float incidence_max_deg)
+pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg)
 {
     pow_flux_terms v{};
-    direction_vector(body_direction::sun, env.env_sun_z, env.env_sun_h, env.env_sun_az, v.sun_dir);
-    direction_vector(body_direction::nadir, env.env_earth_z, env.env_earth_h, env.env_earth_az, v.nadir_dir);
     const double r = mat_norm(orb_pos);
     const double rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
     v.earth_ang_radius = rho;
@@ -106,7 +98,7 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec&
 
 pow_flux_terms current_pow_flux_terms()
 {
-    return make_pow_flux_terms(g_orb_state.orb_pos, g_env_state, g_cel.cel_incidence_div, g_cel.cel_incidence_max);
+    return make_pow_flux_terms(g_orb_state.orb_pos, g_cel.cel_incidence_div, g_cel.cel_incidence_max);
 }
 
 void update_pow_environment(double t)
@@ -186,30 +178,25 @@ void update_pow_environment(double t)
     env.env_earth_h = horizontal_part(env.env_earth_z);
 }
 
-namespace {
-
-// Angle between the normal (theta, phi) and the direction of z, horizontal part h and azimuth az.
-double incidence_angle(double theta, double phi, body_direction which, double z, double h, double az)
+surface_elevation make_surface_elevation(double theta)
 {
-    double n[3];
-    double u[3];
-    compute_surface_normal(theta, phi, n);
-    direction_vector(which, z, h, az, u);
-    return math_arccos_var(dot(n, u));
+    return {std::sin(theta), std::cos(theta)};
 }
 
-}  // namespace
+surface_azimuth make_surface_azimuth(double phi)
+{
+    const env_state_rec& e = g_env_state;
+    return {std::cos(e.env_sun_az - phi), std::cos(e.env_earth_az - phi)};
+}
 
 double compute_sun_incidence_angle(double theta, double phi)
 {
-    const env_state_rec& e = g_env_state;
-    return incidence_angle(theta, phi, body_direction::sun, e.env_sun_z, e.env_sun_h, e.env_sun_az);
+    return math_arccos_var(sun_incidence_cosine(make_surface_elevation(theta), make_surface_azimuth(phi)));
 }
 
 double compute_earth_incidence_angle(double theta, double phi)
 {
-    const env_state_rec& e = g_env_state;
-    return incidence_angle(theta, phi, body_direction::nadir, e.env_earth_z, e.env_earth_h, e.env_earth_az);
+    return math_arccos_var(earth_incidence_cosine(make_surface_elevation(theta), make_surface_azimuth(phi)));
 }
 
 namespace {
@@ -260,15 +247,17 @@ double compute_cel_angular_response(double i)
 
 double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
 {
-    // d R / d theta = dR/di * di/dcos(i) * dcos(i)/dtheta, with dcos(i)/dtheta = G = (dn/dtheta) . u,
-    // n the normal and u the direction.
+    // d R / d theta = dR/di * di/dcos(i) * dcos(i)/dtheta, with
+    // dcos(i)/dtheta = G = cos theta z - h sin theta cos(az - phi).
+    const env_state_rec& e = g_env_state;
     const pow_flux_terms v = current_pow_flux_terms();
-    const double* u = sun ? v.sun_dir : v.nadir_dir;
-    double n[3];
-    compute_surface_normal(theta, phi, n);
-    const double i = math_arccos_var(dot(n, u));
-    const double dn[3] = {-std::sin(theta) * std::cos(phi), -std::sin(theta) * std::sin(phi), std::cos(theta)};
-    const double g = dot(dn, u);
+    const double z = sun ? e.env_sun_z : e.env_earth_z;
+    const double h = sun ? e.env_sun_h : e.env_earth_h;
+    const double az = sun ? e.env_sun_az : e.env_earth_az;
+    const surface_elevation el = make_surface_elevation(theta);
+    const double cos_az_phi = std::cos(az - phi);
+    const double i = math_arccos_var(incidence_cosine(el, z, h, cos_az_phi));
+    const double g = el.cos_theta * z - h * el.sin_theta * cos_az_phi;
     if (i <= v.resp_i_div)
         return g;
     if (v.resp_parabola && i < v.resp_i_max) {
@@ -278,33 +267,30 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
     return 0.0;
 }
 
-double compute_pan_flux_sun_albedo(const double normal[3], const pow_flux_terms& terms)
+double compute_pan_flux_sun_albedo(const surface_elevation& el, const surface_azimuth& az,
+                                   const pow_flux_terms& terms)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
     double solar = 0.0;
     if (e.env_eclipse == 0) {
-        const double rs = cell_response(math_arccos_var(dot(normal, terms.sun_dir)), terms);
+        const double rs = cell_response(math_arccos_var(sun_incidence_cosine(el, az)), terms);
         solar = rs <= 0.0 ? 0.0 : e.env_solar_flux * rs;
     }
-    const double re = cell_response(math_arccos_var(dot(normal, terms.nadir_dir)), terms);
+    const double re = cell_response(math_arccos_var(earth_incidence_cosine(el, az)), terms);
     const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
     return solar + albedo;
 }
 
 double compute_pan_flux_sun_albedo(double theta, double phi, const pow_flux_terms& terms)
 {
-    double n[3];
-    compute_surface_normal(theta, phi, n);
-    return compute_pan_flux_sun_albedo(n, terms);
+    return compute_pan_flux_sun_albedo(make_surface_elevation(theta), make_surface_azimuth(phi), terms);
 }
 
 double compute_pan_flux_sun_cos(double theta, double phi)
 {
     // Direct solar flux on the surface, cosine law.
-    double n[3];
-    compute_surface_normal(theta, phi, n);
-    return sun_cos_flux_from_cos(dot(n, current_pow_flux_terms().sun_dir));
+    return sun_cos_flux(sun_incidence_cosine(make_surface_elevation(theta), make_surface_azimuth(phi)));
 }
 
 double compute_pan_flux_albedo(double theta, double phi)
@@ -329,44 +315,22 @@ double compute_pan_flux_ir(double theta, double phi)
     return g_env_state.env_ir_flux * compute_earth_view_factor(a);
 }
 
-namespace {
-
-// Fluxes a coating absorbs on a surface whose normal makes the angle nadir_angle (rad) with the nadir
-// direction and has the cosine sun_cos with the Sun direction: albedo and Earth infrared through one
-// Earth view factor, direct Sun by the cosine law.
-void fluxes_absorbed_ir(double nadir_angle, double sun_cos, double& solar, double& ir, const pow_flux_terms& terms)
+void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_azimuth& az, double& solar,
+                                    double& ir, const pow_flux_terms& terms)
 {
+    // Albedo and Earth infrared through one Earth view factor of the angle from nadir (deg), the
+    // direct Sun by the cosine law.
+    const env_state_rec& e = g_env_state;
+    const double nadir_angle = math_arccos_var(earth_incidence_cosine(el, az));
     const double view = view_factor(terms, nadir_angle * 180.0 / pi);
-    solar = sun_cos_flux_from_cos(sun_cos) + g_env_state.env_albedo_flux * view;
-    ir = g_env_state.env_ir_flux * view;
-}
-
-}  // namespace
-
-void compute_pan_fluxes_absorbed_ir(const double normal[3], double& solar, double& ir, const pow_flux_terms& terms)
-{
-    fluxes_absorbed_ir(math_arccos_var(dot(normal, terms.nadir_dir)), dot(normal, terms.sun_dir), solar, ir, terms);
-}
-
-void compute_pan_fluxes_absorbed_ir_both_sides(const double normal[3], double solar[2], double ir[2],
-                                               const pow_flux_terms& terms)
-{
-    // The opposite normal has the opposite cosines (a negated dot product is exact) and the
-    // supplementary nadir angle.
-    const double nadir_cos = dot(normal, terms.nadir_dir);
-    const double sun_cos = dot(normal, terms.sun_dir);
-    double front = 0.0;
-    double back = 0.0;
-    math_arccos_var_pair(nadir_cos, front, back);
-    fluxes_absorbed_ir(front, sun_cos, solar[0], ir[0], terms);
-    fluxes_absorbed_ir(back, -sun_cos, solar[1], ir[1], terms);
+    const double albedo = e.env_albedo_flux * view;
+    solar = sun_cos_flux(sun_incidence_cosine(el, az)) + albedo;
+    ir = e.env_ir_flux * view;
 }
 
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir, const pow_flux_terms& terms)
 {
-    double n[3];
-    compute_surface_normal(theta, phi, n);
-    compute_pan_fluxes_absorbed_ir(n, solar, ir, terms);
+    compute_pan_fluxes_absorbed_ir(make_surface_elevation(theta), make_surface_azimuth(phi), solar, ir, terms);
 }
 
 void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],

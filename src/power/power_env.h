@@ -10,14 +10,11 @@
 
 #include "power/power_records.h"
 
-// Terms that every surface flux of one step shares, the one cache of the power step: the Earth
-// view-factor terms of the satellite position, the parabola of the cell angular response and the
-// Sun and nadir directions as unit vectors. run_pow_step forms them once after update_pow_environment
-// and hands them to each surface it evaluates (ten to forty a step). Per surface this saves an arc
-// sine, a sine and a logarithm (view factor), a sine and a cosine (parabola) and the two cosines of the
-// azimuth differences (an incidence cosine is then a dot product): without them the power step of the
-// year benchmark (bench/power_bench.cpp) costs about a third more. The functions below that take them
-// default to terms formed from the present records.
+// Terms that every surface flux of one step shares: the Earth view-factor terms of the satellite
+// position and the parabola of the cell angular response. run_pow_step forms them once after
+// update_pow_environment and hands them to each surface it evaluates (ten to forty a step), which
+// saves an arc sine, a sine and a logarithm (view factor) and a sine and a cosine (parabola) per
+// surface. The functions below that take them default to terms formed from the present records.
 struct pow_flux_terms {
     double earth_ang_radius;  // [rad] Earth angular radius rho seen from the satellite
     double view_scale;        // [-] view-factor scale K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho
@@ -26,25 +23,34 @@ struct pow_flux_terms {
     double resp_i_max;        // [rad] incidence from which the cell response is 0
     double resp_a, resp_b, resp_c;  // [1/rad2, 1/rad, -] parabola a i^2 + b i + c between the two
     bool resp_parabola;       // false when the maximum incidence does not exceed the divergence incidence
-    double sun_dir[3];        // [-] unit Sun direction, body frame
-    double nadir_dir[3];      // [-] unit nadir direction, body frame
 };
 
-// Terms for the satellite position orb_pos [km, inertial], the body-frame directions of env and the
-// cell incidences [deg].
-pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const env_state_rec& env, float incidence_div_deg,
-                                   float incidence_max_deg);
-// make_pow_flux_terms of g_orb_state.orb_pos, g_env_state and the incidences of g_cel.
+// Terms for the satellite position orb_pos [km, inertial] and the cell incidences [deg].
+pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg);
+// make_pow_flux_terms of g_orb_state.orb_pos and the incidences of g_cel.
 pow_flux_terms current_pow_flux_terms();
 
-// Unit normal n (body frame) of the elevation theta and azimuth phi (rad).
-void compute_surface_normal(double theta, double phi, double n[3]);
+// A surface normal's angles as the incidences use them: the sine and cosine of its elevation theta,
+// and for its azimuth phi the cosines cos(az - phi) of the Sun's and of nadir's azimuth az in the
+// present environment. A surface's fluxes may be asked for with these, so that surfaces sharing an
+// elevation or an azimuth within a step share their terms.
+struct surface_elevation {
+    double sin_theta;  // [-] sin theta
+    double cos_theta;  // [-] cos theta
+};
+struct surface_azimuth {
+    double sun_cos;    // [-] cos(env_sun_az - phi)
+    double earth_cos;  // [-] cos(env_earth_az - phi)
+};
+surface_elevation make_surface_elevation(double theta);
+surface_azimuth make_surface_azimuth(double phi);
 
 // Orbit and Sun at t (day count), body attitude at t, Sun and nadir directions in body axes, eclipse
 // (Earth radius 6378.137 km), direct solar, albedo and Earth-infrared fluxes, Earth angular radius.
 void update_pow_environment(double t);
 
-// Angle (rad) between the normal (theta, phi) and the Sun direction.
+// Angle (rad) between the normal (theta, phi) and the Sun direction:
+// arccos(sin theta z + h cos theta cos(az - phi)) of the Sun's z, h and azimuth az.
 double compute_sun_incidence_angle(double theta, double phi);
 // Angle (rad) between the normal (theta, phi) and the nadir direction.
 double compute_earth_incidence_angle(double theta, double phi);
@@ -60,8 +66,8 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
 
 // Flux usable by cells: direct Sun and albedo, each through the cell response (W/m2).
 double compute_pan_flux_sun_albedo(double theta, double phi, const pow_flux_terms& terms = current_pow_flux_terms());
-// The same for the unit normal (body frame).
-double compute_pan_flux_sun_albedo(const double normal[3], const pow_flux_terms& terms);
+double compute_pan_flux_sun_albedo(const surface_elevation& el, const surface_azimuth& az,
+                                   const pow_flux_terms& terms);
 // Direct solar flux on the surface by the cosine law, 0 in eclipse (W/m2).
 double compute_pan_flux_sun_cos(double theta, double phi);
 // Albedo flux on the surface through the Earth view factor (W/m2).
@@ -76,12 +82,8 @@ double compute_pan_flux_ir(double theta, double phi);
 // factor.
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir,
                                     const pow_flux_terms& terms = current_pow_flux_terms());
-// The same for the unit normal (body frame).
-void compute_pan_fluxes_absorbed_ir(const double normal[3], double& solar, double& ir, const pow_flux_terms& terms);
-// The same for the unit normal (solar[0], ir[0]) and for the opposite normal (solar[1], ir[1]): the
-// two faces of a panel, opposite body faces.
-void compute_pan_fluxes_absorbed_ir_both_sides(const double normal[3], double solar[2], double ir[2],
-                                               const pow_flux_terms& terms);
+void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_azimuth& az, double& solar,
+                                    double& ir, const pow_flux_terms& terms);
 // compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
 void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
                                       double ir[], const pow_flux_terms& terms = current_pow_flux_terms());

@@ -4,6 +4,7 @@
 #include "common/message.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
+#include "power/power_cells.h"
 #include "power/power_domains.h"
 #include "power/power_records.h"
 
@@ -50,6 +51,7 @@ void apply_project(const pow_project& p)
     g_sim_control.sim_date_start = p.date_start;
     g_sim_control.sim_date_end = p.date_end;
     g_sim_control.sim_step = p.step;
+    derive_cel_eff();
 }
 
 // A 16-bit Boolean (true = -1), written 255 / 0.
@@ -57,15 +59,13 @@ struct flag_ref {
     int16_t& v;
 };
 
-// Lateral face tables of the prism from the body shape: 4 faces 90 degrees apart (square), 6 faces
-// 60 degrees apart (hexagon), none for the cylinder; faces beyond the count keep their values.
-void derive_face_tables(pan_geometry_rec& pan)
+// Lateral face tables of the body shape read; a file of any other shape than a prism has no face.
+void derive_read_face_tables(pan_geometry_rec& pan)
 {
-    pan.pan_body_face_count = pan.pan_body_shape == 0 ? 4 : (pan.pan_body_shape == 1 ? 6 : 0);
-    for (int i = 0; i < pan.pan_body_face_count; ++i) {
-        pan.pan_face_azimuth[i] = i * (361 / pan.pan_body_face_count) * deg_to_rad;
-        pan.pan_face_elevation[i] = 0.0;
+    if (pan.pan_body_shape != 0 && pan.pan_body_shape != 1) {
+        pan.pan_body_face_count = 0;
     }
+    derive_pan_face_tables(pan);
 }
 
 // The 279 lines in file order. V provides comment(text), value(var, label) with label nullptr for a
@@ -629,7 +629,7 @@ public:
     }
     void after_body_shape(pow_project& p)
     {
-        derive_face_tables(p.pan);
+        derive_read_face_tables(p.pan);
     }
     // A value read whole but outside its domain: the reading fails at the line that brought it.
     bool fail_at(const void* var)

@@ -25,15 +25,11 @@ double atan_ratio(double num, double den)
     return math_atan2(num / den, 1.0);
 }
 
-// The back of the panel at target + pi sees more than the cells: turn the panel over.
+// The back of the panel, at the angle target + pi, absorbs more than the cells: turn the panel over.
 double flip_if_back_sees_more(double target, const pow_flux_terms& terms)
 {
-    double front[3];
-    compute_surface_normal(target, panel_azimuth, front);
-    double solar[2];
-    double ir[2];
-    compute_pan_fluxes_absorbed_ir_both_sides(front, solar, ir, terms);
-    if (solar[1] > solar[0])
+    if (compute_pan_flux_absorbed_solar(target + pi, panel_azimuth, terms) >
+        compute_pan_flux_absorbed_solar(target, panel_azimuth, terms))
         target = target - sgn(target) * pi;
     return target;
 }

@@ -182,3 +182,9 @@ extern env_state_rec g_env_state;
 extern pow_state_rec g_pow_state;
 
 extern int16_t cel_eol;  // [bool, true = -1] end-of-life cell option; not saved in the energy project
+
+// Lateral faces of a prism body from its shape: 4 faces 90 degrees apart (square prism), 6 faces 60
+// degrees apart (hexagonal prism), the face step being the whole part of 361 / n degrees, all at
+// elevation 0. Another shape (the cylinder, whose model has no face table) leaves the count and the
+// tables as they are; faces beyond the count keep their values.
+void derive_pan_face_tables(pan_geometry_rec& pan);

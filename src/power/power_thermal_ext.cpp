@@ -256,25 +256,27 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
                             : compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
     }
 
-    // Surface normals: panel front (elevation pan_ext_angle, azimuth phi) and back, then the faces of
-    // nodes 2..7 (+X, +Y, -X, -Y, +Z, -Z).
-    double normals[8][3] = {{}, {}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    compute_surface_normal(g_pow_state.pan_ext_angle, phi, normals[0]);
-    for (int k = 0; k < 3; ++k) {
-        normals[1][k] = -normals[0][k];
-    }
+    // Surface normals by their angles: panel front (elevation pan_ext_angle, azimuth phi) and back
+    // (pan_ext_angle + pi, phi), then the faces of nodes 2..7 (+X, +Y, -X, -Y, +Z, -Z) at (0, 0),
+    // (0, pi/2), (0, pi), (0, 3 pi/2), (pi/2, 0), (-pi/2, 0). The surfaces share their elevations'
+    // sines and cosines and their azimuths' cosines.
+    const double angle = g_pow_state.pan_ext_angle;
+    const surface_elevation front = make_surface_elevation(angle);
+    const surface_elevation back = make_surface_elevation(angle + pi);
+    const surface_elevation side{0.0, 1.0};  // sin 0, cos 0
+    const surface_elevation up = make_surface_elevation(half_pi);
+    const surface_elevation down = make_surface_elevation(-half_pi);
+    const surface_azimuth panel = make_surface_azimuth(phi);
+    const surface_azimuth az0 = make_surface_azimuth(0.0);
+    const surface_azimuth az90 = make_surface_azimuth(half_pi);
+    const surface_azimuth az180 = phi == pi ? panel : make_surface_azimuth(pi);
+    const surface_azimuth az270 = make_surface_azimuth(three_half_pi);
+    const surface_elevation* elevations[8] = {&front, &back, &side, &side, &side, &side, &up, &down};
+    const surface_azimuth* azimuths[8] = {&panel, &panel, &az0, &az90, &az180, &az270, &az0, &az0};
     double solar[8];
     double ir[8];
-    // The surfaces in opposite pairs: panel front and back, +X and -X, +Y and -Y, +Z and -Z.
-    const int pairs[4][2] = {{0, 1}, {2, 4}, {3, 5}, {6, 7}};
-    for (const auto& pr : pairs) {
-        double s[2];
-        double r[2];
-        compute_pan_fluxes_absorbed_ir_both_sides(normals[pr[0]], s, r, terms);
-        solar[pr[0]] = s[0];
-        ir[pr[0]] = r[0];
-        solar[pr[1]] = s[1];
-        ir[pr[1]] = r[1];
+    for (int k = 0; k < 8; ++k) {
+        compute_pan_fluxes_absorbed_ir(*elevations[k], *azimuths[k], solar[k], ir[k], terms);
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
 }

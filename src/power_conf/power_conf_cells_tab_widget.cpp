@@ -223,7 +223,12 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
     const auto in = [](const num_domain& d) { return in_domain<float>(d); };
-    const auto charac = [this] { trace_charac_graph(); };
+    // Every cell value is an input of the shown efficiency: the model derives it again after a commit.
+    const auto charac = [this] {
+        derive_cel_eff();
+        lbl_eff->setText(format_number(g_cel.cel_eff * 100.0, QStringLiteral("0.0")));
+        trace_charac_graph();
+    };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
     const auto none = enter_key::ignored;
 
@@ -280,10 +285,9 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     bind_field(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), none, charac);
     bind_field(
         cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), none,
-        [this, &c] {
-            // Beginning-of-life efficiency whatever the option.
-            c.cel_eff = compute_cel_nominal_efficiency(false);
-            lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
+        [this] {
+            derive_cel_eff();
+            lbl_eff->setText(format_number(g_cel.cel_eff * 100.0, QStringLiteral("0.0")));
         },
         QStringLiteral("0.00"));
     bind_field(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), none, charac);
@@ -303,7 +307,9 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
 power_conf_cells_tab::~power_conf_cells_tab()
 {
+    // The option goes with the window: a new one starts at "BOL".
     cel_eol = 0;
+    derive_cel_eff();
 }
 
 void power_conf_cells_tab::refresh()
@@ -399,7 +405,6 @@ void power_conf_cells_tab::cel_opt_beol_Click(int /*index*/)
             box->setEnabled(false);
             box->setText(QStringLiteral("1"));
         }
-        c.cel_eff = compute_cel_nominal_efficiency(false);
     } else if (cel_opt_beol[1]->isChecked()) {
         cel_eol = -1;
         const float ratios[4] = {c.cel_isc_ratio, c.cel_imp_ratio, c.cel_voc_ratio, c.cel_vmp_ratio};
@@ -407,7 +412,9 @@ void power_conf_cells_tab::cel_opt_beol_Click(int /*index*/)
             boxes[i]->setEnabled(true);
             boxes[i]->setText(general_text(ratios[i]));
         }
-        c.cel_eff = compute_cel_nominal_efficiency(true);
+    }
+    if (!refreshing_) {
+        derive_cel_eff();  // the user's choice of option; a refresh shows the stored efficiency
     }
     lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
     trace_charac_graph();

@@ -226,17 +226,18 @@ void power_conf_geometry_tab::pan_chk_fix_Click()
     pan_txt_ext_gap->setEnabled(free_drive);
 }
 
-// Body configuration: the face count and the azimuth of each lateral face normal of a prism (faces
-// spaced by a whole number of degrees, 361 / n truncated, elevation 0); a cylinder keeps the last table.
-// Run by the refresh, it only shows the stored configuration (picture, size caption, conductance box).
+// Body configuration. The user's choice of a shape sets it and has the model derive its face tables;
+// run by the refresh, the handler only shows the stored configuration (picture, size caption,
+// conductance box).
 void power_conf_geometry_tab::pan_list_conf_Click()
 {
     pan_geometry_rec& g = g_pan_geometry;
     const int k = pan_list_conf->currentIndex();
     if (!refreshing_ && (k == g.pan_body_shape || g.pan_external != 0)) {
         pan_list_conf->setCurrentIndex(g.pan_body_shape);
-    } else if (!refreshing_) {
+    } else if (!refreshing_ && k >= 0) {
         g.pan_body_shape = static_cast<int16_t>(k);
+        derive_pan_face_tables(g);
     }
     const int shape = pan_list_conf->currentIndex();
     QWidget* condcyl = window()->findChild<QWidget*>(QStringLiteral("thbd_txt_condcyl"));
@@ -248,24 +249,11 @@ void power_conf_geometry_tab::pan_list_conf_Click()
         if (condcyl != nullptr) {
             condcyl->setEnabled(false);
         }
-        if (refreshing_) {
-            return;
-        }
-        g.pan_body_face_count = (shape == 0) ? 4 : 6;
-        const int16_t step_deg = static_cast<int16_t>(361 / g.pan_body_face_count);
-        for (int16_t i = 0; i < g.pan_body_face_count; ++i) {
-            const int16_t face_deg = static_cast<int16_t>(i * step_deg);
-            g.pan_face_azimuth[i] = face_deg * deg_to_rad;
-            g.pan_face_elevation[i] = 0.0;
-        }
     } else if (shape == 2) {
         pan_lab_s->setText(QStringLiteral("Diamètre (m)"));
         if (condcyl != nullptr) {
             condcyl->setEnabled(true);
         }
-    }
-    if (shape >= 0 && !refreshing_) {
-        g.pan_body_shape = static_cast<int16_t>(shape);
     }
 }
 

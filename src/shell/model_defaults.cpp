@@ -7,6 +7,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "orbit/orb_records.h"
+#include "power/power_cells.h"
 #include "power/power_records.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ void set_cell_defaults()
     c.cel_temp_ref = 28.0f;
     c.cel_incidence_div = 50.0f;
     c.cel_incidence_max = 75.0f;
+    derive_cel_eff();
 }
 
 void set_ext_thermal_defaults()
@@ -156,6 +158,8 @@ void set_geometry_defaults()
     p.pan_ext_fixed = 0;
     p.pan_body_height = 0.8f;
     p.pan_body_width = 0.4f;
+    // The square prism's faces, derived at start-up so that a body-panel run needs no window.
+    derive_pan_face_tables(p);
 }
 
 void set_management_and_environment_defaults()

@@ -1,11 +1,7 @@
 // Power environment at a date and the fluxes on a flat surface.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <random>
-#include <vector>
 
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
@@ -208,39 +204,42 @@ TEST_F(PowerEnvironment, SunFluxesOnASurface)
     EXPECT_NEAR(compute_pan_flux_absorbed_solar(-pi / 2.0, 0.0), 100.0 * 0.2202853399, 1e-6);
 }
 
-TEST_F(PowerEnvironment, BothSidesOfASurfaceAsEachSideAlone)
+TEST_F(PowerEnvironment, EdgeOnFacesTakeTheViewFactorBranchOfTheirAngles)
 {
-    // Both faces of a surface in one call give, bit for bit, the fluxes of each face computed alone,
-    // lit or in eclipse, for normals all round (edge-on to the Sun and to nadir included).
-    g_env_state.env_albedo_flux = 412.5;
-    g_env_state.env_ir_flux = 231.0;
-    g_env_state.env_solar_flux = 1367.0f;
-    set_sun(0.6, 0.0, 0.8);
-    set_nadir(0.0, 0.0, -1.0);
-    std::mt19937_64 gen(14);
-    std::uniform_real_distribution<double> angle(-pi, pi);
-    for (int16_t eclipse : {int16_t{0}, int16_t{-1}}) {
-        g_env_state.env_eclipse = eclipse;
+    // A horizontal nadir (z = 0, h = 1) whose azimuth the environment found with math_atan2 on an
+    // exact zero x (pi/2 or 3 pi/2 with the 15-digit pi), and lateral faces at 0, pi/2, pi, 3 pi/2:
+    // cos i = h cos(az - phi) is a few 1e-15 away from 0, and its sign picks the branch of the view
+    // factor fit at 90 degrees. Worked with the same 15-digit angles (cos(az - phi), then
+    // a = (pi/2 + atan(-x / sqrt(1.0000000001 - x^2))) x 180 / pi):
+    //   az pi/2:   phi 0 and pi give x = +1.6155e-15, a = 89.99999999999991: a < 90;
+    //   az 3 pi/2: phi 0 gives x = -4.6246e-15, a = 90.00000000000027: a >= 90;
+    //              phi pi gives x = +1.3935e-15, a = 89.99999999999993: a < 90.
+    // At r = 2 R (K = 0.2202853399, ln h = 8.760631): a < 90 at 90 gives K (0.721 - 0.0668 ln h)
+    // = 0.0299125083, a >= 90 gives 0.0295167318.
+    constexpr double below_90 = 0.0299125083;
+    constexpr double from_90 = 0.0295167318;
+    g_orb_state.orb_pos[0] = 2.0 * earth_radius;
+    g_env_state.env_albedo_flux = 400.0;
+    g_env_state.env_ir_flux = 237.0;
+    g_env_state.env_eclipse = -1;
+    g_env_state.env_earth_z = 0.0;
+    g_env_state.env_earth_h = 1.0;
+    struct row { double nadir_az, phi, factor; };
+    const row rows[] = {
+        {pi / 2.0, 0.0, below_90},
+        {pi / 2.0, pi, below_90},
+        {3.0 * pi / 2.0, 0.0, from_90},
+        {3.0 * pi / 2.0, pi, below_90},
+    };
+    for (const row& r : rows) {
+        g_env_state.env_earth_az = r.nadir_az;
         const pow_flux_terms terms = current_pow_flux_terms();
-        std::vector<std::array<double, 3>> normals = {{1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0.8, 0, -0.6}};
-        for (int i = 0; i < 2000; ++i) {
-            double n[3];
-            compute_surface_normal(angle(gen) / 2.0, angle(gen), n);
-            normals.push_back({n[0], n[1], n[2]});
-        }
-        for (const auto& n : normals) {
-            const double back[3] = {-n[0], -n[1], -n[2]};
-            double solar[2];
-            double ir[2];
-            compute_pan_fluxes_absorbed_ir_both_sides(n.data(), solar, ir, terms);
-            double s0, i0, s1, i1;
-            compute_pan_fluxes_absorbed_ir(n.data(), s0, i0, terms);
-            compute_pan_fluxes_absorbed_ir(back, s1, i1, terms);
-            ASSERT_EQ(std::memcmp(&solar[0], &s0, sizeof s0), 0);
-            ASSERT_EQ(std::memcmp(&ir[0], &i0, sizeof i0), 0);
-            ASSERT_EQ(std::memcmp(&solar[1], &s1, sizeof s1), 0);
-            ASSERT_EQ(std::memcmp(&ir[1], &i1, sizeof i1), 0);
-        }
+        double solar = 0.0;
+        double ir = 0.0;
+        compute_pan_fluxes_absorbed_ir(0.0, r.phi, solar, ir, terms);
+        EXPECT_NEAR(ir, 237.0 * r.factor, 1e-7) << r.nadir_az << " " << r.phi;
+        EXPECT_NEAR(solar, 400.0 * r.factor, 1e-7) << r.nadir_az << " " << r.phi;
+        EXPECT_NEAR(compute_pan_flux_ir(0.0, r.phi), 237.0 * r.factor, 1e-7) << r.nadir_az << " " << r.phi;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/message.h"
 #include "common/sim_control.h"
+#include "power/power_cells.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
@@ -102,6 +103,7 @@ void set_distinct_values()
     c.cel_temp_ref = f(temperature);
     c.cel_incidence_div = 1.5e-05f;
     c.cel_incidence_max = 89.99999f;
+    derive_cel_eff();  // the shown efficiency follows the cell values
     thex_rec& x = g_thex;
     x.thex_panel_area = f(area);
     x.thex_body_face_area = f(area);

@@ -161,6 +161,15 @@ TEST_F(ModelDefaults, DoublePrecisionParameters)
         {"att_dip_mtq[0]", g_att.att_dip_mtq[0], 0.0, 0.0},
         {"att_spin_rate (no default)", g_att_point.att_spin_rate, 0.0, 0.0},
         {"sim_date_current (no default)", g_sim_control.sim_date_current, 0.0, 0.0},
+        // The square prism's faces, derived at start-up: +X, +Y, -X, -Y (whole degrees times the
+        // degree factor 0.017453292519943278), all at elevation 0.
+        {"pan_face_azimuth[0]", g_pan_geometry.pan_face_azimuth[0], 0.0, 0.0},
+        {"pan_face_azimuth[1]", g_pan_geometry.pan_face_azimuth[1], 1.570796326794895, 1e-15},
+        {"pan_face_azimuth[2]", g_pan_geometry.pan_face_azimuth[2], 3.14159265358979, 1e-15},
+        {"pan_face_azimuth[3]", g_pan_geometry.pan_face_azimuth[3], 4.712388980384685, 1e-15},
+        {"pan_face_elevation[3]", g_pan_geometry.pan_face_elevation[3], 0.0, 0.0},
+        // Shown cell efficiency: Vmp Imp / (1368 W/m2 x 16 cm2) = 0.86 x 0.5 / 2.1888 = 0.196455.
+        {"cel_eff", g_cel.cel_eff, 0.86 * 0.5 / 2.1888, 1e-7},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.actual, c.expected, c.tol) << c.name;
