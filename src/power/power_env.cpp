@@ -93,6 +93,7 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_
     v.ln_altitude = std::log(h);
 
     set_response_parabola(v, incidence_div_deg, incidence_max_deg);
+    v.panel_azimuth = make_surface_azimuth(pi);
     return v;
 }
 
@@ -353,10 +354,4 @@ double compute_earth_view_factor(double a)
     const pow_flux_terms v = current_pow_flux_terms();
     g_env_state.env_earth_ang_radius = v.earth_ang_radius;
     return view_factor(v, a);
-}
-
-double compute_pan_azimuth_cosine(double phi, int16_t sun)
-{
-    const env_state_rec& e = g_env_state;
-    return std::cos((sun != 0 ? e.env_sun_az : e.env_earth_az) - phi);
 }

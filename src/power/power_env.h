@@ -10,26 +10,6 @@
 
 #include "power/power_records.h"
 
-// Terms that every surface flux of one step shares: the Earth view-factor terms of the satellite
-// position and the parabola of the cell angular response. run_pow_step forms them once after
-// update_pow_environment and hands them to each surface it evaluates (ten to forty a step), which
-// saves an arc sine, a sine and a logarithm (view factor) and a sine and a cosine (parabola) per
-// surface. The functions below that take them default to terms formed from the present records.
-struct pow_flux_terms {
-    double earth_ang_radius;  // [rad] Earth angular radius rho seen from the satellite
-    double view_scale;        // [-] view-factor scale K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho
-    double ln_altitude;       // [ln km] logarithm of the altitude (1 km at or below the surface)
-    double resp_i_div;        // [rad] incidence up to which the cell response is the cosine
-    double resp_i_max;        // [rad] incidence from which the cell response is 0
-    double resp_a, resp_b, resp_c;  // [1/rad2, 1/rad, -] parabola a i^2 + b i + c between the two
-    bool resp_parabola;       // false when the maximum incidence does not exceed the divergence incidence
-};
-
-// Terms for the satellite position orb_pos [km, inertial] and the cell incidences [deg].
-pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg);
-// make_pow_flux_terms of g_orb_state.orb_pos and the incidences of g_cel.
-pow_flux_terms current_pow_flux_terms();
-
 // A surface normal's angles as the incidences use them: the sine and cosine of its elevation theta,
 // and for its azimuth phi the cosines cos(az - phi) of the Sun's and of nadir's azimuth az in the
 // present environment. A surface's fluxes may be asked for with these, so that surfaces sharing an
@@ -44,6 +24,29 @@ struct surface_azimuth {
 };
 surface_elevation make_surface_elevation(double theta);
 surface_azimuth make_surface_azimuth(double phi);
+
+// Terms that every surface flux of one step shares: the Earth view-factor terms of the satellite
+// position, the parabola of the cell angular response and the azimuth terms of the external panels
+// (pointing, array power and thermal model each ask for them). run_pow_step forms them once after
+// update_pow_environment and hands them to each surface it evaluates (ten to forty a step), which
+// saves an arc sine, a sine and a logarithm (view factor) and a sine and a cosine (parabola) per
+// surface. The functions below that take them default to terms formed from the present records.
+struct pow_flux_terms {
+    double earth_ang_radius;  // [rad] Earth angular radius rho seen from the satellite
+    double view_scale;        // [-] view-factor scale K(rho) = (0.664 + 0.521 rho - 0.203 rho^2) sin^2 rho
+    double ln_altitude;       // [ln km] logarithm of the altitude (1 km at or below the surface)
+    double resp_i_div;        // [rad] incidence up to which the cell response is the cosine
+    double resp_i_max;        // [rad] incidence from which the cell response is 0
+    double resp_a, resp_b, resp_c;  // [1/rad2, 1/rad, -] parabola a i^2 + b i + c between the two
+    bool resp_parabola;       // false when the maximum incidence does not exceed the divergence incidence
+    surface_azimuth panel_azimuth;  // azimuth terms of the external panels' normal (azimuth pi)
+};
+
+// Terms for the satellite position orb_pos [km, inertial] and the cell incidences [deg], in the
+// directions of the present environment (g_env_state).
+pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg);
+// make_pow_flux_terms of g_orb_state.orb_pos and the incidences of g_cel.
+pow_flux_terms current_pow_flux_terms();
 
 // Orbit and Sun at t (day count), body attitude at t, Sun and nadir directions in body axes, eclipse
 // (Earth radius 6378.137 km), direct solar, albedo and Earth-infrared fluxes, Earth angular radius.
@@ -87,10 +90,6 @@ void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_a
 // compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
 void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
                                       double ir[], const pow_flux_terms& terms = current_pow_flux_terms());
-
-// cos(az - phi) for the azimuth az of the Sun direction (sun != 0) or of the nadir direction (sun = 0)
-// in the current environment.
-double compute_pan_azimuth_cosine(double phi, int16_t sun);
 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);

@@ -28,8 +28,12 @@ double atan_ratio(double num, double den)
 // The back of the panel, at the angle target + pi, absorbs more than the cells: turn the panel over.
 double flip_if_back_sees_more(double target, const pow_flux_terms& terms)
 {
-    if (compute_pan_flux_absorbed_solar(target + pi, panel_azimuth, terms) >
-        compute_pan_flux_absorbed_solar(target, panel_azimuth, terms))
+    double back = 0.0;
+    double front = 0.0;
+    double ir = 0.0;
+    compute_pan_fluxes_absorbed_ir(make_surface_elevation(target + pi), terms.panel_azimuth, back, ir, terms);
+    compute_pan_fluxes_absorbed_ir(make_surface_elevation(target), terms.panel_azimuth, front, ir, terms);
+    if (back > front)
         target = target - sgn(target) * pi;
     return target;
 }
@@ -51,8 +55,8 @@ void compute_pan_optimal_angle(const pow_flux_terms& terms)
     // q the ratio of the direct to the albedo flux.
     const env_state_rec& e = g_env_state;
     double& target = g_pow_state.pan_ext_angle_target;
-    const double cs = compute_pan_azimuth_cosine(pi, -1);  // cos(az_sun - pi)
-    const double ce = compute_pan_azimuth_cosine(pi, 0);   // cos(az_earth - pi)
+    const double cs = terms.panel_azimuth.sun_cos;    // cos(az_sun - pi)
+    const double ce = terms.panel_azimuth.earth_cos;  // cos(az_earth - pi)
 
     if (e.env_albedo_flux > 0.0) {
         double q = e.env_solar_flux / e.env_albedo_flux;
@@ -75,7 +79,8 @@ void compute_pan_optimal_angle(const pow_flux_terms& terms)
     else
         t = atan_ratio(e.env_sun_z, e.env_sun_h * cs);
     t = flip_if_back_sees_more(t, terms);
-    if (compute_pan_flux_sun_albedo(t, panel_azimuth, terms) == 0.0 || e.env_eclipse != 0)
+    if (compute_pan_flux_sun_albedo(make_surface_elevation(t), terms.panel_azimuth, terms) == 0.0 ||
+        e.env_eclipse != 0)
         t = pan_target_undefined;
     target = t;
 }

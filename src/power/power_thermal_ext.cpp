@@ -266,10 +266,10 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     const surface_elevation side{0.0, 1.0};  // sin 0, cos 0
     const surface_elevation up = make_surface_elevation(half_pi);
     const surface_elevation down = make_surface_elevation(-half_pi);
-    const surface_azimuth panel = make_surface_azimuth(phi);
+    const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
     const surface_azimuth az0 = make_surface_azimuth(0.0);
     const surface_azimuth az90 = make_surface_azimuth(half_pi);
-    const surface_azimuth az180 = phi == pi ? panel : make_surface_azimuth(pi);
+    const surface_azimuth& az180 = terms.panel_azimuth;
     const surface_azimuth az270 = make_surface_azimuth(three_half_pi);
     const surface_elevation* elevations[8] = {&front, &back, &side, &side, &side, &side, &up, &down};
     const surface_azimuth* azimuths[8] = {&panel, &panel, &az0, &az90, &az180, &az270, &az0, &az0};
