@@ -1,6 +1,7 @@
 #include "results/results_export.h"
 
 #include "common/format.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/vector_state.h"
 
@@ -142,7 +143,7 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
                         const QAbstractItemModel& model)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!open_save_target(file)) {
         return false;
     }
     bool ok = file.write(results_text_header(col_captions, pan_captions)) >= 0;
@@ -162,5 +163,5 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commit_save_target(file);
 }

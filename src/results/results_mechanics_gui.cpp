@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/message.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "results/results_chart_widget.h"
@@ -450,7 +451,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!open_save_target(file)) {
         show_save_failure(path);
         return;
     }
@@ -478,7 +479,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     if (!file.flush()) {
         file.cancelWriting();
     }
-    if (!file.commit()) {
+    if (!commit_save_target(file)) {
         show_save_failure(path);
     }
 }
