@@ -7,7 +7,6 @@
 #include "power/power_domains.h"
 #include "power/power_records.h"
 
-
 #include <cfloat>
 #include <charconv>
 #include <cmath>
