@@ -101,36 +101,57 @@ bool meminfo_value(const QByteArray& text, const QByteArray& label, uint64_t& by
     return false;
 }
 
-// [bytes] Room left under a memory limit of the process's control group and of each group above it
-// (cgroup v2); no limit gives UINT64_MAX.
+// [bytes] Room left under the memory limit of the process's control group and of each group above
+// it, in the unified hierarchy (memory.max, memory.current) or the older memory controller
+// (memory.limit_in_bytes, memory.usage_in_bytes); no limit gives UINT64_MAX.
 uint64_t cgroup_room()
 {
+    const struct {
+        bool unified;       // the unified hierarchy (line "0::path"), else the memory controller's
+        QByteArray root;    // where the hierarchy is mounted
+        QByteArray limit;
+        QByteArray usage;
+    } kinds[] = {
+        {true, "/sys/fs/cgroup", "memory.max", "memory.current"},
+        {false, "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"},
+    };
     uint64_t room = UINT64_MAX;
-    QByteArray group;
-    for (const QByteArray& line : system_text("/proc/self/cgroup").split('\n')) {
-        if (line.startsWith("0::")) {
-            group = line.mid(3).trimmed();
+    const QList<QByteArray> lines = system_text("/proc/self/cgroup").split('\n');
+    for (const auto& k : kinds) {
+        // Lines "id:controllers:path".
+        QByteArray group;
+        for (const QByteArray& line : lines) {
+            const qsizetype c1 = line.indexOf(':');
+            const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(':', c1 + 1);
+            if (c2 < 0) {
+                continue;
+            }
+            const QByteArray controllers = line.mid(c1 + 1, c2 - c1 - 1);
+            const bool match = k.unified ? (line.left(c1) == "0" && controllers.isEmpty())
+                                         : controllers.split(',').contains("memory");
+            if (match) {
+                group = line.mid(c2 + 1).trimmed();
+            }
         }
-    }
-    if (group.isEmpty()) {
-        return room;
-    }
-    for (int depth = 0; depth < 64; ++depth) {
-        const QByteArray base = "/sys/fs/cgroup" + (group == "/" ? QByteArray() : group);
-        const QByteArray max_text = system_text((base + "/memory.max").constData()).trimmed();
-        const QByteArray current_text = system_text((base + "/memory.current").constData()).trimmed();
-        bool ok_max = false;
-        bool ok_current = false;
-        const qulonglong max = max_text.toULongLong(&ok_max);
-        const qulonglong current = current_text.toULongLong(&ok_current);
-        if (ok_max && ok_current) {
-            room = std::min<uint64_t>(room, max > current ? max - current : 0);
+        if (group.isEmpty()) {
+            continue;
         }
-        if (group.isEmpty() || group == "/") {
-            break;
+        // The group's own folder and those above it (a folder not seen from here is skipped).
+        for (int depth = 0; depth < 64; ++depth) {
+            const QByteArray base = k.root + (group == "/" ? QByteArray() : group);
+            bool ok_limit = false;
+            bool ok_usage = false;
+            const qulonglong limit = system_text((base + '/' + k.limit).constData()).trimmed().toULongLong(&ok_limit);
+            const qulonglong usage = system_text((base + '/' + k.usage).constData()).trimmed().toULongLong(&ok_usage);
+            if (ok_limit && ok_usage) {
+                room = std::min<uint64_t>(room, limit > usage ? limit - usage : 0);
+            }
+            if (group == "/") {
+                break;
+            }
+            const qsizetype slash = group.lastIndexOf('/');
+            group = slash <= 0 ? QByteArray("/") : group.left(slash);
         }
-        const qsizetype slash = group.lastIndexOf('/');
-        group = slash <= 0 ? QByteArray("/") : group.left(slash);
     }
     return room;
 }
