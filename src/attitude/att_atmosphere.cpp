@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/message.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "orbit/orb_projection.h"
@@ -166,14 +167,14 @@ void note_data_fault(const QString& name)
 
 bool load_atm_solar_flux_table(const QString& path, atm_flux_table& table)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.read(static_cast<qint64>(flux_records) * flux_record_len);
+    QByteArray bytes;
+    if (!read_regular_file(path, static_cast<qint64>(flux_records) * flux_record_len, bytes)) return false;
     if (bytes.size() < static_cast<qsizetype>(flux_records) * flux_record_len) return false;
     atm_flux_table t(flux_records, 0.0);
     for (int r = 0; r < flux_records; ++r) {
         const QByteArray rec = bytes.mid(static_cast<qsizetype>(r) * flux_record_len, flux_record_len);
-        if (!field_value(rec, 8, 7, t[static_cast<size_t>(r)]) || !(t[static_cast<size_t>(r)] > 0)) return false;
+        double& f = t[static_cast<size_t>(r)];
+        if (!field_value(rec, 8, 7, f) || !(f >= atm_flux_min && f <= atm_flux_max)) return false;
     }
     table = std::move(t);
     return true;
@@ -181,10 +182,8 @@ bool load_atm_solar_flux_table(const QString& path, atm_flux_table& table)
 
 bool load_atm_density_table(const QString& path, atm_density_table& table)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
+    QByteArray bytes;
+    if (!read_whole_regular_file(path, atm_density_file_max_bytes, bytes)) return false;
     atm_density_table t;
     bool blank_seen = false;
     for (const QByteArray& line : bytes.split('\n')) {
@@ -195,10 +194,13 @@ bool load_atm_density_table(const QString& path, atm_density_table& table)
         atm_density_row row;
         if (blank_seen || !parse_density_row(line, row)) return false;
         if (!t.empty() && !(row.alt > t.back().alt)) return false;
-        if (!(row.rho[0] > 0) || !(row.rho[1] > 0) || !(row.rho[2] > 0)) return false;
+        for (int c = 0; c < 3; ++c) {
+            // Above 0, and thinner than the line below: the air thins with height at every temperature.
+            if (!(row.rho[c] > 0) || (!t.empty() && !(row.rho[c] < t.back().rho[c]))) return false;
+        }
         t.push_back(row);
     }
-    if (t.empty()) return false;
+    if (t.empty() || !(t.front().alt <= atm_table_bottom_alt) || !(t.back().alt >= atm_table_top_alt)) return false;
     table = std::move(t);
     return true;
 }
@@ -322,7 +324,9 @@ double lookup_atm_density_in(const atm_density_table& table, const double& t, co
         ra = lo.rho[ca] + (hi.rho[ca] - lo.rho[ca]) * k;
         rb = lo.rho[cb] + (hi.rho[cb] - lo.rho[cb]) * k;
     }
-    const double rho = (t <= 1000) ? ra + (rb - ra) * (t - 500) / 500 : ra + (rb - ra) * (t - 1000) / 1000;
+    double rho = (t <= 1000) ? ra + (rb - ra) * (t - 500) / 500 : ra + (rb - ra) * (t - 1000) / 1000;
+    // Far below 500 K or above 2000 K the straight line can cross zero: the end column holds there.
+    if (!(rho > 0)) rho = (t <= 1000) ? ra : rb;
     return std::isfinite(rho) ? rho : 0.0;
 }
 

@@ -7,10 +7,13 @@
 //   (characters 9-15 the flux);
 //   "densite.txt": one line per altitude, increasing (characters 1-4 altitude [km], 6-13, 15-22, 24-31
 //   the density [10 kg/m3] at 500 K, 1000 K and 2000 K).
-// A file that is missing, unreadable or damaged is refused whole; a computation that needs it notes
-// the file as the data fault of the run (atm_data_fault) and goes on with a neutral value.
+// A file that is missing, unreadable, damaged or holding values outside the ranges below is refused
+// whole; a computation that needs it notes the file as the data fault of the run (atm_data_fault) and
+// goes on with a neutral value. With accepted files the exospheric temperature stays within the
+// table's 500 K .. 2000 K and the density at any date is above 0 from 100 km up to 2500 km.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -22,6 +25,21 @@ inline const QString atm_data_fault_text = QStringLiteral("Fichier de données i
 
 // ---- Data files
 
+// Range of an accepted monthly flux [1e-22 W m-2 Hz-1]: the monthly means of the observed record with
+// a margin, and narrow enough that the night minimum 379 + 3.24 F stays at or above 500 K and the
+// bulge's peak 1.3 (379 + 3.24 F) + 0.03 at or below 2000 K.
+constexpr double atm_flux_min = 50.0;
+constexpr double atm_flux_max = 350.0;
+
+// Altitudes [km] an accepted density table reaches at least: from its first line down to 100 km (below,
+// a constant serves) and from its last line up to 2500 km (above, no air), so it is never extrapolated.
+constexpr double atm_table_bottom_alt = 100.0;
+constexpr double atm_table_top_alt = 2500.0;
+
+// [bytes] Largest density table read (the shipped one holds 1632 bytes); a larger file is refused
+// without being read.
+constexpr qint64 atm_density_file_max_bytes = 1024 * 1024;
+
 // Monthly fluxes [1e-22 W m-2 Hz-1] of the flux file, element 0 = January 1991.
 using atm_flux_table = std::vector<double>;
 
@@ -32,13 +50,16 @@ struct atm_density_row {
 };
 using atm_density_table = std::vector<atm_density_row>;
 
-// Reads the whole flux file at path: false (table unchanged) when it cannot be read, holds fewer than
-// the 204 records of 1991..2007, or a record's flux is not a number greater than 0.
+// Reads the flux file at path (its 204 records of 1991..2007, nothing after them): false (table
+// unchanged) when it is not a regular file, cannot be read, holds fewer than the 204 records, or a
+// record's flux is not a number within [atm_flux_min, atm_flux_max].
 bool load_atm_solar_flux_table(const QString& path, atm_flux_table& table);
 
-// Reads the whole density table at path: false (table unchanged) when it cannot be read, is empty, a
-// line does not hold the four numbers, altitudes do not increase from line to line, or a density is
-// not greater than 0. Blank lines are allowed only at the end.
+// Reads the whole density table at path: false (table unchanged) when it is not a regular file, is
+// larger than atm_density_file_max_bytes, cannot be read, a line does not hold the four numbers,
+// altitudes do not increase from line to line, the lines do not reach from atm_table_bottom_alt to
+// atm_table_top_alt, a density is not greater than 0, or a column's density does not decrease from
+// line to line. Blank lines are allowed only at the end.
 bool load_atm_density_table(const QString& path, atm_density_table& table);
 
 // Name of the first data file that a computation since the last clear_atm_data_fault() needed and
@@ -80,7 +101,9 @@ double compute_atm_exo_temperature(const double& jj, const double& lon, const do
 
 // Density [10 kg/m3] at exospheric temperature t [K] and altitude alt [km] in a table of increasing
 // altitudes (as load_atm_density_table gives it): 3.43e-6 below 100 km, 0 from 2500 km; an empty
-// table gives 0.
+// table gives 0. Beyond 500 K and 2000 K the columns' straight line is extrapolated while it stays
+// above 0; where it would not, the density of the 500 K or 2000 K column is returned, so an accepted
+// table never gives a density <= 0 below 2500 km.
 double lookup_atm_density_in(const atm_density_table& table, const double& t, const double& alt);
 
 // The same from the table file at path; 0 when the file is refused, which is noted as the data fault.

@@ -6,7 +6,6 @@
 #include "common/message.h"
 #include "common/safe_file.h"
 
-#include <QFile>
 
 #include <cmath>
 #include <cstdint>
@@ -146,19 +145,12 @@ QByteArray att_record_image()
 bool write_att_file(const QString& path)
 {
     QByteArray contents = att_record_image();
-    bool ok = !path.isEmpty();
-    QFile old(path);
-    if (ok && old.exists()) {
-        // Record 1 is rewritten in place: what an older, longer file holds after it stays.
-        if (old.open(QIODevice::ReadOnly)) {
-            const QByteArray previous = old.readAll();
-            old.close();
-            if (previous.size() > att_record_size) {
-                contents += previous.mid(att_record_size);
-            }
-        } else {
-            ok = false;
-        }
+    // Record 1 is rewritten in place: what an older, longer file holds after it stays. Only a regular
+    // file no larger than any project is read for that, and replaced.
+    QByteArray previous;
+    bool ok = !path.isEmpty() && read_save_target(path, max_project_file_bytes, previous);
+    if (ok && previous.size() > att_record_size) {
+        contents += previous.mid(att_record_size);
     }
     if (!ok || !safe_write_file(path, contents)) {
         show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
@@ -171,13 +163,14 @@ bool write_att_file(const QString& path)
 
 bool read_att_file(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file no larger than any project is read, and only its record (a FIFO is not
+    // waited on).
+    QByteArray image;
+    qint64 size = 0;
+    if (!read_regular_file(path, att_record_size, image, nullptr, &size) || size > max_project_file_bytes) {
         show_read_error();
         return false;
     }
-    const QByteArray image = file.read(att_record_size);
-    file.close();
     if (image.size() != att_record_size) {
         show_read_error();
         return false;

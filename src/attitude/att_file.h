@@ -13,10 +13,12 @@ QByteArray att_record_image();
 
 // Writes the record at the start of path. Bytes of an older, longer file beyond the record stay; the
 // file is written beside the target and renamed over it, so a failed save keeps the previous file. On
-// failure shows "Erreur d'écriture." and returns false.
+// failure shows "Erreur d'écriture." and returns false; a target that is not a regular file, or is
+// larger than any project (max_project_file_bytes), fails the same way without being read.
 bool write_att_file(const QString& path);
 
 // Reads the record of path into g_att, then recomputes the face centres. All or nothing: a missing
-// file, a file shorter than the record or a stored value that is not a finite number shows the read
-// error message, leaves g_att as it was and returns false. Any other 820 bytes are taken as a record.
+// file, a file that is not a regular one or is larger than any project, a file shorter than the
+// record or a stored value outside its domain shows the read error message, leaves g_att as it was
+// and returns false. Only the record's bytes are read.
 bool read_att_file(const QString& path);

@@ -7,6 +7,7 @@
 #include "common/constants.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/vector_state.h"
 #include "orbit/orb_records.h"
@@ -146,8 +147,9 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        show_results_write_error(path, file.errorString());
+    QString reason;
+    if (!open_save_target(file, &reason)) {
+        show_results_write_error(path, reason);
         return false;
     }
     run.wheels_on = wheels ? -1 : 0;
@@ -204,13 +206,13 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     }
     report(progress, false, 0);
     if (!file.flush() || file.bytesToWrite() != 0 || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
+        reason = file.errorString();
         file.cancelWriting();
         show_results_write_error(path, reason);
         return false;
     }
-    if (!file.commit()) {
-        show_results_write_error(path, file.errorString());
+    if (!commit_save_target(file, &reason)) {
+        show_results_write_error(path, reason);
         return false;
     }
     run.temp_path = path;

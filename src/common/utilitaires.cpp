@@ -3,12 +3,14 @@
 #include "common/format.h"
 #include "common/message.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,8 +153,8 @@ bool file_exists(const QString& path)
     if (path.isEmpty()) {
         return false;
     }
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // ---- Commit helpers ----

@@ -41,7 +41,8 @@ QString conv_jj_to_str(const double& jj);
 // milliseconds and day of the week 0.
 date_rec date_of(const QDateTime& v);
 
-// True when path names an existing file (false for a folder, an empty or missing path, any error).
+// True when path names an existing regular file, symbolic links followed (false for a folder, a FIFO,
+// a device, an empty or missing path, any error).
 bool file_exists(const QString& path);
 
 // ---- Commit helpers of numeric input fields ----

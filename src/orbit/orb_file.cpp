@@ -3,8 +3,6 @@
 #include "common/safe_file.h"
 #include "orbit/orb_domains.h"
 
-#include <QFile>
-
 #include <cmath>
 #include <cstring>
 
@@ -89,17 +87,11 @@ bool parse_orb_record(const QByteArray& data, orb_rec& out)
 
 bool write_orb_file(const QString& path, const orb_rec& orb, QString* error)
 {
+    // The bytes after the first record stay. Only a regular file no larger than any project is read
+    // for that, and replaced.
     QByteArray data;
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = old.errorString();
-            return false;
-        }
-        data = old.readAll();
-        old.close();
-    }
+    if (!read_save_target(path, max_project_file_bytes, data, error))
+        return false;
     if (data.size() < orb_file_record_size)
         data.resize(orb_file_record_size, '\0');
     data.replace(0, orb_file_record_size, QByteArray(orb_file_record_size, '\0'));
@@ -109,11 +101,11 @@ bool write_orb_file(const QString& path, const orb_rec& orb, QString* error)
 
 bool read_orb_file(const QString& path, orb_rec& out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.read(orb_file_record_size);
-    if (f.error() != QFileDevice::NoError)
+    // Only a regular file no larger than any project is read, and only its first record (a FIFO is
+    // not waited on).
+    QByteArray data;
+    qint64 size = 0;
+    if (!read_regular_file(path, orb_file_record_size, data, nullptr, &size) || size > max_project_file_bytes)
         return false;
     return parse_orb_record(data, out);
 }

@@ -21,9 +21,12 @@ bool parse_orb_record(const QByteArray& data, orb_rec& out);
 
 // Writes orb as the first record of path: bytes 0..113 the record, 114..127 zeros, any later bytes of
 // an existing file kept. The file is written beside the target and renamed over it, so a failed save
-// keeps the previous file. False on failure, error (when given) receiving the platform's reason.
+// keeps the previous file. False on failure, error (when given) receiving the platform's reason; a
+// target that is not a regular file, or is larger than any project (max_project_file_bytes), is
+// refused without being read.
 bool write_orb_file(const QString& path, const orb_rec& orb, QString* error = nullptr);
 
 // Reads the first record of path into out, all or nothing: false (out untouched) when the file cannot
-// be read, is shorter than the record or is not an orbit file (parse_orb_record).
+// be read, is not a regular file, is larger than any project, is shorter than the record or is not an
+// orbit file (parse_orb_record). Only the first record's bytes are read.
 bool read_orb_file(const QString& path, orb_rec& out);

@@ -8,8 +8,6 @@
 #include "power/power_domains.h"
 #include "power/power_records.h"
 
-#include <QFile>
-
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -717,16 +715,15 @@ private:
     int field_line_ = 1;
 };
 
-// More than any project can hold; a larger file is read no further.
-constexpr qint64 max_project_bytes = 4 * 1024 * 1024;
-
 }  // namespace
 
 bool write_pow_file(const QString& path)
 {
     pow_project p = current_project();
     line_writer w;
-    if (!visit_lines(w, p) || !safe_write_file(path, w.out)) {
+    // A file larger than any project is not one, and is not replaced by one.
+    if (!visit_lines(w, p) || !save_target_ok(path, nullptr, max_project_file_bytes) ||
+        !safe_write_file(path, w.out)) {
         show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
                          QStringLiteral(" Impossible d'enregistrer la configuration !!"),
                      msg_icon::critical);
@@ -737,15 +734,14 @@ bool write_pow_file(const QString& path)
 
 bool read_pow_file(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file no larger than any project is read (a FIFO is not waited on).
+    QByteArray data;
+    if (!read_whole_regular_file(path, max_project_file_bytes, data)) {
         show_message(QStringLiteral("Erreur de lecture du fichier de configuration.") + QChar(13) +
                          QStringLiteral("Fichier non trouvable !!"),
                      msg_icon::critical);
         return false;
     }
-    const QByteArray data = file.read(max_project_bytes);
-    file.close();
 
     pow_project p = current_project();
     line_reader r(data);

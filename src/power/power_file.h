@@ -8,11 +8,13 @@
 
 // Writes the current power parameters and clock span to path (beside it first, then renamed over it,
 // so a failed save keeps the previous file). On failure shows "Erreur d'écriture." and returns false;
-// a parameter that is not a finite number fails the save the same way, before anything is written.
+// a parameter that is not a finite number, or a target that is not a regular file or is larger than
+// any project (max_project_file_bytes), fails the save the same way, before anything is written.
 bool write_pow_file(const QString& path);
 
 // Reads path into the power parameters, the face tables derived from the body shape, and the start
-// date, end date and step of the clock. All or nothing: when the file cannot be opened, a line is
-// missing or a value does not convert (or the step is not positive), a critical message is shown,
-// nothing changes and false is returned.
+// date, end date and step of the clock. All or nothing: when the file cannot be opened (a FIFO, a
+// device or a folder cannot), is larger than any project, a line is missing or a value does not
+// convert (or the step is not positive), a critical message is shown, nothing changes and false is
+// returned.
 bool read_pow_file(const QString& path);

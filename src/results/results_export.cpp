@@ -1,15 +1,20 @@
 #include "results/results_export.h"
 
 #include "common/format.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/vector_state.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 int32_t run_results_loop(const results_loop_hooks& hooks)
 {
@@ -67,6 +72,159 @@ double results_clock_date(double start, int32_t row, int32_t step_s)
 {
     const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
     return start + static_cast<double>(seconds) / 86400.0;
+}
+
+namespace {
+
+// Contents of a small file of /proc or /sys (at most 64 KiB of it); empty when it cannot be read.
+// These report no size, so they are read up to their end.
+QByteArray system_text(const char* path)
+{
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray();
+}
+
+// [bytes] The value of the line "label:   N kB" of /proc/meminfo's text.
+bool meminfo_value(const QByteArray& text, const QByteArray& label, uint64_t& bytes)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith(label + ':')) {
+            QByteArray field = line.mid(label.size() + 1).trimmed();
+            if (field.endsWith("kB")) {
+                field.chop(2);
+            }
+            bool ok = false;
+            bytes = field.trimmed().toULongLong(&ok) * 1024;
+            return ok;
+        }
+    }
+    return false;
+}
+
+// [bytes] Room left under the memory limit of the process's control group and of each group above
+// it, in the unified hierarchy (memory.max, memory.current) or the older memory controller
+// (memory.limit_in_bytes, memory.usage_in_bytes); no limit gives UINT64_MAX.
+uint64_t cgroup_room()
+{
+    const struct {
+        bool unified;       // the unified hierarchy (line "0::path"), else the memory controller's
+        QByteArray root;    // where the hierarchy is mounted
+        QByteArray limit;
+        QByteArray usage;
+    } kinds[] = {
+        {true, "/sys/fs/cgroup", "memory.max", "memory.current"},
+        {false, "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"},
+    };
+    uint64_t room = UINT64_MAX;
+    const QList<QByteArray> lines = system_text("/proc/self/cgroup").split('\n');
+    for (const auto& k : kinds) {
+        // Lines "id:controllers:path".
+        QByteArray group;
+        for (const QByteArray& line : lines) {
+            const qsizetype c1 = line.indexOf(':');
+            const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(':', c1 + 1);
+            if (c2 < 0) {
+                continue;
+            }
+            const QByteArray controllers = line.mid(c1 + 1, c2 - c1 - 1);
+            const bool match = k.unified ? (line.left(c1) == "0" && controllers.isEmpty())
+                                         : controllers.split(',').contains("memory");
+            if (match) {
+                group = line.mid(c2 + 1).trimmed();
+            }
+        }
+        if (group.isEmpty()) {
+            continue;
+        }
+        // The group's own folder and those above it (a folder not seen from here is skipped).
+        for (int depth = 0; depth < 64; ++depth) {
+            const QByteArray base = k.root + (group == "/" ? QByteArray() : group);
+            bool ok_limit = false;
+            bool ok_usage = false;
+            const qulonglong limit = system_text((base + '/' + k.limit).constData()).trimmed().toULongLong(&ok_limit);
+            const qulonglong usage = system_text((base + '/' + k.usage).constData()).trimmed().toULongLong(&ok_usage);
+            if (ok_limit && ok_usage) {
+                room = std::min<uint64_t>(room, limit > usage ? limit - usage : 0);
+            }
+            if (group == "/") {
+                break;
+            }
+            const qsizetype slash = group.lastIndexOf('/');
+            group = slash <= 0 ? QByteArray("/") : group.left(slash);
+        }
+    }
+    return room;
+}
+
+QString whole_text(uint64_t n)
+{
+    return QString::number(static_cast<qulonglong>(n));
+}
+
+}  // namespace
+
+uint64_t results_memory_room()
+{
+    uint64_t room = UINT64_MAX;
+    // What the system can give without swapping.
+    uint64_t available = 0;
+    if (meminfo_value(system_text("/proc/meminfo"), "MemAvailable", available)) {
+        room = std::min(room, available);
+    } else {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0) {
+            room = std::min(room, static_cast<uint64_t>(pages) * static_cast<uint64_t>(page));
+        }
+    }
+    // The process's own limits, against its address space and its data now (pages of /proc/self/statm:
+    // size first, data sixth).
+    const QList<QByteArray> statm = system_text("/proc/self/statm").simplified().split(' ');
+    const uint64_t page = static_cast<uint64_t>(std::max(sysconf(_SC_PAGESIZE), 1L));
+    const struct {
+        int resource;
+        int statm_field;
+    } limits[] = {{RLIMIT_AS, 0}, {RLIMIT_DATA, 5}};
+    for (const auto& l : limits) {
+        rlimit lim{};
+        if (getrlimit(l.resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) {
+            continue;
+        }
+        const uint64_t used = statm.size() > l.statm_field ? statm[l.statm_field].toULongLong() * page : 0;
+        room = std::min<uint64_t>(room, lim.rlim_cur > used ? lim.rlim_cur - used : 0);
+    }
+    return std::min(room, cgroup_room());
+}
+
+uint64_t results_usable_memory(uint64_t room)
+{
+    return room / 4 * 3;
+}
+
+QString results_memory_text(int64_t rows, uint64_t row_bytes, uint64_t usable)
+{
+    constexpr uint64_t mo = 1024 * 1024;  // [bytes] one Mo
+    const uint64_t needed = static_cast<uint64_t>(std::max<int64_t>(rows, 0)) * row_bytes;
+    return QStringLiteral("Calcul impossible : %1 lignes demandent %2 Mo de mémoire, %3 Mo disponibles.")
+        .arg(whole_text(static_cast<uint64_t>(std::max<int64_t>(rows, 0))), whole_text((needed + mo - 1) / mo),
+             whole_text(usable / mo));
+}
+
+QString results_run_fit_fault(int64_t rows, uint64_t row_bytes, uint64_t room, int64_t max_rows)
+{
+    if (rows <= 0) {
+        return QString();
+    }
+    const uint64_t usable = results_usable_memory(room);
+    // The product cannot overflow: at most 4e9 rows of a few hundred bytes.
+    if (static_cast<uint64_t>(rows) * row_bytes > usable) {
+        return results_memory_text(rows, row_bytes, usable);
+    }
+    if (rows > max_rows) {
+        return QStringLiteral("Calcul impossible : %1 lignes, le tableau en tient au plus %2.")
+            .arg(whole_text(static_cast<uint64_t>(rows)), whole_text(static_cast<uint64_t>(max_rows)));
+    }
+    return QString();
 }
 
 double round_chart_magnitude(double magnitude)
@@ -142,7 +300,7 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
                         const QAbstractItemModel& model)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!open_save_target(file)) {
         return false;
     }
     bool ok = file.write(results_text_header(col_captions, pan_captions)) >= 0;
@@ -162,5 +320,5 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commit_save_target(file);
 }

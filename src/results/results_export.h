@@ -46,6 +46,26 @@ int64_t results_expected_rows(double start, double end, int32_t step_s);
 // Clock date of result row `row`: start + row x step / 86400, the product in 64-bit whole seconds.
 double results_clock_date(double start, int32_t row, int32_t step_s);
 
+// ---------------------------------------------------------------- memory of a run
+
+// [bytes] Memory this process can still take: the least of the memory the system has available, the
+// room left under the process's address-space and data-size limits (RLIMIT_AS, RLIMIT_DATA) and under
+// the memory limit of its control group.
+uint64_t results_memory_room();
+
+// [bytes] The part of `room` a run's rows may take: three quarters, the rest left to the program.
+uint64_t results_usable_memory(uint64_t room);
+
+// "Calcul impossible : N lignes demandent X Mo de mémoire, Y Mo disponibles." for `rows` rows of
+// `row_bytes` bytes each and `usable` bytes (1 Mo = 1,048,576 bytes; X rounded up, Y rounded down).
+QString results_memory_text(int64_t rows, uint64_t row_bytes, uint64_t usable);
+
+// Why a run of `rows` rows of `row_bytes` bytes each cannot be held when `room` bytes are free:
+// results_memory_text with results_usable_memory(room) when they need more than that, or a text
+// naming the grid's largest row count when there are more rows than the grid can number (max_rows).
+// Empty when the run fits.
+QString results_run_fit_fault(int64_t rows, uint64_t row_bytes, uint64_t room, int64_t max_rows);
+
 // ---------------------------------------------------------------- chart bounds
 
 // Rounds the magnitude of a chart bound up to 2, 5 or 10 times a power of ten, judged on the
@@ -66,6 +86,7 @@ QByteArray results_text_header(const QStringList& col_captions, const QStringLis
 QByteArray results_text_row(const QStringList& cells);
 
 // Writes the header and every row of `model` (all its columns, DisplayRole texts) to path, through a
-// temporary file renamed over it, row by row (the grid is not copied). False on any failure, which leaves the previous file as it was.
+// temporary file renamed over it, row by row (the grid is not copied). False on any failure, which leaves the previous file as it was;
+// a target that is not a regular file (a FIFO, a device, a folder) is refused and never replaced.
 bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
                         const QAbstractItemModel& model);

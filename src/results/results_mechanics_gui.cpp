@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/message.h"
+#include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "results/results_chart_widget.h"
@@ -191,23 +192,32 @@ void results_grid_model::flush_rows()
     since_flush_.start();
 }
 
-void results_grid_model::reserve_rows(int64_t rows)
+bool results_grid_model::reserve_rows(int64_t rows)
 {
-    // Room is only address space until a row is written; a run longer than a year at 10 s grows as
-    // it goes.
-    constexpr int64_t most_reserved = 4'000'000;
     if (rows <= 0) {
-        return;
+        return true;
     }
-    const auto n = static_cast<size_t>(std::min(rows, most_reserved));
+    const auto n = static_cast<size_t>(std::min(rows, max_rows));
     try {
         dates_.reserve(n);
         eclipse_.reserve(n);
         values_.reserve(n * value_columns);
         cells_.reserve(n * value_columns);
     } catch (const std::bad_alloc&) {
-        // Without the room the rows are still kept, the arrays growing as they fill.
+        // Whatever was had is given back: the run does not start.
+        std::vector<date_cell>().swap(dates_);
+        std::vector<mark_cell>().swap(eclipse_);
+        std::vector<value_cell>().swap(values_);
+        std::vector<pattern_cell>().swap(cells_);
+        return false;
     }
+    return true;
+}
+
+uint64_t results_grid_model::held_bytes() const
+{
+    return dates_.capacity() * sizeof(date_cell) + eclipse_.capacity() * sizeof(mark_cell) +
+           values_.capacity() * sizeof(value_cell) + cells_.capacity() * sizeof(pattern_cell);
 }
 
 void results_grid_model::grow_rows(int rows)
@@ -450,7 +460,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!open_save_target(file)) {
         show_save_failure(path);
         return;
     }
@@ -478,7 +488,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     if (!file.flush()) {
         file.cancelWriting();
     }
-    if (!file.commit()) {
+    if (!commit_save_target(file)) {
         show_save_failure(path);
     }
 }

@@ -6,8 +6,8 @@
 // mark (grey background of columns 1..6) and, for columns 1..6, the number each value's text reads as
 // with the pattern it is shown with, taken once when the row is written (the chart and the bounds use
 // these numbers). A cell's text is formed when it is shown or exported: the pattern gives the read
-// number the same text as the value it was written from. Rows are kept in flat arrays, so a year of
-// 60 s steps with six columns costs under a hundred bytes a row.
+// number the same text as the value it was written from. Rows are kept in flat arrays of row_bytes a
+// row; a run reserves its rows before it starts, once they are known to fit in memory.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -35,6 +35,19 @@ public:
     static constexpr int value_columns = 6;  // result columns 1..6 after the date column 0
     static constexpr int min_rows = 16;      // rows of an emptied grid
 
+    // What the arrays of a written row hold: its date and eclipse mark, and per value column the number
+    // and the pattern of the value.
+    using date_cell = double;     // [day count]
+    using mark_cell = uint8_t;    // [bool]
+    using value_cell = double;    // unit of the quantity
+    using pattern_cell = uint8_t; // index of the pattern
+    // [bytes] Memory of one written row in the grid's arrays (63).
+    static constexpr uint64_t row_bytes =
+        sizeof(date_cell) + sizeof(mark_cell) + value_columns * (sizeof(value_cell) + sizeof(pattern_cell));
+    // [count] Most rows a run may write: the grid numbers its rows with an int and keeps one empty
+    // row after the last written one.
+    static constexpr int64_t max_rows = std::numeric_limits<int>::max() - 1;
+
     explicit results_grid_model(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,8 +63,12 @@ public:
     // with the locale's conversion, as the cell shows it.
     void append_row(double date_jj, bool eclipse, const shown_number* values);
 
-    // Room for `rows` rows, so a long run grows without copies.
-    void reserve_rows(int64_t rows);
+    // Room for exactly `rows` rows (at most max_rows), so a run takes row_bytes a row and grows
+    // without copies. False, with no room taken, when the memory cannot be had.
+    bool reserve_rows(int64_t rows);
+
+    // [bytes] Memory the arrays hold now (freed by clear_grid).
+    uint64_t held_bytes() const;
 
     // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
     void grow_rows(int rows);
@@ -90,10 +107,10 @@ private:
     static constexpr uint8_t not_a_number = 0x80;
     uint8_t pattern_id(const QString* pattern);
 
-    std::vector<double> dates_;        // [day count] date of each written row
-    std::vector<uint8_t> eclipse_;     // [bool] row computed in eclipse
-    std::vector<double> values_;       // number each value's text reads as, 6 per row
-    std::vector<uint8_t> cells_;       // pattern of each value (index in patterns_), 6 per row
+    std::vector<date_cell> dates_;     // [day count] date of each written row
+    std::vector<mark_cell> eclipse_;   // [bool] row computed in eclipse
+    std::vector<value_cell> values_;   // number each value's text reads as, 6 per row
+    std::vector<pattern_cell> cells_;  // pattern of each value (index in patterns_), 6 per row
     std::vector<QString> patterns_;    // the patterns of the values written since the last clear
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
     int rows_shown_ = min_rows;        // [count] grid row count told to the views

@@ -2,6 +2,7 @@
 
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/message.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -22,6 +23,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -234,6 +238,16 @@ void results_window::run_batch(const std::function<void()>& prepare)
     if ((run_rules.needs_a_column && !any) || !sim_clock_free_for(this)) {
         return;
     }
+    // The rows must fit in memory before anything starts; the last run's rows are given back first.
+    const sim_control_rec& clk = g_sim_control;
+    const QString too_big =
+        results_run_fit_fault(results_expected_rows(clk.sim_date_start, clk.sim_date_end, clk.sim_step),
+                              results_grid_model::row_bytes, results_memory_room() + model_->held_bytes(),
+                              results_grid_model::max_rows);
+    if (!too_big.isEmpty()) {
+        show_message(too_big, msg_icon::exclamation, msg_buttons::ok);
+        return;
+    }
     QPointer<results_window> self(this);
     {
         // The shared clock and model state are ours for the whole run.
@@ -278,7 +292,13 @@ void results_window::compute_grid()
     *run_fields.rows = 0;
     const sim_control_rec& clk = g_sim_control;
     const double start = clk.sim_date_start;
-    model_->reserve_rows(results_expected_rows(start, clk.sim_date_end, clk.sim_step));
+    const int64_t expected = results_expected_rows(start, clk.sim_date_end, clk.sim_step);
+    if (!model_->reserve_rows(expected)) {
+        show_message(results_memory_text(expected, results_grid_model::row_bytes,
+                                         results_usable_memory(results_memory_room())),
+                     msg_icon::exclamation, msg_buttons::ok);
+        return;
+    }
     shown_number values[6];
     results_loop_hooks hooks;
     hooks.sample = sample;
@@ -309,7 +329,19 @@ void results_window::compute_grid()
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };
-    const int32_t rows = run_results_loop(hooks);
+    int32_t rows = 0;
+    try {
+        rows = run_results_loop(hooks);
+    } catch (const std::bad_alloc&) {
+        // More rows than counted, and no memory for them: the run ends with the rows written.
+        if (!self) {
+            return;
+        }
+        rows = *run_fields.rows;
+        show_message(results_memory_text(std::max<int64_t>(expected, rows + 1), results_grid_model::row_bytes,
+                                         results_usable_memory(results_memory_room())),
+                     msg_icon::exclamation, msg_buttons::ok);
+    }
     if (!self) {
         return;
     }

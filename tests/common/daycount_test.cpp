@@ -12,6 +12,8 @@
 #include <chrono>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 date_rec make_date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
@@ -276,4 +278,8 @@ TEST(FileExists, FilesFoldersAndEmptyPaths)
     EXPECT_FALSE(file_exists(dir.path()));
     EXPECT_FALSE(file_exists(QString()));
     EXPECT_FALSE(file_exists(dir.filePath(QStringLiteral("missing.pwr"))));
+    // A FIFO is no file the program can open.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.pwr"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(file_exists(fifo));
 }

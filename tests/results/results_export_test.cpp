@@ -12,12 +12,16 @@
 #include "support/qstring_print.h"
 
 #include <QAbstractTableModel>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +239,62 @@ TEST_F(results_loop, row_count_is_exact_for_every_span_and_step)
         EXPECT_EQ(conv_jj_to_str(results_row_date(clk.sim_date_start, c.rows - 1, c.step)),
                   QString::fromLatin1(c.last));
     }
+}
+
+TEST(results_memory, a_run_that_does_not_fit_is_refused_with_its_rows_and_memory)
+{
+    // 1 Mo = 1,048,576 bytes; the rows may take three quarters of the room. Rows of 63 bytes (the
+    // grid's: a date and a mark, six numbers and six patterns = 8 + 1 + 6 x (8 + 1)).
+    constexpr uint64_t mo = 1048576;
+    constexpr int64_t grid_max = 2147483646;
+    struct row {
+        int64_t rows;
+        uint64_t room;  // [bytes]
+        const char* text;
+    };
+    const row cases[] = {
+        // A day at 1 s: 86,401 rows x 63 = 5,443,263 bytes, within 3/4 of 8 Mo = 6 Mo.
+        {86401, 8 * mo, ""},
+        // Two weeks at 1 s: 14 x 86,400 + 1 = 1,209,601 rows x 63 = 76,204,863 bytes = 72.7 Mo, up to 73;
+        // 3/4 of 64 Mo = 48 Mo.
+        {1209601, 64 * mo, "Calcul impossible : 1209601 lignes demandent 73 Mo de mémoire, 48 Mo disponibles."},
+        // Ten years from 2001 at 1 s: 3652 x 86,400 + 1 = 315,532,801 rows x 63 = 19,878,566,463 bytes
+        // = 18,957.7 Mo, up to 18,958; 3/4 of 16 Go = 12,288 Mo.
+        {315532801, 16384 * mo, "Calcul impossible : 315532801 lignes demandent 18958 Mo de mémoire, 12288 Mo disponibles."},
+        // Exactly the usable memory fits; one row more does not: 3/4 of 84 x 65,536 = 4,128,768 bytes
+        // = 65,536 rows of 63 bytes (3.94 Mo, up to 4; 3.94 Mo down to 3).
+        {65536, 84 * 65536, ""},
+        {65537, 84 * 65536, "Calcul impossible : 65537 lignes demandent 4 Mo de mémoire, 3 Mo disponibles."},
+        {0, 0, ""},
+        // Memory enough, but more rows than the grid can number.
+        {grid_max + 1, UINT64_MAX, "Calcul impossible : 2147483647 lignes, le tableau en tient au plus 2147483646."},
+    };
+    for (const row& c : cases) {
+        EXPECT_EQ(results_run_fit_fault(c.rows, 63, c.room, grid_max), QString::fromUtf8(c.text)) << c.rows;
+    }
+}
+
+TEST(results_memory, room_stays_within_the_address_space_limit)
+{
+    // With the address space limited to what the process holds now plus 100 Mo, at most 100 Mo are
+    // free (a little less: the process may take some in between).
+    constexpr uint64_t mo = 1048576;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const uint64_t held = statm.readAll().split(' ').value(0).toULongLong() * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    ASSERT_GT(held, 0u);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = held + 100 * mo;
+    if (saved.rlim_max != RLIM_INFINITY && lowered.rlim_cur > saved.rlim_max) {
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    const uint64_t room = results_memory_room();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_LE(room, 100 * mo);
+    EXPECT_GE(room, 90 * mo);
 }
 
 TEST_F(results_loop, row_date_of_a_long_run_has_no_drift)

@@ -1,6 +1,7 @@
 // Shared mechanics of the result windows: the progress label repainted only when its text changes, the
 // numbers the grid keeps for its cells, the decimated curves against a drawing of every segment, the
-// save dialog's question before replacing a file and the message of an export that cannot be written.
+// save dialog's question before replacing a file, the message of an export that cannot be written and
+// the exports refused onto a FIFO, a folder or a device.
 
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
@@ -8,6 +9,7 @@
 #include "shell/project_commands_gui.h"
 #include "support/message_capture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -16,9 +18,13 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +308,71 @@ private slots:
         save_results_view(&top, false, captions, subs, model, &chart);
         QCOMPARE(messages.size(), 0);
         QVERIFY(QFile::exists(chosen));
+    }
+
+    void export_onto_a_non_regular_file_is_refused()
+    {
+        // A FIFO without reader, a folder and (as root) a device node chosen as the target of the text
+        // export, the bitmap export and the direct export: the user says to replace it, the export is
+        // refused at once with its message, and the node stays as it was, with no temporary file
+        // beside it. An alarm ends the program should an export wait on the FIFO.
+        QWidget top;
+        QLabel* captions[6];
+        QLabel* subs[6];
+        for (int i = 0; i < 6; ++i) {
+            captions[i] = new QLabel(QStringLiteral("--"), &top);
+            subs[i] = new QLabel(&top);
+        }
+        results_grid_model model;
+        results_chart_widget chart(&top);
+        struct stat zero {};
+        QVERIFY(stat("/dev/zero", &zero) == 0);
+        const struct {
+            const char* name;
+            mode_t type;
+            std::function<bool(const QByteArray&)> make;
+        } kinds[] = {
+            {"FIFO", S_IFIFO, [](const QByteArray& p) { return mkfifo(p.constData(), 0600) == 0; }},
+            {"folder", S_IFDIR, [](const QByteArray& p) { return mkdir(p.constData(), 0700) == 0; }},
+            {"device node", S_IFCHR,
+             [&zero](const QByteArray& p) { return geteuid() == 0 && mknod(p.constData(), S_IFCHR | 0600, zero.st_rdev) == 0; }},
+        };
+        const struct {
+            const char* name;
+            std::function<void()> save;
+        } exports[] = {
+            {"text", [&] { save_results_view(&top, true, captions, subs, model, &chart); }},
+            {"bitmap", [&] { save_results_view(&top, false, captions, subs, model, &chart); }},
+            {"direct", [&] { export_results_direct(&top, [] { return QStringLiteral("ligne"); }); }},
+        };
+        for (const auto& k : kinds) {
+            for (const auto& e : exports) {
+                QTemporaryDir folder;
+                chosen = folder.filePath(QStringLiteral("res"));
+                const QByteArray name = QFile::encodeName(chosen);
+                if (!k.make(name)) {
+                    qInfo("%s not made here (needs root): not tried", k.name);
+                    continue;
+                }
+                messages.clear();
+                messages.answers = {msg_result::yes};
+                QElapsedTimer t;
+                t.start();
+                alarm(20);
+                e.save();
+                alarm(0);
+                const QByteArray what = QByteArray(e.name) + " onto a " + k.name;
+                QVERIFY2(t.elapsed() < 2000, what.constData());
+                QCOMPARE(messages.size(), 2);  // the question, then the failure
+                QCOMPARE(messages[1].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
+                                               QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+                struct stat st {};
+                QVERIFY2(stat(name.constData(), &st) == 0 && (st.st_mode & S_IFMT) == k.type, what.constData());
+                QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot),
+                         QStringList{QStringLiteral("res")});
+            }
+        }
     }
 };
 
