@@ -22,7 +22,7 @@ double compute_cel_array_current(const cel_diode_fit& f, double v);
 // Vmp Imp / (1368 W/m2 x cell area), the end-of-life factors of Vmp and Imp applied when eol.
 float compute_cel_nominal_efficiency(bool eol);
 // The efficiency shown by the power configuration: cel_eff = compute_cel_nominal_efficiency for the
-// option cel_eol, derived again whenever the cell values or the option change.
+// option cel_eol, derived at start-up, when a project is read and when the option changes.
 void derive_cel_eff();
 
 // Efficiency of the cells at the temperature T (K): electrical power per m2 of cell over 1368 W/m2,

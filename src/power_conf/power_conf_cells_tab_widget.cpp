@@ -223,12 +223,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
     const auto in = [](const num_domain& d) { return in_domain<float>(d); };
-    // Every cell value is an input of the shown efficiency: the model derives it again after a commit.
-    const auto charac = [this] {
-        derive_cel_eff();
-        lbl_eff->setText(format_number(g_cel.cel_eff * 100.0, QStringLiteral("0.0")));
-        trace_charac_graph();
-    };
+    const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
     const auto none = enter_key::ignored;
 
@@ -286,7 +281,8 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     bind_field(
         cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), none,
         [this] {
-            derive_cel_eff();
+            // A new cell area shows the beginning-of-life efficiency, whatever the option.
+            g_cel.cel_eff = compute_cel_nominal_efficiency(false);
             lbl_eff->setText(format_number(g_cel.cel_eff * 100.0, QStringLiteral("0.0")));
         },
         QStringLiteral("0.00"));
