@@ -332,6 +332,8 @@ private:
             conf->Onglet_power->setCurrentIndex(1);
             type_and_leave(child<QLineEdit>(conf, "cel_txt_ns"), cells_series);
             type_and_leave(child<QLineEdit>(conf, "cel_txt_np"), cells_parallel);
+            QCOMPARE(g_cel.cel_nb_series, QLocale().toFloat(cells_series));
+            QCOMPARE(g_cel.cel_nb_parallel, QLocale().toFloat(cells_parallel));
         }
         QPointer<power_conf> alive(conf);
         QTest::mouseClick(conf->cmd_quit, Qt::LeftButton);
@@ -345,11 +347,18 @@ private:
             return;
         }
         orbito_conf* orb = open_on(&orbito_conf::Onglet_orbite, 0);
-        const std::pair<const char*, QString> typed[] = {
-            {"txt_attx", roll}, {"txt_atty", pitch}, {"txt_attz", yaw}, {"txt_vspin", spin}};
-        for (const auto& [name, text] : typed) {
-            if (!text.isEmpty()) {
-                type_and_leave(child<QLineEdit>(orb, name), text);
+        const struct {
+            const char* name;
+            QString text;
+            const double* stored;
+        } typed[] = {{"txt_attx", roll, &g_att_point.att_roll_deg},
+                     {"txt_atty", pitch, &g_att_point.att_pitch_deg},
+                     {"txt_attz", yaw, &g_att_point.att_yaw0_deg},
+                     {"txt_vspin", spin, &g_att_point.att_spin_rate}};
+        for (const auto& f : typed) {
+            if (!f.text.isEmpty()) {
+                type_and_leave(child<QLineEdit>(orb, f.name), f.text);
+                QCOMPARE(*f.stored, QLocale().toDouble(f.text));
             }
         }
         QPointer<orbito_conf> alive(orb);
