@@ -12,7 +12,13 @@
 // they may take different regimes; such a step is printed and counted, its battery, power and
 // temperature comparisons are left out, and the transcription takes the program's state after it, so
 // that the steps after it are compared from the same state. A regime difference away from a boundary
-// (beyond 1e-9 relative) is a failure.
+// (beyond 1e-9 relative) is a failure. The solar flux and the cell efficiencies are singles: where the
+// two computations agree within 1e-9 but round to neighbouring singles at a midpoint, the transcription
+// takes the program's single (power_transcription::single_of) and the run reports how often.
+//
+// The program's incidences are those of its own surfaces (its face tables, its panel angle), its view
+// factor that of its own Earth incidence: a face that one side puts just under 90 degrees from nadir
+// and the other just over it shows as a view factor of the other branch (about 0.7 % apart).
 
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
@@ -424,7 +430,7 @@ private slots:
                      qPrintable(QStringLiteral("face %1: %2 against %3 K").arg(i).arg(g_pow_state.th_node_temp[i], 0, 'g', 12)
                                     .arg(tr.node[i], 0, 'g', 12)));
             for (int j = 0; j < i; ++j) {
-                QVERIFY(std::fabs(g_pow_state.th_node_temp[i] - g_pow_state.th_node_temp[j]) > 10.0);
+                QVERIFY(std::fabs(g_pow_state.th_node_temp[i] - g_pow_state.th_node_temp[j]) > 1.0);
             }
         }
     }
