@@ -18,6 +18,7 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
+#include "support/pow_project_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,14 @@ struct run_case {
     bool tilted;     // inclined orbit, spinning and tilted body
 };
 
-// Defaults with an array of 20 x 13 cells and a battery at 50 %, then the case's layout.
-void set_up(const run_case& c)
+// Start-up values with the case's panel layout opened from an energy project (the reader derives the
+// face tables of the prism), an array of 20 x 13 cells, a battery at 50 % and 60 s steps.
+bool set_up(const run_case& c)
 {
     set_model_defaults();
+    if (!open_pow_project_with_layout(c.config == 0, c.config == 1 ? 2 : 0)) {
+        return false;
+    }
     g_cel.cel_nb_series = 20.0f;
     g_cel.cel_nb_parallel = 13.0f;
     g_gst.bat_charge_init = 50.0f;
@@ -69,18 +74,11 @@ void set_up(const run_case& c)
         g_att_point.att_pitch_deg = 12.0;
         g_att_point.att_roll_deg = -7.0;
     }
-    pan_geometry_rec& g = g_pan_geometry;
-    g.pan_external = c.config == 0 ? -1 : 0;
-    g.pan_body_shape = c.config == 1 ? 2 : 0;
-    g.pan_body_face_count = 4;
-    for (int i = 0; i < 4; ++i) {
-        g.pan_face_azimuth[i] = i * 1.5707963267948966;  // +X, +Y, -X, -Y
-        g.pan_face_elevation[i] = 0.0;
-    }
     g_sim_control.sim_step = 60;
     init_pow_state();
     g_pow_state.bat_charge_time = 0;
     g_pow_state.bat_discharge_time = 0;
+    return true;
 }
 
 double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -103,12 +101,10 @@ double arccos(double x)
 }
 
 // Cosine of the angle between the normal (elevation theta, azimuth phi) and a body-frame direction
-// given by its z, horizontal part h and azimuth az.
+// given by its z, horizontal part h and azimuth az, in the angle form sin theta z + h cos theta cos(az - phi).
 double cos_incidence(double theta, double phi, double z, double h, double az)
 {
-    const double n[3] = {std::cos(theta) * std::cos(phi), std::cos(theta) * std::sin(phi), std::sin(theta)};
-    const double u[3] = {h * std::cos(az), h * std::sin(az), z};
-    return std::clamp(n[0] * u[0] + n[1] * u[1] + n[2] * u[2], -1.0, 1.0);
+    return std::clamp(std::sin(theta) * z + h * std::cos(theta) * std::cos(az - phi), -1.0, 1.0);
 }
 
 // Cell response: cosine up to the divergence incidence, then the parabola through (d, cos d) with slope
@@ -150,11 +146,13 @@ surface_flux fluxes(double theta, double phi)
 {
     const env_state_rec& e = g_env_state;
     const bool lit = e.env_eclipse == 0;
-    const double cs = cos_incidence(theta, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az);
-    const double ce = cos_incidence(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az);
-    const double vf = view_factor(arccos(ce) / deg);
+    // Sun and Earth incidences; the cosine law takes the cosine of the Sun incidence.
+    const double is = arccos(cos_incidence(theta, phi, e.env_sun_z, e.env_sun_h, e.env_sun_az));
+    const double ie = arccos(cos_incidence(theta, phi, e.env_earth_z, e.env_earth_h, e.env_earth_az));
+    const double cs = std::cos(is);
+    const double vf = view_factor(ie * 180.0 / pi_);
     surface_flux f;
-    f.cells = (lit ? e.env_solar_flux * response(arccos(cs)) : 0.0) + e.env_albedo_flux * response(arccos(ce));
+    f.cells = (lit ? e.env_solar_flux * response(is) : 0.0) + e.env_albedo_flux * response(ie);
     f.absorbed = (lit && cs > 0.0 ? e.env_solar_flux * cs : 0.0) + e.env_albedo_flux * vf;
     f.ir = e.env_ir_flux * vf;
     return f;
@@ -404,7 +402,7 @@ TEST(PowerRegression, ThreeDaysAt60sAgainstIndependentEquations)
     // Start, within the first orbits (sunlit and shadowed), and later in the runs.
     const int checked[] = {0, 1, 20, 45, 60, 75, 700, 1500, 2890, 3600, 4319};
     for (const run_case& c : cases) {
-        set_up(c);
+        ASSERT_TRUE(set_up(c)) << c.name;
         const double start = g_sim_control.sim_date_start;
         int lit = 0;
         int shadow = 0;

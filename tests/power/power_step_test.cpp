@@ -5,6 +5,7 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
+#include "support/pow_project_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -344,11 +345,7 @@ TEST(PowerStep, DegenerateParametersKeepTheStateFinite)
     for (const Case& c : cases) {
         for (const auto& cfg : configs) {
             set_model_defaults();
-            g_pan_geometry.pan_external = cfg[0];
-            g_pan_geometry.pan_body_shape = cfg[1];
-            for (int i = 0; i < 4; ++i) {
-                g_pan_geometry.pan_face_azimuth[i] = i * 1.5707963267948966;
-            }
+            ASSERT_TRUE(open_pow_project_with_layout(cfg[0] != 0, cfg[1]));
             g_bat.bat_cells_series = 4;  // a low bus voltage: the cells give power in sunlight
             g_cel.cel_nb_series = 40.0f;
             g_cel.cel_nb_parallel = 20.0f;

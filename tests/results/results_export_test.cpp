@@ -9,6 +9,7 @@
 #include "results/results_export.h"
 #include "shell/model_defaults.h"
 #include "support/file_bytes.h"
+#include "support/pow_project_layout.h"
 #include "support/qstring_print.h"
 
 #include <QAbstractTableModel>
@@ -68,18 +69,12 @@ public:
     }
 };
 
-// Body-mounted or external panels with `faces` faces of the given shape spread evenly in azimuth,
-// the clock at the start and the power state after its first step.
-void run_first_step_with_faces(int16_t external, int16_t shape, int faces)
+// The start-up values with a panel layout opened from an energy project (the reader derives the face
+// tables of a prism), the clock at the start and the power state after its first step.
+void run_first_step_with_layout(int16_t external, int16_t shape)
 {
     set_model_defaults();
-    g_pan_geometry.pan_external = external;
-    g_pan_geometry.pan_body_shape = shape;
-    g_pan_geometry.pan_body_face_count = static_cast<int16_t>(faces);
-    for (int p = 0; p < faces; ++p) {
-        g_pan_geometry.pan_face_elevation[p] = 0.0;
-        g_pan_geometry.pan_face_azimuth[p] = 2 * 3.14159265358979 * p / faces;
-    }
+    ASSERT_TRUE(open_pow_project_with_layout(external != 0, shape));
     g_sim_control.sim_date_current = g_sim_control.sim_date_start;
     init_pow_state();
     run_pow_step();
@@ -434,7 +429,8 @@ TEST_F(results_catalogue, per_face_values_are_written_for_each_face_only)
         int faces;
     };
     for (const row c : {row{0, 4}, row{1, 6}}) {
-        run_first_step_with_faces(0, c.shape, c.faces);
+        run_first_step_with_layout(0, c.shape);
+        ASSERT_EQ(g_pan_geometry.pan_body_face_count, c.faces);
         exp_value_table_t t;
         fill_pow_exp_values(t);
         for (int p = 0; p < 6; ++p) {
@@ -457,7 +453,10 @@ TEST_F(results_catalogue, a_sampling_limited_to_the_shown_elements_writes_the_sa
         int mode_item;  // quantity index of the mode asked for
     };
     for (const row c : {row{-1, 0, 0, 26}, row{0, 2, 0, 23}, row{0, 0, 4, 24}, row{0, 1, 6, 19}}) {
-        run_first_step_with_faces(c.external, c.shape, c.faces);
+        run_first_step_with_layout(c.external, c.shape);
+        if (c.faces > 0) {
+            ASSERT_EQ(g_pan_geometry.pan_body_face_count, c.faces);
+        }
         exp_value_table_t full;
         fill_pow_exp_values(full);
         const int last_face = c.faces > 0 ? c.faces - 1 : 0;
