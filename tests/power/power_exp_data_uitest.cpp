@@ -16,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/message_capture.h"
+#include "support/pow_project_layout.h"
 #include "support/shot_path.h"
 #include "support/stop_click.h"
 
@@ -406,9 +407,7 @@ private slots:
         QCOMPARE(w->exp_col_var[0], int16_t(12));
 
         // Square prism: "--", 15 common items, 13 face items; the columns are emptied.
-        g_pan_geometry.pan_external = 0;
-        g_pan_geometry.pan_body_shape = 0;
-        g_pan_geometry.pan_body_face_count = 4;
+        QVERIFY(open_pow_project_with_layout(false, 0));
         w->Form_Activate();
         QCOMPARE(list->count(), 29);
         QCOMPARE(list->currentIndex(), 0);

@@ -15,6 +15,7 @@
 #include "shell/menu_window.h"
 #include "shell/model_defaults.h"
 #include "support/message_capture.h"
+#include "support/pow_project_layout.h"
 #include "support/shot_path.h"
 #include "support/stop_click.h"
 
@@ -54,18 +55,11 @@ void set_span(const date_rec& start, const date_rec& end, int32_t step)
     g_sim_control.sim_step = step;
 }
 
-// Body-mounted panels on a prism or the cylinder, face normals as the energy project reader
-// derives them: face i at azimuth i x 360 / n degrees, in the body XY plane.
+// Body-mounted panels on a prism or the cylinder, from an opened project holding that layout (the
+// reader derives the face tables).
 void set_body_panels(int16_t shape)
 {
-    pan_geometry_rec& g = g_pan_geometry;
-    g.pan_external = 0;
-    g.pan_body_shape = shape;
-    g.pan_body_face_count = shape == 0 ? 4 : (shape == 1 ? 6 : 0);
-    for (int i = 0; i < g.pan_body_face_count; ++i) {
-        g.pan_face_azimuth[i] = i * (361 / g.pan_body_face_count) * 0.017453292519943278;
-        g.pan_face_elevation[i] = 0.0;
-    }
+    QVERIFY(open_pow_project_with_layout(false, shape));
 }
 
 // Pixel of the chart image under the drawing point (x, y) in units (780 x 260 units on 777 x 353 pixels).

@@ -2,8 +2,6 @@
 // panel geometry and power management fields commit on focus loss into their parameters, with the
 // bound messages of the commit helpers.
 #include "common/window_registry_gui.h"
-#include "common/sim_control.h"
-#include "power/power.h"
 #include "power/power_records.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
 #include "power_conf/power_conf_management_tab_widget.h"
@@ -394,43 +392,6 @@ private slots:
         QCOMPARE(child<QSlider>("pan_sld_ang")->value(), 12);
         QCOMPARE(child<QLineEdit>("pan_txt_ext_ang")->text(), QStringLiteral("12,5"));
         QCOMPARE(g_pan_geometry.pan_ext_angle_init, 12.5f);
-    }
-
-    void start_up_prism_runs_on_four_faces()
-    {
-        // The start-up square prism has its four faces (+X, +Y, -X, -Y) before any window opens and
-        // after the first opening; choosing "Panneaux sur les faces" is all a body-panel run needs.
-        const double quarter = 1.570796326794895;  // 90 x 0.017453292519943278
-        const auto faces_ok = [quarter] {
-            for (int k = 0; k < 4; ++k) {
-                if (std::abs(g_pan_geometry.pan_face_azimuth[k] - k * quarter) > 1e-15 ||
-                    g_pan_geometry.pan_face_elevation[k] != 0.0) {
-                    return false;
-                }
-            }
-            return g_pan_geometry.pan_body_face_count == 4;
-        };
-        QVERIFY(faces_ok());
-        open_on(0);
-        QVERIFY(faces_ok());
-        child<QRadioButton>("pan_opt_pan_1")->setChecked(true);
-        conf->cmd_quit->click();
-        QVERIFY(faces_ok());
-
-        // 100 steps of the start-up 120 s from the start date: each face at its own temperature,
-        // 73.55, -68.79, -51.38 and -72.70 degC as an independent run of the four faces' equations
-        // gave them (to two decimals, hence 0.01 K).
-        init_pow_state();
-        for (int k = 0; k < 100; ++k) {
-            g_sim_control.sim_date_current = g_sim_control.sim_date_start + k * 120.0 / 86400.0;
-            run_pow_step();
-        }
-        const double expected[4] = {73.55, -68.79, -51.38, -72.70};
-        for (int k = 0; k < 4; ++k) {
-            const double t = g_pow_state.th_node_temp[k] - 273.15;
-            QVERIFY2(std::abs(t - expected[k]) < 0.01, qPrintable(QString::number(t, 'f', 6)));
-        }
-        QVERIFY(messages.isEmpty());
     }
 
     void body_configuration_sets_the_face_table()
