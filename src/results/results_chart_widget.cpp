@@ -24,9 +24,12 @@ int32_t whole_unit(double v)
     return static_cast<int32_t>(f < -1000000.0 ? -1000000.0 : (f > 1000000.0 ? 1000000.0 : f));
 }
 
+// "hh:mm:ss" of a date as displays show it.
 QString time_of_day(double jj)
 {
-    return conv_jj_to_str(jj).right(8);
+    date_rec d;
+    conv_jj_to_display_date(jj, d);
+    return QString::asprintf("%02d:%02d:%02d", d.hour, d.minute, d.second);
 }
 
 }  // namespace

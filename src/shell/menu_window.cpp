@@ -462,8 +462,8 @@ void menu::show_clock_dates(const double& jj_start, const double& jj_end)
 {
     date_rec start_rec;
     date_rec end_rec;
-    conv_jj_to_date(jj_start, start_rec);
-    conv_jj_to_date(jj_end, end_rec);
+    conv_jj_to_display_date(jj_start, start_rec);
+    conv_jj_to_display_date(jj_end, end_rec);
     write_pickers(start_rec, end_rec);
 }
 

@@ -297,8 +297,9 @@ private slots:
         for (int k = 0; k < 5; ++k)
             QCOMPARE(ch->label_y(k), QString::fromLatin1(levels[k]));
         // The start label takes the start's day count with no margin: 18707.55 days is held a hair
-        // below 13:12:00 in a double, and the seconds are cut.
-        QCOMPARE(ch->label_x(0), QStringLiteral("13:11:59"));
+        // below 13:12:00 in a double, which the label shows rounded to the millisecond: 13:12:00.
+        QCOMPARE(conv_jj_to_str(g_sim_control.sim_date_start).right(8), QStringLiteral("13:11:59"));
+        QCOMPARE(ch->label_x(0), QStringLiteral("13:12:00"));
         // Span 5759 s: tick 5 at 5 x (575.9 + 0.01) s = 2879.55 s after 13:12:00, cut to 13:59:59.
         QCOMPARE(ch->label_x(5), QStringLiteral("13:59:59"));
         QCOMPARE(ch->label_x(10), QStringLiteral("14:47:59"));

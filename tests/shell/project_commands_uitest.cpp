@@ -188,13 +188,22 @@ private slots:
         QCOMPARE(g_sim_control.sim_step, 120);
         QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("2 min"));
         // The clock holds the day counts read (15 significant digits: within a millisecond of those
-        // saved); the pickers show their calendar records, seconds truncated.
+        // saved); the pickers show them rounded to the millisecond, then cut to the second.
         QVERIFY(std::abs(g_sim_control.sim_date_start - start) < 1.0 / 86400000);
         QVERIFY(std::abs(g_sim_control.sim_date_end - end) < 1.0 / 86400000);
-        QCOMPARE(main_->txt_date_debut->text(), picker_text(g_sim_control.sim_date_start));
-        QCOMPARE(main_->txt_date_fin->text(), picker_text(g_sim_control.sim_date_end));
-        // "18707.55" read back lies a hair below 13:12:00: the picker shows the second below.
-        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("21/03/2001 13:11:59"));
+        // "18707.55" read back lies a hair below 13:12:00 (cut to the second: 13:11:59); the picker
+        // shows 13:12:00, the start-up start. The end, one period later cut to the second, is 14:47:59.
+        QCOMPARE(picker_text(g_sim_control.sim_date_start), QStringLiteral("21/03/2001 13:11:59"));
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(main_->txt_date_fin->text(), QStringLiteral("21/03/2001 14:47:59"));
+        // A day earlier on the picker stores the time it shows: 18706 days and 13.2 hours.
+        const double read_end = g_sim_control.sim_date_end;
+        main_->txt_date_debut->setFocus();
+        main_->txt_date_debut->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(main_->txt_date_debut, Qt::Key_Down);
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("20/03/2001 13:12:00"));
+        QCOMPARE(g_sim_control.sim_date_start, 18706.0 + 13.2 / 24);
+        QCOMPARE(g_sim_control.sim_date_end, read_end);
         // The power configuration window was refreshed, hence created, without being shown.
         QVERIFY(existing_window<power_conf>() != nullptr);
     }
