@@ -8,6 +8,7 @@
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_records.h"
 #include "attitude/att_sim_window.h"
+#include "common/chart_axis_gui.h"
 #include "common/message_box_gui.h"
 #include "common/window_registry_gui.h"
 #include "orbit/orbito_conf_window.h"
@@ -26,15 +27,20 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -172,6 +178,41 @@ private:
             check_spin_text(d, d->text());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             check_field(e);
+        } else if (auto* v = qobject_cast<QChartView*>(w)) {
+            check_chart(v);
+        }
+    }
+
+    // A chart's axes write their numbers as the fields do (no "." under a locale whose decimal
+    // separator is a comma, no group separator), and the chart shows every text whole (Qt Charts cuts
+    // a text that has no room to "...").
+    void check_chart(QChartView* v)
+    {
+        const QChar decimal = QLocale().decimalPoint().front();
+        for (QAbstractAxis* a : v->chart()->axes()) {
+            auto* axis = qobject_cast<number_axis*>(a);
+            if (!axis) {
+                faults << QStringLiteral("%1: %2 has an axis without the program's number labels").arg(where_, control_name(v));
+                continue;
+            }
+            for (const QString& label : axis->tick_labels()) {
+                QString digits = label;
+                digits.remove(QRegularExpression(QStringLiteral("^-|E[+-]\\d+$")));
+                digits.remove(decimal);
+                bool whole = false;
+                digits.toLongLong(&whole);
+                if (!whole) {
+                    faults << QStringLiteral("%1: %2 axis label \"%3\" is not written as the fields write numbers")
+                                  .arg(where_, control_name(v), label);
+                }
+            }
+        }
+        for (QGraphicsItem* item : v->scene()->items()) {
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible()) {
+                if (t->toPlainText().contains(QLatin1String("..."))) {
+                    faults << QStringLiteral("%1: %2 text \"%3\" is cut").arg(where_, control_name(v), t->toPlainText());
+                }
+            }
         }
     }
 
