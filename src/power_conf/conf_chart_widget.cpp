@@ -20,6 +20,8 @@ conf_chart_widget::conf_chart_widget(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(view_);
+    // Room for the title, the axes with their captions and the legend.
+    setMinimumSize(360, 260);
     update_chart();
 }
 

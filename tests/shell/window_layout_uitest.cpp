@@ -1,5 +1,6 @@
 // Every window of the program, at its default size (and, when it can be resized, at its minimum
-// size), on each of its tabs, in the C and the French locales: every visible caption, button,
+// size), on each of its tabs, in the C and the French locales: with its frame it fits a 1366 x 768
+// screen under a panel of 40 pixels (1366 x 700); every visible caption, button,
 // group-box title, header section, tab, check box, list item and field showing a stored value shows
 // its whole text, and no visible control lies partly outside its parent. Grid cells and text the
 // user types are out of scope. A fault names the window, the control and its text. Screenshots of
@@ -443,6 +444,18 @@ void settle(QWidget* w)
     Q_UNUSED(w);
 }
 
+// The room of a window on a 1366 x 768 screen with a panel of 40 pixels, its frame included.
+constexpr int room_width = 1366;
+constexpr int room_height = 700;
+
+// The size of a window with its frame. The test display has no window manager: a usual frame, borders
+// of 4 pixels and a title bar of 30, is added to the window's own size.
+QSize outer_size(const QWidget* w)
+{
+    const QSize frame = w->frameGeometry().size();
+    return frame != w->size() ? frame : w->size() + QSize(8, 34);
+}
+
 QString locale_tag()
 {
     return QLocale().name().startsWith(QLatin1String("fr")) ? QStringLiteral("fr") : QStringLiteral("C");
@@ -459,6 +472,22 @@ private:
 
     // Checks the window as it stands, saves its screenshot, then (when it can be resized) checks it
     // again at its minimum size and puts its size back.
+    // The window with its frame fits the room of a 1366 x 768 screen. The main window spans the width
+    // of its screen (the test's is wider): its width must fit at its minimum size.
+    void check_room(QWidget* w, const QString& where, bool at_minimum)
+    {
+        const QSize outer = outer_size(w);
+        const bool spans_screen = w->objectName() == QLatin1String("menu") && !at_minimum;
+        if ((!spans_screen && outer.width() > room_width) || outer.height() > room_height) {
+            checker.faults << QStringLiteral("%1: with its frame %2 x %3, more than %4 x %5")
+                                  .arg(where)
+                                  .arg(outer.width())
+                                  .arg(outer.height())
+                                  .arg(room_width)
+                                  .arg(room_height);
+        }
+    }
+
     void check(QWidget* w, const QString& what)
     {
         settle(w);
@@ -467,6 +496,7 @@ private:
                                   .arg(w->width())
                                   .arg(w->height())
                                   .arg(locale_tag());
+        check_room(w, where, false);
         checker.check_window(w, where);
         if (locale_tag() == QLatin1String("fr")) {
             QString file = QStringLiteral("layout_%1_%2.png").arg(w->objectName(), what);
@@ -483,6 +513,7 @@ private:
                                       .arg(w->height())
                                       .arg(locale_tag());
             QVERIFY2(w->width() > 1 && w->height() > 1, qPrintable(small + QStringLiteral(": no minimum size")));
+            check_room(w, small, true);
             checker.check_window(w, small);
             if (locale_tag() == QLatin1String("fr")) {
                 QString file = QStringLiteral("layout_%1_%2_min.png").arg(w->objectName(), what);
