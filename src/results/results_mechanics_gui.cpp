@@ -257,13 +257,8 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     const file_chooser chooser = set_file_chooser(file_chooser());
     set_file_chooser(chooser);
     const QString path = chooser ? chooser(r) : show_file_dialog(r);
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        const msg_result answer =
-            show_message(QDir::toNativeSeparators(path) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"),
-                         msg_icon::exclamation, msg_buttons::yes_no, QStringLiteral("Enregistrement des résultats"));
-        if (answer != msg_result::yes) {
-            return QString();
-        }
+    if (!path.isEmpty() && !confirm_replace(path, r.title)) {
+        return QString();
     }
     return path;
 }
