@@ -210,6 +210,22 @@ bool results_chart_widget::trace(const results_chart_input& in)
     return true;
 }
 
+void results_chart_widget::clear_drawing()
+{
+    image_.fill(Qt::white);
+    for (auto& c : curves_) {
+        std::vector<vertex>().swap(c);
+    }
+    bands_.clear();
+    for (QLabel* l : lab_x_) {
+        l->setText(QStringLiteral("000"));
+    }
+    for (QLabel* l : lab_y_) {
+        l->setText(QStringLiteral("000"));
+    }
+    update();
+}
+
 bool results_chart_widget::save_bitmap(const QString& path) const
 {
     return image_.save(path, "BMP");

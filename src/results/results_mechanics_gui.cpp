@@ -191,6 +191,18 @@ void results_grid_model::flush_rows()
     since_flush_.start();
 }
 
+void results_grid_model::clear_column(int col)
+{
+    if (col < 1 || col > value_columns || written_rows() == 0) {
+        return;
+    }
+    for (size_t cell = static_cast<size_t>(col - 1); cell < cells_.size(); cell += value_columns) {
+        cells_[cell] = empty_cell;
+        values_[cell] = std::numeric_limits<double>::quiet_NaN();
+    }
+    emit dataChanged(index(0, col), index(std::min(written_rows(), rows_shown_) - 1, col));
+}
+
 void results_grid_model::reserve_rows(int64_t rows)
 {
     // Room is only address space until a row is written; a run longer than a year at 10 s grows as

@@ -50,6 +50,10 @@ public:
     // with the locale's conversion, as the cell shows it.
     void append_row(double date_jj, bool eclipse, const shown_number* values);
 
+    // Empties value column `col` (1..6) in every written row: its cells show nothing and read as no
+    // number (the eclipse grey stays).
+    void clear_column(int col);
+
     // Room for `rows` rows, so a long run grows without copies.
     void reserve_rows(int64_t rows);
 
