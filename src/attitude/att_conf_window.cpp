@@ -22,6 +22,10 @@ namespace {
 
 const QColor navy(0, 0, 128);
 
+// Corners of the body box: the front face, then the far corners of its top and of its right side.
+constexpr QPointF box_fl_top(100, 130), box_fr_top(150, 130), box_fr_bottom(150, 180), box_fl_bottom(100, 180);
+constexpr QPointF box_back_left_top(120, 112), box_back_right_top(170, 112), box_back_right_bottom(170, 162);
+
 // Drawing of the spacecraft configuration: body box with its axes and dimensions, Earth and velocity
 // directions, a boom tip mass at each end of the three axes, three dampers, a magnet and the wheels.
 QPixmap configuration_drawing()
@@ -30,7 +34,7 @@ QPixmap configuration_drawing()
     pix.fill(navy);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(130, 150);
+    const QPointF c = att_conf_body_drawing().centre;
 
     // Booms from the body centre to the six tip masses (centres of their covers).
     const QPointF tips[6] = {{36, 242}, {208, 66}, {248, 146}, {32, 146}, {128, 26}, {128, 242}};
@@ -47,9 +51,9 @@ QPixmap configuration_drawing()
     // Body box.
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(QColor(150, 150, 170));
-    const QPolygonF front({QPointF(100, 130), QPointF(150, 130), QPointF(150, 180), QPointF(100, 180)});
-    const QPolygonF top({QPointF(100, 130), QPointF(120, 112), QPointF(170, 112), QPointF(150, 130)});
-    const QPolygonF side({QPointF(150, 130), QPointF(170, 112), QPointF(170, 162), QPointF(150, 180)});
+    const QPolygonF front({box_fl_top, box_fr_top, box_fr_bottom, box_fl_bottom});
+    const QPolygonF top({box_fl_top, box_back_left_top, box_back_right_top, box_fr_top});
+    const QPolygonF side({box_fr_top, box_back_right_top, box_back_right_bottom, box_fr_bottom});
     p.drawPolygon(front);
     p.setBrush(QColor(180, 180, 200));
     p.drawPolygon(top);
@@ -58,10 +62,11 @@ QPixmap configuration_drawing()
 
     // Axes and dimension names. The axes stop short of the damper places, so that the damper
     // covers never hide an axis or its name.
+    const att_body_drawing& body = att_conf_body_drawing();
     p.setPen(QPen(QColor(255, 255, 0), 2));
-    p.drawLine(c, QPointF(94, 186));
-    p.drawLine(c, QPointF(194, 150));
-    p.drawLine(c, QPointF(130, 92));
+    for (const QPointF& tip : body.axis_tips) {
+        p.drawLine(body.centre, tip);
+    }
     QFont f = p.font();
     f.setPixelSize(11);
     p.setFont(f);
@@ -69,9 +74,10 @@ QPixmap configuration_drawing()
     p.drawText(QPointF(186, 166), QStringLiteral("Y"));
     p.drawText(QPointF(136, 100), QStringLiteral("Z"));
     p.setPen(Qt::white);
-    p.drawText(QPointF(118, 194), QStringLiteral("Dx"));
-    p.drawText(QPointF(174, 128), QStringLiteral("Dy"));
-    p.drawText(QPointF(80, 158), QStringLiteral("Dz"));
+    const char* const dimensions[3] = {"Dx", "Dy", "Dz"};
+    for (int k = 0; k < 3; ++k) {
+        p.drawText(body.dimension_names[static_cast<size_t>(k)], Qt::AlignCenter, QString::fromLatin1(dimensions[k]));
+    }
 
     // Earth centre and velocity directions.
     p.setPen(QPen(QColor(120, 200, 255), 2));
@@ -132,6 +138,24 @@ QLabel* make_cover(QWidget* parent, const QString& name, const QRect& geom)
 }
 
 }  // namespace
+
+const att_body_drawing& att_conf_body_drawing()
+{
+    // The X axis comes towards the viewer (down to the left), so the box's receding edges run along X;
+    // its horizontal edges run along Y and its vertical edges along Z. Each dimension name stands just
+    // outside the middle of an edge of its own axis: Dx below the side's lower receding edge, Dy below
+    // the front's lower edge, Dz left of the front's left edge.
+    static const att_body_drawing d{
+        QPointF(130, 150),
+        {QPointF(94, 186), QPointF(194, 150), QPointF(130, 92)},
+        {QLineF(box_fl_top, box_fr_top), QLineF(box_fr_top, box_fr_bottom), QLineF(box_fr_bottom, box_fl_bottom),
+         QLineF(box_fl_bottom, box_fl_top), QLineF(box_fl_top, box_back_left_top),
+         QLineF(box_back_left_top, box_back_right_top), QLineF(box_back_right_top, box_fr_top),
+         QLineF(box_back_right_top, box_back_right_bottom), QLineF(box_back_right_bottom, box_fr_bottom)},
+        {QRectF(157, 171.5, 20, 13), QRectF(115, 184.5, 20, 13), QRectF(78, 148.5, 20, 13)},
+    };
+    return d;
+}
 
 att_conf::att_conf(QWidget* parent) : QWidget(parent)
 {

@@ -4,7 +4,11 @@
 // option boxes and the boom axis. One instance, created on first use (its creation loads every field
 // from the globals) and destroyed when it is closed ("OK" or the window frame).
 
+#include <QLineF>
+#include <QRectF>
 #include <QWidget>
+
+#include <array>
 #include <cstdint>
 
 class QLabel;
@@ -14,6 +18,17 @@ class att_conf_masses_tab;
 class att_conf_surfaces_tab;
 class att_conf_actuators_tab;
 class att_conf_control_tab;
+
+// The body as the configuration picture draws it (pixels of its 280 x 350 drawing): its centre, the
+// tips of its X, Y and Z axes, the visible edges of its box, and the place of each dimension name
+// Dx, Dy, Dz, beside an edge that runs along the name's own axis.
+struct att_body_drawing {
+    QPointF centre;
+    std::array<QPointF, 3> axis_tips;       // X, Y, Z
+    std::array<QLineF, 9> box_edges;
+    std::array<QRectF, 3> dimension_names;  // Dx, Dy, Dz, each drawn centred in its rectangle
+};
+const att_body_drawing& att_conf_body_drawing();
 
 class att_conf : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "attitude/att_domains.h"
 #include "attitude/att_records.h"
+#include "common/chart_axis_gui.h"
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
@@ -9,6 +10,7 @@
 #include "common/safe_file.h"
 #include "results/results_mechanics_gui.h"
 
+#include <QChart>
 #include <QChartView>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +19,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -31,6 +36,74 @@ QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     return l;
+}
+
+// Steps of the value axes: few enough for their labels in the charts' height.
+constexpr int value_intervals = 3;
+
+// Puts new axes under the curves of the chart: the time of the run [s] over [0, t_hi] and the values
+// over [lo, hi], each with round ticks written in the fields' locale.
+void set_axes(QChart* chart, double t_hi, double lo, double hi)
+{
+    for (QAbstractAxis* a : chart->axes()) {
+        chart->removeAxis(a);
+        delete a;
+    }
+    auto* time = new number_axis();
+    time->setTitleText(QStringLiteral("Temps (s)"));
+    time->fit(0, t_hi);
+    auto* value = new number_axis();
+    value->fit(lo, hi, value_intervals);
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(value, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(time);
+        s->attachAxis(value);
+    }
+}
+
+// A chart of three curves against the time of the run.
+QChartView* results_chart(QWidget* parent, const char* name, const std::array<const char*, 3>& curves)
+{
+    auto* chart = new QChart();
+    chart->legend()->setAlignment(Qt::AlignTop);
+    for (const char* c : curves) {
+        auto* line = new QLineSeries();
+        line->setName(QString::fromUtf8(c));
+        chart->addSeries(line);
+    }
+    set_axes(chart, 1, 0, 1);
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setMinimumSize(420, 220);
+    return view;
+}
+
+// Plots columns first..first + 2 of the results table against the seconds since begin, the axes
+// fitted to the values.
+void plot_results(QChartView* view, const att_sim_run_rec& run, int first)
+{
+    QChart* chart = view->chart();
+    const QList<QAbstractSeries*> series = chart->series();
+    double t_hi = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    for (int k = 0; k < 3 && k < series.size(); ++k) {
+        QList<QPointF> pts;
+        pts.reserve(static_cast<qsizetype>(run.results_table.size()));
+        for (const att_results_row& row : run.results_table) {
+            const double t = (row[0] - run.begin_time) * 86400;
+            const double v = row[static_cast<size_t>(first + k)];
+            if (std::isfinite(t) && std::isfinite(v)) {
+                pts.append(QPointF(t, v));
+                t_hi = std::max(t_hi, t);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        static_cast<QLineSeries*>(series[k])->replace(pts);
+    }
+    set_axes(chart, t_hi, lo, hi);
 }
 
 }  // namespace
@@ -73,12 +146,10 @@ att_sim::att_sim(QWidget* parent) : QWidget(parent)
                     enter_key::commits);
     }
 
-    att_graph = new QChartView(this);
-    att_graph->setObjectName(QStringLiteral("att_graph"));
-    att_graph->setMinimumSize(420, 180);
-    att_graph_v = new QChartView(this);
-    att_graph_v->setObjectName(QStringLiteral("att_graph_v"));
-    att_graph_v->setMinimumSize(420, 180);
+    // The angles to the local orbital frame and the body rates of the last run, against the time
+    // from its start.
+    att_graph = results_chart(this, "att_graph", {"Roulis (deg)", "Tangage (deg)", "Lacet (deg)"});
+    att_graph_v = results_chart(this, "att_graph_v", {"wx (deg/s)", "wy (deg/s)", "wz (deg/s)"});
 
     pct_hidegraph = new QWidget(this);
     pct_hidegraph->setObjectName(QStringLiteral("pct_hidegraph"));
@@ -130,6 +201,8 @@ bool att_sim::run_att_sim()
     if (!::run_att_sim(run, [this](bool v, int value) { show_progress(v, value); })) {
         return false;
     }
+    plot_results(att_graph, run, 1);
+    plot_results(att_graph_v, run, 7);
     scr_diagr->setMinimum(0);
     scr_diagr->setMaximum(att_results_scroll_max(run));
     scr_diagr->setPageStep(1);

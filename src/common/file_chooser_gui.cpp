@@ -1,6 +1,10 @@
 #include "common/file_chooser_gui.h"
 
+#include "common/message.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <utility>
@@ -53,4 +57,21 @@ QString show_file_dialog(const file_dialog_request& request)
         return QString();
     }
     return dialog.selectedFiles().constFirst();
+}
+
+QString with_default_extension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+        return path;
+    }
+    return path + extension;
+}
+
+bool confirm_replace(const QString& path, const QString& title)
+{
+    if (!QFileInfo::exists(path)) {
+        return true;
+    }
+    return show_message(QDir::toNativeSeparators(path) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"),
+                        msg_icon::exclamation, msg_buttons::yes_no, title) == msg_result::yes;
 }

@@ -30,5 +30,15 @@ file_chooser set_file_chooser(file_chooser chooser);
 QString choose_file(const file_dialog_request& request);
 
 // The file dialog itself (non-native QFileDialog): title, filters, initial folder and name box as
-// requested; no default extension, no overwrite confirmation.
+// requested; no default extension, no overwrite confirmation (the commands add and ask those
+// themselves, whichever chooser answered).
 QString show_file_dialog(const file_dialog_request& request);
+
+// A path chosen for a save, as the save commands of the project and orbit files write it: `extension`
+// (".pwr") appended when the file name has none (no dot in it). An empty path stays empty.
+QString with_default_extension(const QString& path, const QString& extension);
+
+// Before a save replaces a file: when `path` exists, asks "<path> existe déjà.\rVoulez-vous le
+// remplacer ?" (exclamation icon, Oui and Non, the given box title). True when nothing is there or
+// the answer is Oui.
+bool confirm_replace(const QString& path, const QString& title);

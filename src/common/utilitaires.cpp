@@ -136,6 +136,29 @@ QString conv_jj_to_str(const double& jj)
            QLatin1Char(':') + two(rec.minute) + QLatin1Char(':') + two(rec.second);
 }
 
+void conv_jj_to_display_date(const double& jj, date_rec& rec)
+{
+    // The whole milliseconds are counted in integers: divided back into a day count they could fall
+    // below the whole second again.
+    constexpr int64_t ms_per_day = 86400000;
+    const double ms = std::nearbyint(jj * static_cast<double>(ms_per_day));
+    if (!(std::fabs(ms) < 9.0e15)) {
+        conv_jj_to_date(jj, rec);
+        return;
+    }
+    int64_t day = static_cast<int64_t>(ms) / ms_per_day;
+    int64_t in_day = static_cast<int64_t>(ms) % ms_per_day;
+    if (in_day < 0) {
+        in_day += ms_per_day;
+        --day;
+    }
+    conv_jj_to_date(static_cast<double>(day), rec);
+    rec.hour = static_cast<int16_t>(in_day / 3600000);
+    rec.minute = static_cast<int16_t>(in_day / 60000 % 60);
+    rec.second = static_cast<int16_t>(in_day / 1000 % 60);
+    rec.millisecond = static_cast<int32_t>(in_day % 1000);
+}
+
 date_rec date_of(const QDateTime& v)
 {
     date_rec rec;

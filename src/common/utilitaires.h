@@ -37,6 +37,11 @@ void conv_jj_to_date(const double& jj, date_rec& rec);
 void conv_jj_to_year_month(const double& jj, int16_t& year, int16_t& month);
 // "dd/mm/yyyy hh:mm:ss" of a day count (seconds truncated), whatever the locale.
 QString conv_jj_to_str(const double& jj);
+// Calendar record of a held date as a display shows it (the date pickers filled after a project is
+// opened, the time labels of the results chart, the live clock): the day count rounded to the nearest
+// millisecond, then split, so that a count a hair below a whole second shows that second. day_of_week
+// is not written.
+void conv_jj_to_display_date(const double& jj, date_rec& rec);
 // Calendar record of a date and time to the second, as the date-time holds it (no zone change);
 // milliseconds and day of the week 0.
 date_rec date_of(const QDateTime& v);

@@ -288,9 +288,13 @@ void orbito_conf::show_orb_elements()
 
 void orbito_conf::orb_enre_Click()
 {
-    const QString path = choose_orb_file(this, true, QStringLiteral("Orbites Veskan (*.orb)|*.orb"),
-                                         orbite_nom->text().trimmed() + QStringLiteral(".orb"));
-    if (path.isEmpty())
+    // A name typed without an extension takes ".orb"; an existing file is replaced only when the user
+    // says so.
+    const QString path = with_default_extension(
+        choose_orb_file(this, true, QStringLiteral("Orbites Veskan (*.orb)|*.orb"),
+                        orbite_nom->text().trimmed() + QStringLiteral(".orb")),
+        QStringLiteral(".orb"));
+    if (path.isEmpty() || !confirm_replace(path, QString()))
         return;
     QString error;
     if (!write_orb_file(path, g_orb, &error)) {

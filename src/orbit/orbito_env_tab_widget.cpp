@@ -1,5 +1,6 @@
 #include "orbit/orbito_env_tab_widget.h"
 
+#include "common/chart_axis_gui.h"
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -106,14 +106,17 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
     auto* chart = new QChart();
     const QString series_names[3] = {QStringLiteral("Constante solaire (W/m²)"), QStringLiteral("IR (W/m²)"),
                                      QStringLiteral("Albedo")};
-    auto* axis_x = new QValueAxis();
-    axis_x->setRange(1, 12);
-    axis_x->setTickCount(12);
-    axis_x->setLabelFormat(QStringLiteral("%d"));
-    auto* axis_w = new QValueAxis();
-    axis_w->setRange(0, 1500);
-    auto* axis_alb = new QValueAxis();
-    axis_alb->setRange(0, 1);
+    // The axes write their numbers in the locale of the fields.
+    auto* axis_x = new number_axis();
+    axis_x->setObjectName(QStringLiteral("env_graph1_months"));
+    axis_x->set_ticks(1, 12, 11, QStringLiteral("0"));
+    auto* axis_w = new number_axis();
+    axis_w->setObjectName(QStringLiteral("env_graph1_flux"));
+    axis_w->fit(0, 1500);
+    auto* axis_alb = new number_axis();
+    axis_alb->setObjectName(QStringLiteral("env_graph1_albedo"));
+    axis_alb->fit(0, 1);
+    axis_alb->setGridLineVisible(false);
     chart->addAxis(axis_x, Qt::AlignBottom);
     chart->addAxis(axis_w, Qt::AlignLeft);
     chart->addAxis(axis_alb, Qt::AlignRight);

@@ -179,6 +179,7 @@ void power_exp_pan::set_curve(int c, int16_t quantity, int16_t panel, const QStr
 
 void power_exp_pan::cmd_puissance_Click()
 {
+    const column_choice before = column_choices();
     lab_titre->setText(QStringLiteral("Puissance"));
     clear_curves();
     if (current_config() != pan_config::prism) {
@@ -187,10 +188,12 @@ void power_exp_pan::cmd_puissance_Click()
         for (int p = 0; p < prism_faces(); ++p)
             set_curve(p, 23, static_cast<int16_t>(p), QStringLiteral("Panneau %1").arg(p + 1));
     }
+    forget_changed_columns(before);
 }
 
 void power_exp_pan::cmd_temperature_Click()
 {
+    const column_choice before = column_choices();
     lab_titre->setText(QStringLiteral("Température"));
     clear_curves();
     switch (current_config()) {
@@ -206,6 +209,7 @@ void power_exp_pan::cmd_temperature_Click()
             set_curve(p, 24, static_cast<int16_t>(p), QStringLiteral("Panneau %1").arg(p + 1));
         break;
     }
+    forget_changed_columns(before);
 }
 
 // ---------------------------------------------------------------- run

@@ -429,7 +429,7 @@ void power_sim_all::update_panels()
     update_bat_display();
     update_powflow();
     date_rec d;
-    conv_jj_to_date(g_sim_control.sim_date_current, d);
+    conv_jj_to_display_date(g_sim_control.sim_date_current, d);
     lab_cdate->setText(QStringLiteral(" ") + two_digits(d.day) + QLatin1Char('/') + two_digits(d.month)
                        + QLatin1Char('/') + format_number(d.year, QStringLiteral("0000")));
     lab_chour->setText(QStringLiteral(" ") + two_digits(d.hour) + QLatin1Char(':') + two_digits(d.minute)

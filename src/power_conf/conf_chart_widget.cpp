@@ -1,9 +1,10 @@
 #include "power_conf/conf_chart_widget.h"
 
+#include "common/chart_axis_gui.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ conf_chart_widget::conf_chart_widget(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(view_);
+    // Room for the title, the axes with their captions and the legend.
+    setMinimumSize(360, 260);
     update_chart();
 }
 
@@ -128,23 +131,14 @@ void conf_chart_widget::update_chart()
         chart_->removeAxis(a);
         delete a;
     }
-    auto* ax = new QValueAxis();
-    auto* ay = new QValueAxis();
+    auto* ax = new number_axis();
+    auto* ay = new number_axis();
     ax->setTitleText(x_title_);
     ay->setTitleText(y_title_);
-    chart_->addAxis(ax, Qt::AlignBottom);
-    chart_->addAxis(ay, Qt::AlignLeft);
 
     double xlo = std::numeric_limits<double>::max(), xhi = -xlo, ylo = xlo, yhi = -xlo;
     for (int s = 0; s < series_count(); ++s) {
-        const QVector<QPointF> pts = series_points(s);
-        auto* line = new QLineSeries();
-        line->setName(series_label(s));
-        line->append(QList<QPointF>(pts.begin(), pts.end()));
-        chart_->addSeries(line);
-        line->attachAxis(ax);
-        line->attachAxis(ay);
-        for (const QPointF& p : pts) {
+        for (const QPointF& p : series_points(s)) {
             xlo = std::min(xlo, p.x());
             xhi = std::max(xhi, p.x());
             ylo = std::min(ylo, p.y());
@@ -157,22 +151,41 @@ void conf_chart_widget::update_chart()
         ylo = 0.0;
         yhi = 1.0;
     }
-    if (xhi - xlo <= 0.0) {
-        xhi = xlo + 1.0;
+    // A fixed range keeps its ends, in equal steps (its own count of x ticks, else four); the others
+    // are fitted to the data with round ticks. Labels follow the locale of the fields.
+    if (x_min_ < x_max_) {
+        const int steps = x_ticks_ > 1 ? x_ticks_ - 1 : 4;
+        ax->set_ticks(x_min_, x_max_, steps);
+    } else {
+        ax->fit(xlo, xhi);
     }
-    if (yhi - ylo <= 0.0) {
-        ylo -= 0.5;
-        yhi += 0.5;
+    if (y_min_ < y_max_) {
+        ay->set_ticks(y_min_, y_max_, 4);
+    } else {
+        ay->fit(ylo, yhi);
     }
-    ax->setRange(x_min_ < x_max_ ? x_min_ : xlo, x_min_ < x_max_ ? x_max_ : xhi);
-    ay->setRange(y_min_ < y_max_ ? y_min_ : ylo, y_min_ < y_max_ ? y_max_ : yhi);
-    if (!(x_min_ < x_max_)) {
-        ax->applyNiceNumbers();
-    } else if (x_ticks_ > 1) {
-        ax->setTickCount(x_ticks_);
-        ax->setLabelFormat(QStringLiteral("%.0f"));
+    chart_->addAxis(ax, Qt::AlignBottom);
+    chart_->addAxis(ay, Qt::AlignLeft);
+
+    for (int s = 0; s < series_count(); ++s) {
+        const QVector<QPointF> pts = series_points(s);
+        auto* line = new QLineSeries();
+        line->setName(series_label(s));
+        line->append(QList<QPointF>(pts.begin(), pts.end()));
+        chart_->addSeries(line);
+        line->attachAxis(ax);
+        line->attachAxis(ay);
     }
-    if (!(y_min_ < y_max_)) {
-        ay->applyNiceNumbers();
-    }
+}
+
+number_axis* conf_chart_widget::x_axis() const
+{
+    const auto axes = chart_->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<number_axis*>(axes.first());
+}
+
+number_axis* conf_chart_widget::y_axis() const
+{
+    const auto axes = chart_->axes(Qt::Vertical);
+    return axes.isEmpty() ? nullptr : qobject_cast<number_axis*>(axes.first());
 }

@@ -11,6 +11,7 @@
 
 class QChart;
 class QChartView;
+class number_axis;
 
 class conf_chart_widget : public QWidget {
     Q_OBJECT
@@ -30,12 +31,13 @@ public:
     void set_series_label(int column, const QString& label);
     void set_title(const QString& title);
     void set_axis_titles(const QString& x_title, const QString& y_title);
-    // Redraws the chart from the grid (axes fitted to the data, or to the fixed ranges when set).
+    // Redraws the chart from the grid (axes fitted to the data with round ticks, or to the fixed ranges
+    // when set).
     void update_chart();
-    // Fixes an axis range; min >= max goes back to fitting the data.
+    // Fixes an axis range (ticks in equal steps); min >= max goes back to fitting the data.
     void set_x_range(double min, double max);
     void set_y_range(double min, double max);
-    // Number of x-axis ticks of a fixed x range (0 keeps the axis default).
+    // Number of x-axis ticks of a fixed x range (0: five).
     void set_x_tick_count(int count) { x_ticks_ = count; }
 
     // ---- Read back ----
@@ -46,6 +48,9 @@ public:
     QString x_axis_title() const { return x_title_; }
     QString y_axis_title() const { return y_title_; }
     QChart* chart() const { return chart_; }
+    // The axes of the last drawing, whose tick labels are written in the locale of the fields.
+    number_axis* x_axis() const;
+    number_axis* y_axis() const;
 
 private:
     QChart* chart_ = nullptr;

@@ -270,7 +270,6 @@ void power_conf_battery_tab::build_ui()
                 g->addWidget(e, p + 1, k + 1);
             }
         }
-        g->setColumnStretch(7, 1);
         return frm;
     };
     auto option_pair = [](QWidget* page, const char* n1, const char* n2, QRadioButton*& r1, QRadioButton*& r2) {
@@ -287,39 +286,47 @@ void power_conf_battery_tab::build_ui()
         return box;
     };
 
+    // A page of points: the frame of points and the chart's options on the left, the chart on the right.
+    auto points_page = [](QWidget* page, QWidget* frame, QWidget* options, QWidget* chart) {
+        auto* h = new QHBoxLayout(page);
+        auto* v = new QVBoxLayout();
+        v->addWidget(frame);
+        v->addWidget(options);
+        v->addStretch(1);
+        h->addLayout(v);
+        h->addWidget(chart, 1);
+    };
+
     // Charge
     {
         auto* page = new QWidget(bat_onglet_batterie);
-        auto* v = new QVBoxLayout(page);
         const char* const names[4] = {"bat_txt_0", "bat_txt_1", "bat_txt_2", "bat_txt_och"};
         const bool fixed[4] = {true, false, false, false};
         bat_frm_charge = point_frame(page, "bat_frm_charge",
                                      QStringLiteral("Caractéristiques de charge à 25°C et Cnom"),
                                      {&bat_txt_0, &bat_txt_1, &bat_txt_2, &bat_txt_och}, names, fixed);
-        v->addWidget(bat_frm_charge);
-        v->addWidget(option_pair(page, "bat_ch_opt_courant", "bat_ch_opt_temp", bat_ch_opt_courant, bat_ch_opt_temp));
+        QWidget* options =
+            option_pair(page, "bat_ch_opt_courant", "bat_ch_opt_temp", bat_ch_opt_courant, bat_ch_opt_temp);
         bat_charge_graph = new conf_chart_widget(page);
         bat_charge_graph->setObjectName(QStringLiteral("bat_charge_graph"));
         bat_charge_graph->set_axis_titles(QStringLiteral("Charge"), QStringLiteral("Tension (V)"));
-        v->addWidget(bat_charge_graph, 1);
+        points_page(page, bat_frm_charge, options, bat_charge_graph);
         bat_onglet_batterie->addTab(page, QStringLiteral("Charge"));
     }
     // Discharge
     {
         auto* page = new QWidget(bat_onglet_batterie);
-        auto* v = new QVBoxLayout(page);
         const char* const names[4] = {"bat_txt_d0", "bat_txt_d1", "bat_txt_d2", "bat_txt_d100"};
         const bool fixed[4] = {true, false, false, true};
         bat_frm_decharge = point_frame(page, "bat_frm_decharge",
                                        QStringLiteral("Caractéristiques de décharge à 25°C et Cnom"),
                                        {&bat_txt_d0, &bat_txt_d1, &bat_txt_d2, &bat_txt_d100}, names, fixed);
-        v->addWidget(bat_frm_decharge);
-        v->addWidget(option_pair(page, "bat_dch_opt_courant", "bat_dch_opt_temp", bat_dch_opt_courant,
-                                 bat_dch_opt_temp));
+        QWidget* options =
+            option_pair(page, "bat_dch_opt_courant", "bat_dch_opt_temp", bat_dch_opt_courant, bat_dch_opt_temp);
         bat_decharge_graph = new conf_chart_widget(page);
         bat_decharge_graph->setObjectName(QStringLiteral("bat_decharge_graph"));
         bat_decharge_graph->set_axis_titles(QStringLiteral("Décharge"), QStringLiteral("Tension (V)"));
-        v->addWidget(bat_decharge_graph, 1);
+        points_page(page, bat_frm_decharge, options, bat_decharge_graph);
         bat_onglet_batterie->addTab(page, QStringLiteral("Décharge"));
     }
     // Self-discharge

@@ -110,12 +110,17 @@ QPixmap body_panels_picture()
     return pm;
 }
 
+// The two frames lie at the same place; their groups stand side by side, so that the window fits a
+// screen of 768 pixels.
+constexpr int frame_width = 1220;
+constexpr int frame_height = 410;
+
 QFrame* make_frame(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setFrameShape(QFrame::NoFrame);
-    f->setGeometry(0, 0, 870, 660);
+    f->setGeometry(0, 0, frame_width, frame_height);
     return f;
 }
 
@@ -248,7 +253,7 @@ void power_conf_thermal_tab::build_thbd_frame()
     auto* picture = new QLabel(thbd_frm);
     picture->setObjectName(QStringLiteral("z_thbd_pict"));
     picture->setPixmap(body_panels_picture());
-    picture->setGeometry(585, 352, 280, 300);
+    picture->setGeometry(880, 18, 280, 300);
 }
 
 void power_conf_thermal_tab::build_thex_frame()
@@ -278,15 +283,16 @@ void power_conf_thermal_tab::build_thex_frame()
     make_label(pan, QStringLiteral("Témperature initiale (°C)"), QRect(14, 322, 280, 24), wrapped);
     thex_txt_tini = make_box(pan, QStringLiteral("thex_txt_tini"), QRect(310, 322, 96, 24));
 
-    auto* body = make_group(thex_frm, QStringLiteral("Corps du satellite"), "z_thex_frm_body", QRect(440, 10, 430, 640));
-    auto* date = make_group(body, QStringLiteral("Date initiale"), "z_thex_frm_date", QRect(10, 24, 410, 64));
+    // The body: its date, surface and inner node on the left, the properties of its faces on the right.
+    auto* body = make_group(thex_frm, QStringLiteral("Corps du satellite"), "z_thex_frm_body", QRect(440, 10, 770, 400));
+    auto* date = make_group(body, QStringLiteral("Date initiale"), "z_thex_frm_date", QRect(10, 24, 370, 64));
     make_label(date, QStringLiteral("Date initiale"), QRect(10, 28, 160, 24), wrapped);
     th_txt_date[1] = make_date(date, QStringLiteral("th_txt_date_1"), QRect(200, 26, 120, 26));
-    make_label(body, QStringLiteral("Surface (m²/face)"), QRect(14, 100, 280, 24), wrapped);
-    thex_txt_caire = make_box(body, QStringLiteral("thex_txt_caire"), QRect(310, 100, 96, 24));
+    make_label(body, QStringLiteral("Surface (m²/face)"), QRect(14, 100, 240, 24), wrapped);
+    thex_txt_caire = make_box(body, QStringLiteral("thex_txt_caire"), QRect(264, 100, 96, 24));
 
     auto* faces = make_group(body, QStringLiteral("Faces - Propriétés des noeuds "), "z_thex_frm_faces",
-                             QRect(10, 134, 410, 366));
+                             QRect(390, 24, 370, 366));
     thex_list_cubeface = new QComboBox(faces);
     thex_list_cubeface->setObjectName(QStringLiteral("thex_list_cubeface"));
     thex_list_cubeface->setGeometry(10, 26, 160, 26);
@@ -317,21 +323,21 @@ void power_conf_thermal_tab::build_thex_frame()
     };
     for (int r = 0; r < 9; ++r) {
         const int y = 64 + 33 * r;
-        QLabel* l = make_label(faces, rows[r].caption, QRect(14, y, 280, 24), wrapped);
-        *rows[r].box = make_box(faces, QString::fromLatin1(rows[r].name), QRect(300, y, 96, 24));
+        QLabel* l = make_label(faces, rows[r].caption, QRect(14, y, 240, 24), wrapped);
+        *rows[r].box = make_box(faces, QString::fromLatin1(rows[r].name), QRect(260, y, 96, 24));
         if (!rows[r].tip.isEmpty()) {
             l->setToolTip(rows[r].tip);
             (*rows[r].box)->setToolTip(rows[r].tip);
         }
     }
 
-    auto* inner = make_group(body, QStringLiteral("Noeud intérieur "), "z_thex_frm_int", QRect(10, 510, 410, 120));
-    make_label(inner, QStringLiteral("Masse (kg)"), QRect(14, 26, 280, 24), wrapped);
-    thex_txt_cimass = make_box(inner, QStringLiteral("thex_txt_cimass"), QRect(300, 26, 96, 24));
-    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 56, 280, 24), wrapped);
-    thex_txt_cicspec = make_box(inner, QStringLiteral("thex_txt_cicspec"), QRect(300, 56, 96, 24));
-    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(14, 86, 280, 24), wrapped);
-    thex_txt_citini = make_box(inner, QStringLiteral("thex_txt_citini"), QRect(300, 86, 96, 24));
+    auto* inner = make_group(body, QStringLiteral("Noeud intérieur "), "z_thex_frm_int", QRect(10, 134, 370, 120));
+    make_label(inner, QStringLiteral("Masse (kg)"), QRect(14, 26, 240, 24), wrapped);
+    thex_txt_cimass = make_box(inner, QStringLiteral("thex_txt_cimass"), QRect(260, 26, 96, 24));
+    make_label(inner, QStringLiteral("Chaleur spécifique moyenne (J/K/kg)"), QRect(14, 56, 240, 24), wrapped);
+    thex_txt_cicspec = make_box(inner, QStringLiteral("thex_txt_cicspec"), QRect(260, 56, 96, 24));
+    make_label(inner, QStringLiteral("Température initiale (°C)"), QRect(14, 86, 240, 24), wrapped);
+    thex_txt_citini = make_box(inner, QStringLiteral("thex_txt_citini"), QRect(260, 86, 96, 24));
 
     connect(thex_list_cubeface, &QComboBox::currentIndexChanged, this, [this] { thex_list_cubeface_Click(); });
 }

@@ -31,7 +31,8 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("power_conf"));
     setWindowTitle(QStringLiteral("Définition système énergie"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 780);
+    // Fits a screen of 1366 x 768 under its title bar and a panel.
+    resize(1250, 640);
 
     Onglet_power = new QTabWidget(this);
     Onglet_power->setObjectName(QStringLiteral("Onglet_power"));

@@ -26,9 +26,12 @@ int32_t whole_unit(double v)
     return static_cast<int32_t>(f < -1000000.0 ? -1000000.0 : (f > 1000000.0 ? 1000000.0 : f));
 }
 
+// "hh:mm:ss" of a date as displays show it.
 QString time_of_day(double jj)
 {
-    return conv_jj_to_str(jj).right(8);
+    date_rec d;
+    conv_jj_to_display_date(jj, d);
+    return QString::asprintf("%02d:%02d:%02d", d.hour, d.minute, d.second);
 }
 
 }  // namespace
@@ -207,6 +210,22 @@ bool results_chart_widget::trace(const results_chart_input& in)
     p.end();
     update();
     return true;
+}
+
+void results_chart_widget::clear_drawing()
+{
+    image_.fill(Qt::white);
+    for (auto& c : curves_) {
+        std::vector<vertex>().swap(c);
+    }
+    bands_.clear();
+    for (QLabel* l : lab_x_) {
+        l->setText(QStringLiteral("000"));
+    }
+    for (QLabel* l : lab_y_) {
+        l->setText(QStringLiteral("000"));
+    }
+    update();
 }
 
 bool results_chart_widget::save_bitmap(const QString& path) const

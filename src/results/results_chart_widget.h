@@ -41,6 +41,8 @@ public:
     // point, joined to the neighbouring columns by the rows at its ends: the pixels of the whole
     // polyline at the cost of the chart's width.
     bool trace(const results_chart_input& in);
+    // A blank surface: white, no curve, no band, the axis labels back to "000".
+    void clear_drawing();
 
     const QImage& image() const { return image_; }
     // Saves the persistent image as a Windows bitmap, whatever the name's extension, through a

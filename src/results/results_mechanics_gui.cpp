@@ -192,6 +192,18 @@ void results_grid_model::flush_rows()
     since_flush_.start();
 }
 
+void results_grid_model::clear_column(int col)
+{
+    if (col < 1 || col > value_columns || written_rows() == 0) {
+        return;
+    }
+    for (size_t cell = static_cast<size_t>(col - 1); cell < cells_.size(); cell += value_columns) {
+        cells_[cell] = empty_cell;
+        values_[cell] = std::numeric_limits<double>::quiet_NaN();
+    }
+    emit dataChanged(index(0, col), index(std::min(written_rows(), rows_shown_) - 1, col));
+}
+
 bool results_grid_model::reserve_rows(int64_t rows)
 {
     if (rows <= 0) {
@@ -267,13 +279,8 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     const file_chooser chooser = set_file_chooser(file_chooser());
     set_file_chooser(chooser);
     const QString path = chooser ? chooser(r) : show_file_dialog(r);
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        const msg_result answer =
-            show_message(QDir::toNativeSeparators(path) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"),
-                         msg_icon::exclamation, msg_buttons::yes_no, QStringLiteral("Enregistrement des résultats"));
-        if (answer != msg_result::yes) {
-            return QString();
-        }
+    if (!path.isEmpty() && !confirm_replace(path, r.title)) {
+        return QString();
     }
     return path;
 }

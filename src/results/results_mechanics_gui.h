@@ -70,6 +70,10 @@ public:
     // [bytes] Memory the arrays hold now (freed by clear_grid).
     uint64_t held_bytes() const;
 
+    // Empties value column `col` (1..6) in every written row: its cells show nothing and read as no
+    // number (the eclipse grey stays).
+    void clear_column(int col);
+
     // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
     void grow_rows(int rows);
 

@@ -58,7 +58,9 @@ bool results_window::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int i = 0; i < 6; ++i) {
             if (watched == lab_col[i]) {
+                const column_choice before = column_choices();
                 lab_col_Click(i);
+                forget_changed_columns(before);
                 return true;
             }
         }
@@ -156,6 +158,64 @@ int16_t results_window::assign_column(int index)
     run_fields.col_var[index] = static_cast<int16_t>(k);
     run_fields.col_sub[index] = 0;
     return static_cast<int16_t>(k);
+}
+
+results_window::column_choice results_window::column_choices() const
+{
+    column_choice choice;
+    for (size_t c = 0; c < 6; ++c) {
+        choice.var[c] = run_fields.col_var[c];
+        choice.sub[c] = run_fields.col_sub[c];
+    }
+    return choice;
+}
+
+void results_window::forget_changed_columns(const column_choice& before)
+{
+    if (running_ || *run_fields.rows <= 0) {
+        return;
+    }
+    bool changed = false;
+    for (size_t c = 0; c < 6; ++c) {
+        if (run_fields.col_var[c] != before.var[c] || run_fields.col_sub[c] != before.sub[c]) {
+            model_->clear_column(static_cast<int>(c) + 1);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    double vmax = 0.0;
+    double vmin = 0.0;
+    for (int32_t r = 0; r < *run_fields.rows; ++r) {
+        for (int c = 1; c <= 6; ++c) {
+            const double v = model_->value(r, c);
+            if (v > vmax) {
+                vmax = v;
+            }
+            if (v < vmin) {
+                vmin = v;
+            }
+        }
+    }
+    if (vmax != 0.0 || vmin != 0.0) {
+        run_rules.round_bounds(vmax, vmin);
+        *run_fields.vmax = vmax;
+        *run_fields.vmin = vmin;
+        if (txt_lim[0]) {
+            txt_lim[0]->setText(format_number(vmin, run_rules.bound_pattern));
+            txt_lim[1]->setText(format_number(vmax, run_rules.bound_pattern));
+        }
+    }
+    trace_graph();
+    for (size_t c = 0; c < 6; ++c) {
+        if ((run_fields.col_var[c] != before.var[c] || run_fields.col_sub[c] != before.sub[c]) &&
+            !pict_graph->curve(static_cast<int>(c)).empty()) {
+            // Bounds that draw no chart left the former curve in place.
+            pict_graph->clear_drawing();
+            break;
+        }
+    }
 }
 
 void results_window::set_column_sub(int index, int16_t sub, const QString& caption)

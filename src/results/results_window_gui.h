@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -109,6 +110,19 @@ protected:
     // (or the close asked during the run). The calculation loop of the grid itself.
     void run_batch(const std::function<void()>& prepare);
     void compute_grid();
+
+    // The quantity and the panel or axis of each result column.
+    struct column_choice {
+        std::array<int16_t, 6> var{};
+        std::array<int16_t, 6> sub{};
+    };
+    column_choice column_choices() const;
+    // After a run, outside a run: each column whose quantity, panel or axis differs from `before` loses
+    // the values the run wrote under its former heading (cells, curve, bounds, export) until the next
+    // run fills it; choosing the former quantity again does not bring them back. The bounds are formed
+    // again, as a run forms them, from the values the grid still shows (kept when none is left) and the
+    // chart is drawn again (left blank when it cannot be).
+    void forget_changed_columns(const column_choice& before);
 
     // Whether result column c has a quantity in the value table; its number (with its pattern) in the
     // last sampled step.

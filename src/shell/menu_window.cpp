@@ -435,11 +435,16 @@ void menu::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!fitted_to_frame_) {
-        // The strip's 2200 twips include the title bar, known only once the window is on screen.
+        // The strip's 2200 twips include the title bar, and its width the side borders, known only
+        // once the window is on screen.
         fitted_to_frame_ = true;
         const int frame_extra = frameGeometry().height() - geometry().height();
         if (frame_extra > 0 && frame_extra < tw(window_height_twips)) {
             resize(width(), tw(window_height_twips) - frame_extra);
+        }
+        const int frame_sides = frameGeometry().width() - geometry().width();
+        if (frame_sides > 0 && frame_sides < width()) {
+            resize(width() - frame_sides, height());
         }
         move(0, 0);
         // Narrower or lower than its strip, the window would cut the strip's frames.
@@ -462,8 +467,8 @@ void menu::show_clock_dates(const double& jj_start, const double& jj_end)
 {
     date_rec start_rec;
     date_rec end_rec;
-    conv_jj_to_date(jj_start, start_rec);
-    conv_jj_to_date(jj_end, end_rec);
+    conv_jj_to_display_date(jj_start, start_rec);
+    conv_jj_to_display_date(jj_end, end_rec);
     write_pickers(start_rec, end_rec);
 }
 

@@ -24,8 +24,9 @@ class menu : public QMainWindow, public project_window {
 public:
     explicit menu(QWidget* parent = nullptr);
 
-    // Writes both date pickers from two day counts (seconds truncated) without running their change
-    // handlers: the clock keeps the values the caller holds in g_sim_control.
+    // Writes both date pickers from two day counts, each rounded to the millisecond and then cut to the
+    // second (conv_jj_to_display_date), without running their change handlers: the clock keeps the
+    // values the caller holds in g_sim_control.
     void show_clock_dates(const double& jj_start, const double& jj_end) override;
     // Selects the item of cmb_pas that holds sim_step, when the step is one of its 13 values;
     // otherwise the list keeps its item.

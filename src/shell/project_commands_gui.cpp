@@ -32,8 +32,10 @@ QString& dialog_name_box()
     return name;
 }
 
-// Runs the shared dialog; empty when cancelled.
-QString choose_project_file(project_window& m, bool save, const QString& title, const QString& filter, int flags)
+// Runs the shared dialog; empty when cancelled. A save takes the project's extension when the name
+// typed has none and asks before it replaces a file ("Non" cancels).
+QString choose_project_file(project_window& m, bool save, const QString& title, const QString& filter, int flags,
+                            const QString& extension = QString())
 {
     file_dialog_request r;
     r.parent = m.dialog_parent();
@@ -43,7 +45,13 @@ QString choose_project_file(project_window& m, bool save, const QString& title, 
     r.flags = flags;
     r.initial_dir = app_base_path;
     r.file_name = dialog_name_box();
-    const QString path = choose_file(r);
+    QString path = choose_file(r);
+    if (save) {
+        path = with_default_extension(path, extension);
+        if (!path.isEmpty() && !confirm_replace(path, title)) {
+            return QString();
+        }
+    }
     if (!path.isEmpty()) {
         dialog_name_box() = path;
     }
@@ -102,7 +110,7 @@ bool save_pow_project_as(project_window& m)
 {
     offer_current_name(pow_file_name);
     const QString path = choose_project_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
-                                             pow_filter, flag_hide_read_only);
+                                             pow_filter, flag_hide_read_only, QStringLiteral(".pwr"));
     if (path.isEmpty() || !write_pow_file(path)) {
         return false;
     }
@@ -161,7 +169,7 @@ bool save_att_project_as(project_window& m)
     offer_current_name(att_file_name);
     const QString path =
         choose_project_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"),
-                            att_filter, flag_hide_read_only);
+                            att_filter, flag_hide_read_only, QStringLiteral(".att"));
     if (path.isEmpty() || !write_att_file(path)) {
         return false;
     }

@@ -3,7 +3,9 @@
 // ("*.pwr") and the attitude project ("*.att"). They choose the path with a file dialog, call the
 // project's writer or reader, remember the path (pow_file_name, att_file_name) and show the project's
 // name in the caption of its frame; opening an energy project also refreshes the power configuration
-// window and the clock controls. The name and caption change only after a successful write or read.
+// window and the clock controls. A save under a name adds the project's extension to a name typed
+// without one and asks before it replaces a file. The name and caption change only after a successful
+// write or read.
 
 #include "common/file_chooser_gui.h"  // the commands' dialog; tests answer it with set_file_chooser
 

@@ -24,6 +24,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 class att_conf_uitest : public QObject {
     Q_OBJECT
 
@@ -316,6 +320,53 @@ private slots:
                              qPrintable(QStringLiteral("%1 hides an axis at (%2, %3)").arg(cover->objectName()).arg(x).arg(y)));
                 }
             }
+        }
+    }
+
+    void dimension_names_stand_beside_edges_of_their_own_axes()
+    {
+        // The edge of the body box nearest to the place of Dx, Dy and Dz runs along the X, Y and Z axis
+        // drawn from the body centre (the lines' directions within 10 degrees of each other), the next
+        // nearest edge lies at least 1.4 times farther, and the name is drawn there (white pixels).
+        open_fresh();
+        const att_body_drawing& d = att_conf_body_drawing();
+        const QImage drawing = conf->Pict_config->pixmap().toImage();
+        const char* const names[3] = {"Dx", "Dy", "Dz"};
+        auto distance = [](const QPointF& p, const QLineF& e) {
+            const QPointF v = e.p2() - e.p1();
+            const double t = std::clamp(QPointF::dotProduct(p - e.p1(), v) / QPointF::dotProduct(v, v), 0.0, 1.0);
+            return QLineF(p, e.p1() + t * v).length();
+        };
+        for (int k = 0; k < 3; ++k) {
+            const QPointF place = d.dimension_names[static_cast<size_t>(k)].center();
+            std::array<double, 9> dist{};
+            for (size_t e = 0; e < d.box_edges.size(); ++e) {
+                dist[e] = distance(place, d.box_edges[e]);
+            }
+            const size_t nearest = static_cast<size_t>(std::min_element(dist.begin(), dist.end()) - dist.begin());
+            double second = 1e9;
+            for (size_t e = 0; e < dist.size(); ++e) {
+                if (e != nearest) {
+                    second = std::min(second, dist[e]);
+                }
+            }
+            QVERIFY2(second >= 1.4 * dist[nearest], names[k]);
+            const QLineF axis(d.centre, d.axis_tips[static_cast<size_t>(k)]);
+            double angle = std::fmod(axis.angleTo(d.box_edges[nearest]), 180.0);
+            angle = std::min(angle, 180.0 - angle);
+            QVERIFY2(angle < 10.0, qPrintable(QStringLiteral("%1 beside an edge at %2 degrees from its axis")
+                                                  .arg(QLatin1String(names[k]))
+                                                  .arg(angle)));
+            int white = 0;
+            // The middle of the place, clear of the edge beside it.
+            const QRect r = d.dimension_names[static_cast<size_t>(k)].toAlignedRect().adjusted(3, 3, -3, -3);
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = drawing.pixelColor(x, y);
+                    white += (c.red() > 200 && c.green() > 200 && c.blue() > 200) ? 1 : 0;
+                }
+            }
+            QVERIFY2(white > 10, names[k]);
         }
     }
 

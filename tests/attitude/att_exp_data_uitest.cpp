@@ -44,6 +44,16 @@ double number(const QString& s)
     return ok ? v : std::nan("");
 }
 
+// Upper chart bound of positive values as a run rounds it: the largest value written with three
+// significant digits, mantissa m and exponent e, goes up to 2, 5 or 10 times 10^e.
+double rounded_bound(double largest)
+{
+    const QByteArray t = QByteArray::number(largest, 'e', 2);  // "d.dde-0x", C conversion
+    const double m = t.left(4).toDouble();
+    const int e = t.mid(5).toInt();
+    return (m <= 2 ? 2.0 : (m <= 5 ? 5.0 : 10.0)) * std::pow(10.0, e);
+}
+
 }  // namespace
 
 class att_exp_data_uitest : public QObject {
@@ -298,6 +308,73 @@ private slots:
         window_instance<menu>()->findChild<QAction*>(QStringLiteral("mn_exp_att_data"))->trigger();
         QCOMPARE(existing_window<att_exp_data>(), w.data());
         QCOMPARE(w->nb_rows, 48);
+    }
+
+    void a_column_given_another_quantity_after_a_run_is_empty_until_the_next_run()
+    {
+        // Gravity gradient in column 1 and the total torque in columns 2 and 3, 7 rows. Then column 2
+        // takes the aerodynamic torque and column 3 the magnetic one: their cells, curves, share of
+        // the bounds and export fields are empty; column 1 keeps its values; the bounds are formed from
+        // them alone. Choosing the total torque again brings nothing back; the next run fills all.
+        w = window_instance<att_exp_data>();
+        w->show();
+        assign(4, 0, 0);
+        assign(5, 0, 1);
+        assign(5, 0, 2);
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->nb_rows, 7);
+        results_grid_model* m = w->grid_model();
+        double gravity_max = 0.0;
+        for (int r = 0; r < 7; ++r) {
+            QVERIFY(!m->text(r, 2).isEmpty());
+            gravity_max = std::max(gravity_max, number(m->text(r, 1)));
+        }
+        QVERIFY(gravity_max > 0.0);
+        const QString gravity_row0 = m->text(0, 1);
+        const double total_bound = w->lim_max;  // the total torque's, the larger
+        QVERIFY(total_bound > rounded_bound(gravity_max));
+
+        assign(2, 0, 1);  // aerodynamic torque, magnitude
+        assign(3, 0, 2);  // magnetic torque, magnitude
+        for (int r = 0; r < 7; ++r) {
+            QCOMPARE(m->text(r, 2), QString());
+            QCOMPARE(m->text(r, 3), QString());
+            QVERIFY(std::isnan(m->value(r, 2)));
+        }
+        QCOMPARE(m->text(0, 1), gravity_row0);
+        QCOMPARE(w->lim_min, 0.0);
+        // The rounded bound is kept in single precision.
+        QVERIFY(std::fabs(w->lim_max - rounded_bound(gravity_max)) <= 1e-7 * w->lim_max);
+        QVERIFY(std::fabs(number(lim(1)->text()) - rounded_bound(gravity_max)) <= 1e-7 * w->lim_max);
+        QVERIFY(!w->chart()->curve(0).empty());
+        QVERIFY(w->chart()->curve(1).empty());
+        QVERIFY(w->chart()->curve(2).empty());
+        QCOMPARE(number(w->chart()->label_y(4)), number(lim(1)->text()));
+        chosen = dir.filePath(QStringLiteral("reassigned.txt"));
+        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
+        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
+        QCOMPARE(lines[0], QByteArray("Date\tCouple gradient de gravit\xe9 (mN)\tCouple frottement atmosph\xe9rique (mN)\t"
+                                      "Couple magn\xe9tique (mN)\t--\t--\t--\t\r"));
+        for (int r = 0; r < 7; ++r) {
+            const QList<QByteArray> fields = lines[2 + r].split('\t');
+            QVERIFY(!fields[1].isEmpty());
+            QVERIFY(fields[2].isEmpty());
+            QVERIFY(fields[3].isEmpty());
+        }
+
+        assign(5, 0, 1);  // the total torque again
+        QCOMPARE(m->text(0, 2), QString());
+
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->nb_rows, 7);
+        for (int r = 0; r < 7; ++r) {
+            QVERIFY(!m->text(r, 2).isEmpty());
+            QVERIFY(!m->text(r, 3).isEmpty());
+        }
+        QVERIFY(!w->chart()->curve(1).empty());
+        QVERIFY(messages.isEmpty());
     }
 
     void scale_boxes_redraw_and_refuse_text()

@@ -4,6 +4,7 @@
 
 #include "attitude/att_records.h"
 #include "attitude/att_sim_window.h"
+#include "common/chart_axis_gui.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "shell/model_defaults.h"
@@ -13,9 +14,12 @@
 #include "support/shot_path.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,6 +67,15 @@ class att_sim_uitest : public QObject {
         return w->run_att_sim();
     }
 
+    // Tick labels of an axis of one of the two charts.
+    QStringList axis_labels(const char* chart, Qt::Orientation o) const
+    {
+        auto* view = child<QChartView>(chart);
+        const auto axes = view ? view->chart()->axes(o) : QList<QAbstractAxis*>();
+        auto* axis = axes.isEmpty() ? nullptr : qobject_cast<number_axis*>(axes.first());
+        return axis ? axis->tick_labels() : QStringList();
+    }
+
     void type_and_enter(const char* name, const QString& text)
     {
         auto* e = child<QLineEdit>(name);
@@ -107,6 +120,12 @@ private slots:
         QCOMPARE(child<QLineEdit>("txt_psi")->text(), QStringLiteral("-0,0572957795130824"));
         QVERIFY(child<QProgressBar>("temp_calcul")->isHidden());
         QCOMPARE(child<QPushButton>("Quit_but")->text(), QStringLiteral("Quitter"));
+        // Before a run both charts span [0, 1] with the decimal comma of the fields: the time in fifths,
+        // the values in halves (a third, 0.33, rounds to 0.5).
+        for (const char* chart : {"att_graph", "att_graph_v"}) {
+            QCOMPARE(axis_labels(chart, Qt::Horizontal), (QStringList{"0,0", "0,2", "0,4", "0,6", "0,8", "1,0"}));
+            QCOMPARE(axis_labels(chart, Qt::Vertical), (QStringList{"0,0", "0,5", "1,0"}));
+        }
 
         // Tabbing through the three fields commits what they show: the rates stay (to the 15 digits
         // shown for the first and the last).
@@ -167,6 +186,20 @@ private slots:
         auto* scr = child<QScrollBar>("scr_diagr");
         QCOMPARE(scr->maximum(), 0);
         QCOMPARE(scr->value(), 0);
+        // The charts plot the four rows against the seconds since the start: 0 .. 840 s, range rounded
+        // up to 1000, quarter 250 rounds to 200. Every value label is written as the fields write numbers.
+        for (const char* chart : {"att_graph", "att_graph_v"}) {
+            QCOMPARE(axis_labels(chart, Qt::Horizontal), (QStringList{"0", "200", "400", "600", "800", "1000"}));
+            QCOMPARE(child<QChartView>(chart)->chart()->series().size(), 3);
+            QCOMPARE(static_cast<QLineSeries*>(child<QChartView>(chart)->chart()->series()[0])->count(), 4);
+            for (const QString& label : axis_labels(chart, Qt::Vertical)) {
+                QVERIFY2(!label.contains(QLatin1Char('.')), qPrintable(label));
+            }
+        }
+        // Roll about x at 10 deg/s first (the first row's body rate x).
+        QCOMPARE(static_cast<QLineSeries*>(child<QChartView>("att_graph_v")->chart()->series()[0])->at(0),
+                 QPointF(0.0, 10.0));
+        QTest::qWait(50);
         w->grab().save(shot_path(QStringLiteral("att_sim.png")));
     }
 

@@ -173,6 +173,55 @@ TEST(DayCount, TimeOfDayIsTruncated)
     EXPECT_EQ(conv_jj_to_str(jj + 0.1 / 86400), QStringLiteral("21/03/2001 06:30:00"));
 }
 
+TEST(DayCount, DisplayedDateIsRoundedToTheMillisecond)
+{
+    // A displayed date is the day count rounded to the nearest millisecond, then split; the
+    // truncating conversion shows the second below for the counts a hair below a whole second.
+    const double ms = 1.0 / 86400000;
+    struct row {
+        double jj;
+        date_rec shown;
+        const char* source;
+    } rows[] = {
+        {conv_date_to_jj(make_date(2001, 3, 21, 13, 12, 0)), make_date(2001, 3, 21, 13, 12, 0),
+         "start-up start: 18707.55 lies a hair below 13:12:00"},
+        {conv_date_to_jj(make_date(2001, 3, 21, 6, 30, 0)), make_date(2001, 3, 21, 6, 30, 0),
+         "23399.99999989 s of the day"},
+        {18707.0 + 47520863.4 * ms, make_date(2001, 3, 21, 13, 12, 0, 863), "863.4 ms rounds down"},
+        {18707.0 + 47520863.6 * ms, make_date(2001, 3, 21, 13, 12, 0, 864), "863.6 ms rounds up"},
+        {18708.0 - 0.4 * ms, make_date(2001, 3, 22, 0, 0, 0), "0.4 ms before midnight: the next day"},
+        {18708.5, make_date(2001, 3, 22, 12, 0, 0), "noon, exact"},
+        {-0.25, make_date(1949, 12, 31, 18, 0, 0), "-1 + 18/24"},
+        {789.75, make_date(1952, 2, 29, 18, 0, 0), "leap day of 1952"},
+    };
+    for (const auto& r : rows) {
+        date_rec got;
+        conv_jj_to_display_date(r.jj, got);
+        EXPECT_EQ(got.year, r.shown.year) << r.source;
+        EXPECT_EQ(got.month, r.shown.month) << r.source;
+        EXPECT_EQ(got.day, r.shown.day) << r.source;
+        EXPECT_EQ(got.hour, r.shown.hour) << r.source;
+        EXPECT_EQ(got.minute, r.shown.minute) << r.source;
+        EXPECT_EQ(got.second, r.shown.second) << r.source;
+        EXPECT_EQ(got.millisecond, r.shown.millisecond) << r.source;
+    }
+    // The start-up start as the truncating conversions keep showing it.
+    date_rec cut;
+    conv_jj_to_date(rows[0].jj, cut);
+    EXPECT_EQ(cut.second, 59);
+    EXPECT_EQ(conv_jj_to_str(rows[0].jj), QStringLiteral("21/03/2001 13:11:59"));
+    // Counts that are not numbers or lie beyond the calendar give what the truncating conversion gives.
+    for (double jj : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300}) {
+        date_rec a;
+        date_rec b;
+        conv_jj_to_display_date(jj, a);
+        conv_jj_to_date(jj, b);
+        EXPECT_EQ(a.year, b.year);
+        EXPECT_EQ(a.day, b.day);
+        EXPECT_EQ(a.hour, b.hour);
+    }
+}
+
 TEST(DayCount, TextOfCount)
 {
     struct row {

@@ -272,6 +272,48 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    void a_name_without_extension_takes_orb()
+    {
+        answer = dir.filePath(QStringLiteral("leo2"));
+        click("orb_enre");
+        QVERIFY(!QFile::exists(answer));
+        QCOMPARE(read_bytes(dir.filePath(QStringLiteral("leo2.orb"))).left(114), orb_record_image(g_orb));
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("leo2"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void saving_onto_an_existing_file_asks_first_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Non") << false;
+        QTest::newRow("Oui") << true;
+    }
+
+    void saving_onto_an_existing_file_asks_first()
+    {
+        // "exist" typed without its extension names exist.orb, which is there: the question of the
+        // results exports, under the program's title (the dialog has none of its own).
+        QFETCH(bool, yes);
+        const QString target = dir.filePath(QStringLiteral("exist.orb"));
+        QVERIFY(write_bytes(target, "ancien"));
+        messages.answers = {yes ? msg_result::yes : msg_result::no};
+        answer = dir.filePath(QStringLiteral("exist"));
+        click("orb_enre");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QDir::toNativeSeparators(target) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
+        QCOMPARE(messages[0].buttons, msg_buttons::yes_no);
+        QCOMPARE(messages[0].title, QStringLiteral("VESKAN"));
+        if (yes) {
+            QCOMPARE(read_bytes(target).left(114), orb_record_image(g_orb));
+            QCOMPARE(field("orbite_nom")->text(), QStringLiteral("exist"));
+        } else {
+            QCOMPARE(read_bytes(target), QByteArray("ancien"));
+            QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
+        }
+        QVERIFY(QFile::remove(target));
+    }
+
     void cancelled_dialogs_change_nothing()
     {
         const QByteArray before = orb_record_image(g_orb);
@@ -305,14 +347,15 @@ private slots:
         // keeps its bytes, the platform's reason is shown (EFBIG) and the name box is unchanged.
         answer = dir.filePath(QStringLiteral("plein.orb"));
         QVERIFY(write_bytes(answer, "ancien"));
+        messages.answers = {msg_result::yes};  // replace the file
         {
             file_size_limit limit(60);
             QVERIFY(limit.set);
             click("orb_enre");
         }
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].icon, msg_icon::critical);
-        QCOMPARE(messages[0].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].icon, msg_icon::critical);
+        QCOMPARE(messages[1].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
         QCOMPARE(read_bytes(answer), QByteArray("ancien"));
         QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("plein.orb*")}, QDir::Files | QDir::Hidden).size(), 1);

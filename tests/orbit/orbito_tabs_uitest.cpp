@@ -1,6 +1,7 @@
 // Environment and attitude pointing pages of the orbit window, each on its own: fields typed and
 // committed by leaving them (and by Enter on the pointing page), the records and messages checked.
 #include "attitude/att_records.h"
+#include "common/chart_axis_gui.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -165,6 +166,30 @@ private slots:
         QVERIFY(std::fabs(jan_flux - 1396.7979) < 0.001);  // January distance 147136383.585747 km
         QCOMPARE(page->chart_cell(12, 2), QStringLiteral("237"));
         QCOMPARE(page->chart_cell(12, 3), QStringLiteral("0,38"));
+        // The chart's axes write their numbers as the fields do: the months, the fluxes 0 .. 1500 W/m2
+        // (range rounded up to 2000, quarter 500) without a group separator, the albedo 0 .. 1 (quarter
+        // 0.25 rounds to 0.2) with a decimal comma.
+        const struct {
+            const char* axis;
+            QStringList labels;
+        } axes[] = {
+            {"env_graph1_months", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
+            {"env_graph1_flux", {"0", "500", "1000", "1500"}},
+            {"env_graph1_albedo", {"0,0", "0,2", "0,4", "0,6", "0,8", "1,0"}},
+        };
+        auto* view = page->findChild<QChartView*>(QStringLiteral("env_graph1"));
+        QVERIFY(view);
+        QCOMPARE(view->chart()->axes().size(), 3);
+        for (const auto& a : axes) {
+            number_axis* axis = nullptr;
+            for (QAbstractAxis* x : view->chart()->axes()) {
+                if (x->objectName() == QLatin1String(a.axis)) {
+                    axis = qobject_cast<number_axis*>(x);
+                }
+            }
+            QVERIFY2(axis, a.axis);
+            QCOMPARE(axis->tick_labels(), a.labels);
+        }
         QVERIFY(messages_.isEmpty());
 
         // Choosing a month shows its value.

@@ -225,6 +225,32 @@ private slots:
         QVERIFY2(std::fabs(mn - min_out) <= 1e-12 * std::max(1.0, -min_out), qPrintable(QString::number(mn)));
     }
 
+    void temperature_after_a_power_run_shows_no_power_values()
+    {
+        // External panels: "Puissance" puts the battery power in column 1, a run fills it (all 55.56 W,
+        // bounds [0, 100]). "Température" gives column 1 the panel temperature: its cells and its curve
+        // are empty until the next run, which fills them; "Puissance" again brings nothing back.
+        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->row_count(), 48);
+        QVERIFY(!cell(0, 1).isEmpty());
+        QVERIFY(!w->chart()->curve(0).empty());
+        QTest::mouseClick(button("cmd_temperature"), Qt::LeftButton);
+        QCOMPARE(w->col_var(0), int16_t(35));
+        for (int r = 0; r < 48; ++r)
+            QCOMPARE(cell(r, 1), QString());
+        QVERIFY(w->chart()->curve(0).empty());
+        // No value left to bound: the bounds stay.
+        QCOMPARE(w->chart_max(), 100.0);
+        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
+        QCOMPARE(cell(0, 1), QString());
+        QTest::mouseClick(button("cmd_temperature"), Qt::LeftButton);
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QVERIFY(!cell(0, 1).isEmpty());
+        QVERIFY(!w->chart()->curve(0).empty());
+        QVERIFY(messages.isEmpty());
+    }
+
     void default_span_battery_power_run_and_chart()
     {
         // Defaults: external panels, span of one period from the orbit epoch, 120 s step.
@@ -291,8 +317,9 @@ private slots:
         for (int k = 0; k < 5; ++k)
             QCOMPARE(ch->label_y(k), QString::fromLatin1(levels[k]));
         // The start label takes the start's day count with no margin: 18707.55 days is held a hair
-        // below 13:12:00 in a double, and the seconds are cut.
-        QCOMPARE(ch->label_x(0), QStringLiteral("13:11:59"));
+        // below 13:12:00 in a double, which the label shows rounded to the millisecond: 13:12:00.
+        QCOMPARE(conv_jj_to_str(g_sim_control.sim_date_start).right(8), QStringLiteral("13:11:59"));
+        QCOMPARE(ch->label_x(0), QStringLiteral("13:12:00"));
         // Span 5759 s: tick 5 at 5 x (575.9 + 0.01) s = 2879.55 s after 13:12:00, cut to 13:59:59.
         QCOMPARE(ch->label_x(5), QStringLiteral("13:59:59"));
         QCOMPARE(ch->label_x(10), QStringLiteral("14:47:59"));

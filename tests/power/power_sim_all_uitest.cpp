@@ -193,6 +193,17 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    void the_clock_shows_the_start_up_start_on_its_second()
+    {
+        // The start-up start, 21/03/2001 13:12:00, is held a hair below that second (18707.55 days
+        // in a double): cut to the second it would read 13:11:59; the clock shows 13:12:00.
+        QCOMPARE(conv_jj_to_str(g_sim_control.sim_date_start), QStringLiteral("21/03/2001 13:11:59"));
+        ticks(1);
+        QCOMPARE(g_sim_control.sim_date_current, g_sim_control.sim_date_start);
+        QCOMPARE(label("lab_cdate")->text(), QStringLiteral(" 21/03/2001"));
+        QCOMPARE(label("lab_chour")->text(), QStringLiteral(" 13:12:00"));
+    }
+
     void environment_follows_the_sub_steps()
     {
         // Circular default orbit: the satellite turns at a uniform rate, so the

@@ -1,6 +1,7 @@
 // Battery page of the power configuration window, shown on its own: type presets, bounded commits of
 // the point, count, capacity-law and self-discharge fields, and the data drawn by the four charts.
 
+#include "common/chart_axis_gui.h"
 #include "common/message.h"
 #include "common/window_registry_gui.h"
 #include "power/power_records.h"
@@ -170,6 +171,11 @@ private slots:
         for (const row_case& rc : cases) {
             QVERIFY2(std::fabs(c[rc.r].y() - rc.v) < 2e-6, rc.from);
         }
+        // Axis numbers as the fields write them (decimal comma). x 0 .. 1.22: the range rounded up to
+        // 1, 2 or 5 times a power of ten is 2, its quarter 0.5 rounds to 0.5: steps of 0.5 up to 1.5.
+        // y 1.29999995 (the single 1.3) .. 1.59: range 0.5, quarter 0.125 rounds to 0.1: 1.2 .. 1.6.
+        QCOMPARE(g->x_axis()->tick_labels(), (QStringList{"0,0", "0,5", "1,0", "1,5"}));
+        QCOMPARE(g->y_axis()->tick_labels(), (QStringList{"1,2", "1,3", "1,4", "1,5", "1,6"}));
         // "Temperature": extent 120 + 25 x 0.1 = 122.5 %, Int(1.325 / 0.02) = 66 rows, five series.
         page_->bat_ch_opt_temp->setChecked(true);
         QCOMPARE(g->row_count(), 66);

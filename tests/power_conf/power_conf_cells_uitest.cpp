@@ -1,6 +1,7 @@
 // Solar-cell page of the power configuration window, on its own: field commits on focus loss with their
 // bounds, couplings and messages, the cell presets, the end-of-life option and the two charts.
 
+#include "common/chart_axis_gui.h"
 #include "common/message.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
@@ -383,6 +384,11 @@ private slots:
         QVERIFY(ax);
         QCOMPARE(ax->min(), 0.0);
         QCOMPARE(ax->max(), 90.0);
+        // Its seven ticks 15 degrees apart; the response 0 .. 100 %: range 100, quarter 25 rounds to 20.
+        QCOMPARE(page->cel_cosaprox_graph->x_axis()->tick_labels(),
+                 (QStringList{"0", "15", "30", "45", "60", "75", "90"}));
+        QCOMPARE(page->cel_cosaprox_graph->y_axis()->tick_labels(),
+                 (QStringList{"0", "20", "40", "60", "80", "100"}));
 
         // Divergence not below the maximum (an energy project may hold it): cosine then zeros, finite.
         g_cel.cel_incidence_div = 80.0f;
@@ -418,6 +424,10 @@ private slots:
         QCOMPARE(pts.size(), 101);
         QVERIFY(std::fabs(pts[0].y() - 1.06) < 1e-6);
         QCOMPARE(page->cel_charac_graph->series_label(1), QStringLiteral("50"));
+        // Axis numbers as the fields write them (decimal comma). V 0 .. 10: range 10, quarter 2.5 rounds
+        // to 2; I 0 .. 1.0882 A (75 degC): range rounded up to 2, quarter 0.5: 0 .. 1.5.
+        QCOMPARE(page->cel_charac_graph->x_axis()->tick_labels(), (QStringList{"0", "2", "4", "6", "8", "10"}));
+        QCOMPARE(page->cel_charac_graph->y_axis()->tick_labels(), (QStringList{"0,0", "0,5", "1,0", "1,5"}));
 
         page->cel_opt_puiss->setChecked(true);  // power: V x I
         QCOMPARE(page->charac_grid[0][1], 0.0);

@@ -84,6 +84,7 @@ private slots:
 
     void init()
     {
+        messages.answered_kind = msg_buttons::yes_no_cancel;
         messages.clear();
         requests.clear();
         choices.clear();
@@ -138,24 +139,97 @@ private slots:
         QVERIFY(read_bytes(path("essai.pwr")).contains(" 0.53          Isc\r\n"));
     }
 
-    void name_without_extension_is_used_as_typed()
+    void name_without_extension_takes_the_projects()
     {
-        // "essai2" less its last four characters is "es".
+        // "essai2" is saved as "essai2.pwr", listed under the project filter, its caption "essai2".
         choices = {path("essai2")};
         item("mn_fichier_enregsous")->trigger();
-        QVERIFY(QFile::exists(path("essai2")));
-        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (es)"));
-        // A name of fewer than four characters: written and remembered, the caption stays.
-        choices = {path("ab")};
+        QVERIFY(!QFile::exists(path("essai2")));
+        QCOMPARE(read_bytes(path("essai2.pwr")).count("\r\n"), 279);
+        QCOMPARE(pow_file_name, path("essai2.pwr"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai2)"));
+        QVERIFY(messages.isEmpty());
+        // A name with a dot keeps it; one of fewer than four characters is written and remembered,
+        // the caption stays.
+        choices = {path("a.b")};
         item("mn_fichier_enregsous")->trigger();
-        QVERIFY(QFile::exists(path("ab")));
-        QCOMPARE(pow_file_name, path("ab"));
-        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (es)"));
-        // Its next save under a name offers the whole name.
-        choices = {path("essai.pwr")};
+        QVERIFY(QFile::exists(path("a.b")));
+        QCOMPARE(pow_file_name, path("a.b"));
+        QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai2)"));
+        // Its next save under a name offers the whole name; "essai" then names essai.pwr, which exists:
+        // the question is asked and "Oui" replaces it.
+        messages.answered_kind = msg_buttons::yes_no;
+        messages.answers = {msg_result::yes};
+        choices = {path("essai")};
         item("mn_fichier_enregsous")->trigger();
-        QCOMPARE(requests.last().file_name, QStringLiteral("ab"));
+        QCOMPARE(requests.last().file_name, QStringLiteral("a.b"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text,
+                 QDir::toNativeSeparators(path("essai.pwr")) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+        QCOMPARE(pow_file_name, path("essai.pwr"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
+
+        // The attitude project the same way: "sat0" becomes "sat0.att".
+        const QString att_before = att_file_name;
+        const QString att_caption = main_->frm_att->title();
+        choices = {path("sat0")};
+        item("mn_attfich_enregsous")->trigger();
+        QCOMPARE(QFile(path("sat0.att")).size(), qint64(820));
+        QCOMPARE(att_file_name, path("sat0.att"));
+        QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat0)"));
+        att_file_name = att_before;
+        main_->frm_att->setTitle(att_caption);
+        QVERIFY(QFile::remove(path("sat0.att")));
+    }
+
+    void save_as_onto_an_existing_file_asks_first_data()
+    {
+        QTest::addColumn<bool>("energy");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("energy, Non") << true << false;
+        QTest::newRow("energy, Oui") << true << true;
+        QTest::newRow("attitude, Non") << false << false;
+        QTest::newRow("attitude, Oui") << false << true;
+    }
+
+    void save_as_onto_an_existing_file_asks_first()
+    {
+        // The question of the results exports, titled as the dialog; "Non" writes nothing and keeps the
+        // project's name and caption, "Oui" replaces the file.
+        QFETCH(bool, energy);
+        QFETCH(bool, yes);
+        const QString target = path(energy ? "ancien.pwr" : "ancien.att");
+        QVERIFY(write_bytes(target, "ancien\r\n"));
+        QString& name = energy ? pow_file_name : att_file_name;
+        QGroupBox* frame = energy ? main_->frm_power : main_->frm_att;
+        const QString name_before = name;
+        const QString caption_before = frame->title();
+        messages.answered_kind = msg_buttons::yes_no;
+        messages.answers = {yes ? msg_result::yes : msg_result::no};
+        choices = {target};
+        item(energy ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QDir::toNativeSeparators(target) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
+        QCOMPARE(messages[0].buttons, msg_buttons::yes_no);
+        QCOMPARE(messages[0].title, requests[0].title);
+        if (yes) {
+            if (energy) {
+                QCOMPARE(read_bytes(target).count("\r\n"), 279);
+            } else {
+                QCOMPARE(read_bytes(target).size(), 820);
+            }
+            QCOMPARE(name, target);
+            QCOMPARE(frame->title(), (energy ? QStringLiteral("Energie (") : QStringLiteral("Contrôle d'attitude (")) +
+                                         QStringLiteral("ancien)"));
+            name = name_before;
+            frame->setTitle(caption_before);
+        } else {
+            QCOMPARE(read_bytes(target), QByteArray("ancien\r\n"));
+            QCOMPARE(name, name_before);
+            QCOMPARE(frame->title(), caption_before);
+        }
+        QVERIFY(QFile::remove(target));
     }
 
     void open_brings_the_values_back_and_the_clock_controls_up_to_date()
@@ -188,13 +262,22 @@ private slots:
         QCOMPARE(g_sim_control.sim_step, 120);
         QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("2 min"));
         // The clock holds the day counts read (15 significant digits: within a millisecond of those
-        // saved); the pickers show their calendar records, seconds truncated.
+        // saved); the pickers show them rounded to the millisecond, then cut to the second.
         QVERIFY(std::abs(g_sim_control.sim_date_start - start) < 1.0 / 86400000);
         QVERIFY(std::abs(g_sim_control.sim_date_end - end) < 1.0 / 86400000);
-        QCOMPARE(main_->txt_date_debut->text(), picker_text(g_sim_control.sim_date_start));
-        QCOMPARE(main_->txt_date_fin->text(), picker_text(g_sim_control.sim_date_end));
-        // "18707.55" read back lies a hair below 13:12:00: the picker shows the second below.
-        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("21/03/2001 13:11:59"));
+        // "18707.55" read back lies a hair below 13:12:00 (cut to the second: 13:11:59); the picker
+        // shows 13:12:00, the start-up start. The end, one period later cut to the second, is 14:47:59.
+        QCOMPARE(picker_text(g_sim_control.sim_date_start), QStringLiteral("21/03/2001 13:11:59"));
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(main_->txt_date_fin->text(), QStringLiteral("21/03/2001 14:47:59"));
+        // A day earlier on the picker stores the time it shows: 18706 days and 13.2 hours.
+        const double read_end = g_sim_control.sim_date_end;
+        main_->txt_date_debut->setFocus();
+        main_->txt_date_debut->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(main_->txt_date_debut, Qt::Key_Down);
+        QCOMPARE(main_->txt_date_debut->text(), QStringLiteral("20/03/2001 13:12:00"));
+        QCOMPARE(g_sim_control.sim_date_start, 18706.0 + 13.2 / 24);
+        QCOMPARE(g_sim_control.sim_date_end, read_end);
         // The power configuration window was refreshed, hence created, without being shown.
         QVERIFY(existing_window<power_conf>() != nullptr);
     }
@@ -299,6 +382,9 @@ private slots:
         bool remembered = true;
         bool as_pow = true;
         bool as_att = true;
+        // Both files exist: the save under a name asks first, and is told "Oui".
+        messages.answered_kind = msg_buttons::yes_no;
+        messages.answers = {msg_result::yes, msg_result::yes};
         {
             file_size_limit limit(100);
             QVERIFY(limit.set);
@@ -311,7 +397,11 @@ private slots:
         QVERIFY(!remembered);
         QVERIFY(!as_pow);
         QVERIFY(!as_att);
-        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages.size(), 5);
+        QVERIFY(messages[1].text.endsWith(QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?")));
+        QVERIFY(messages[3].text.endsWith(QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?")));
+        messages.removeAt(3);
+        messages.removeAt(1);
         for (const captured_message& m : messages) {
             QCOMPARE(m.text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
             QCOMPARE(m.icon, msg_icon::critical);
@@ -474,8 +564,9 @@ private slots:
 
     void the_open_dialog_lists_a_project_saved_without_a_dot()
     {
-        // "essai2" was saved as typed; the open dialog's last filter lists it, and opening it works.
-        QVERIFY(QFile::exists(path("essai2")));
+        // A project whose name has no dot (copied there from elsewhere): the open dialog's last filter
+        // lists it, and opening it works.
+        QVERIFY(write_bytes(path("essai2"), read_bytes(path("essai.pwr"))));
         set_file_chooser({});
         QStringList filters;
         QStringList listed;

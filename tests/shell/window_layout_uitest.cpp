@@ -1,5 +1,6 @@
 // Every window of the program, at its default size (and, when it can be resized, at its minimum
-// size), on each of its tabs, in the C and the French locales: every visible caption, button,
+// size), on each of its tabs, in the C and the French locales: with its frame it fits a 1366 x 768
+// screen under a panel of 40 pixels (1366 x 700); every visible caption, button,
 // group-box title, header section, tab, check box, list item and field showing a stored value shows
 // its whole text, and no visible control lies partly outside its parent. Grid cells and text the
 // user types are out of scope. A fault names the window, the control and its text. Screenshots of
@@ -8,6 +9,7 @@
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_records.h"
 #include "attitude/att_sim_window.h"
+#include "common/chart_axis_gui.h"
 #include "common/message_box_gui.h"
 #include "common/window_registry_gui.h"
 #include "orbit/orbito_conf_window.h"
@@ -26,15 +28,20 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -172,6 +179,41 @@ private:
             check_spin_text(d, d->text());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             check_field(e);
+        } else if (auto* v = qobject_cast<QChartView*>(w)) {
+            check_chart(v);
+        }
+    }
+
+    // A chart's axes write their numbers as the fields do (no "." under a locale whose decimal
+    // separator is a comma, no group separator), and the chart shows every text whole (Qt Charts cuts
+    // a text that has no room to "...").
+    void check_chart(QChartView* v)
+    {
+        const QChar decimal = QLocale().decimalPoint().front();
+        for (QAbstractAxis* a : v->chart()->axes()) {
+            auto* axis = qobject_cast<number_axis*>(a);
+            if (!axis) {
+                faults << QStringLiteral("%1: %2 has an axis without the program's number labels").arg(where_, control_name(v));
+                continue;
+            }
+            for (const QString& label : axis->tick_labels()) {
+                QString digits = label;
+                digits.remove(QRegularExpression(QStringLiteral("^-|E[+-]\\d+$")));
+                digits.remove(decimal);
+                bool whole = false;
+                digits.toLongLong(&whole);
+                if (!whole) {
+                    faults << QStringLiteral("%1: %2 axis label \"%3\" is not written as the fields write numbers")
+                                  .arg(where_, control_name(v), label);
+                }
+            }
+        }
+        for (QGraphicsItem* item : v->scene()->items()) {
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible()) {
+                if (t->toPlainText().contains(QLatin1String("..."))) {
+                    faults << QStringLiteral("%1: %2 text \"%3\" is cut").arg(where_, control_name(v), t->toPlainText());
+                }
+            }
         }
     }
 
@@ -402,6 +444,18 @@ void settle(QWidget* w)
     Q_UNUSED(w);
 }
 
+// The room of a window on a 1366 x 768 screen with a panel of 40 pixels, its frame included.
+constexpr int room_width = 1366;
+constexpr int room_height = 700;
+
+// The size of a window with its frame. The test display has no window manager: a usual frame, borders
+// of 4 pixels and a title bar of 30, is added to the window's own size.
+QSize outer_size(const QWidget* w)
+{
+    const QSize frame = w->frameGeometry().size();
+    return frame != w->size() ? frame : w->size() + QSize(8, 34);
+}
+
 QString locale_tag()
 {
     return QLocale().name().startsWith(QLatin1String("fr")) ? QStringLiteral("fr") : QStringLiteral("C");
@@ -418,6 +472,22 @@ private:
 
     // Checks the window as it stands, saves its screenshot, then (when it can be resized) checks it
     // again at its minimum size and puts its size back.
+    // The window with its frame fits the room of a 1366 x 768 screen. The main window spans the width
+    // of its screen (the test's is wider): its width must fit at its minimum size.
+    void check_room(QWidget* w, const QString& where, bool at_minimum)
+    {
+        const QSize outer = outer_size(w);
+        const bool spans_screen = w->objectName() == QLatin1String("menu") && !at_minimum;
+        if ((!spans_screen && outer.width() > room_width) || outer.height() > room_height) {
+            checker.faults << QStringLiteral("%1: with its frame %2 x %3, more than %4 x %5")
+                                  .arg(where)
+                                  .arg(outer.width())
+                                  .arg(outer.height())
+                                  .arg(room_width)
+                                  .arg(room_height);
+        }
+    }
+
     void check(QWidget* w, const QString& what)
     {
         settle(w);
@@ -426,6 +496,7 @@ private:
                                   .arg(w->width())
                                   .arg(w->height())
                                   .arg(locale_tag());
+        check_room(w, where, false);
         checker.check_window(w, where);
         if (locale_tag() == QLatin1String("fr")) {
             QString file = QStringLiteral("layout_%1_%2.png").arg(w->objectName(), what);
@@ -442,6 +513,7 @@ private:
                                       .arg(w->height())
                                       .arg(locale_tag());
             QVERIFY2(w->width() > 1 && w->height() > 1, qPrintable(small + QStringLiteral(": no minimum size")));
+            check_room(w, small, true);
             checker.check_window(w, small);
             if (locale_tag() == QLatin1String("fr")) {
                 QString file = QStringLiteral("layout_%1_%2_min.png").arg(w->objectName(), what);
