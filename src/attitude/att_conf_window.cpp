@@ -1,5 +1,6 @@
 #include "attitude/att_conf_window.h"
 
+#include "common/field_commit_widget.h"
 #include "attitude/att_conf_actuators_tab_widget.h"
 #include "attitude/att_conf_control_tab_widget.h"
 #include "attitude/att_conf_masses_tab_widget.h"
@@ -177,6 +178,7 @@ void att_conf::build_ui()
 
     cmd_ok = new QPushButton(QStringLiteral("OK"), this);
     cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
+    closes_window(cmd_ok);
     cmd_ok->setGeometry(420, 376, 65, 21);
     connect(cmd_ok, &QPushButton::clicked, this, &att_conf::cmd_ok_Click);
 

@@ -1,8 +1,10 @@
 #include "results/results_chart_widget.h"
 
 #include "common/format.h"
+#include "common/safe_file.h"
 #include "common/utilitaires.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 
@@ -209,7 +211,11 @@ bool results_chart_widget::trace(const results_chart_input& in)
 
 bool results_chart_widget::save_bitmap(const QString& path) const
 {
-    return image_.save(path, "BMP");
+    // Encoded in memory, then written beside the target and renamed over it: a failed write keeps the
+    // previous file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image_.save(&buffer, "BMP") && safe_write_file(path, bytes);
 }
 
 void results_chart_widget::paintEvent(QPaintEvent*)

@@ -43,7 +43,8 @@ public:
     bool trace(const results_chart_input& in);
 
     const QImage& image() const { return image_; }
-    // Saves the persistent image as a Windows bitmap, whatever the name's extension.
+    // Saves the persistent image as a Windows bitmap, whatever the name's extension, through a temporary
+    // file renamed over the target (a failed save keeps the previous file); false on any failure.
     bool save_bitmap(const QString& path) const;
 
     // Plotted data of the last drawing, in drawing units (x right, y down).
