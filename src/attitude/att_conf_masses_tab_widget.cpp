@@ -246,22 +246,12 @@ void att_conf_masses_tab::refresh()
         cm[i]->setText(general_text(a.att_cm[i]));
     }
 
-    int boom_axis = -1;
     for (int i = 0; i < 3; ++i) {
         if (a.att_boom_mass[i] != 0.0) {
-            boom_axis = i;
+            txt_masse_grad->setText(general_text(a.att_boom_mass[i]));
+            txt_dist_grad->setText(general_text(std::fabs(a.att_boom_pos[i])));
+            lab_axe_grad->setText(QLatin1String(boom_captions[boom_scroll_value(i, !(a.att_boom_pos[i] < 0))]));
         }
-    }
-    for (int i = 0; i < 3 && boom_axis < 0; ++i) {
-        if (a.att_boom_pos[i] != 0.0) {
-            boom_axis = i;
-        }
-    }
-    if (boom_axis >= 0) {
-        txt_masse_grad->setText(general_text(a.att_boom_mass[boom_axis]));
-        txt_dist_grad->setText(general_text(std::fabs(a.att_boom_pos[boom_axis])));
-        lab_axe_grad->setText(
-            QLatin1String(boom_captions[boom_scroll_value(boom_axis, !(a.att_boom_pos[boom_axis] < 0))]));
     }
     if (lab_axe_grad->text().isEmpty()) {
         refreshing_ = true;

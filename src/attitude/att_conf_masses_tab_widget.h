@@ -18,9 +18,9 @@ class att_conf_masses_tab : public QWidget {
 public:
     explicit att_conf_masses_tab(QWidget* parent = nullptr);
 
-    // Writes the body fields, the centre of mass, the boom (from the last axis holding a tip mass, else
-    // the last one holding a distance) and the totals from att_rec. On a fresh page with no boom at all
-    // moves the boom scroll bar to its top position "+X"; the refresh stores nothing.
+    // Writes the body fields, the centre of mass, the boom (from the last axis holding a tip mass) and
+    // the totals from att_rec. On a fresh page (no boom axis yet) moves the boom scroll bar to its top
+    // position "+X"; the refresh stores nothing.
     void refresh();
 
     // Run after every commit of the page: the window runs the mass balance and its full refresh.
