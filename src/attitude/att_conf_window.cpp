@@ -1,12 +1,12 @@
 #include "attitude/att_conf_window.h"
 
-#include "common/field_commit_widget.h"
 #include "attitude/att_conf_actuators_tab_widget.h"
 #include "attitude/att_conf_control_tab_widget.h"
 #include "attitude/att_conf_masses_tab_widget.h"
 #include "attitude/att_conf_surfaces_tab_widget.h"
 #include "attitude/att_mass_balance.h"
 #include "attitude/att_records.h"
+#include "common/field_commit_widget.h"
 #include "common/format.h"
 
 #include <QLabel>

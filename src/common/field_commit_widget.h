@@ -1,9 +1,9 @@
 #pragma once
 // Qt side of the field commit protocol: a QLineEdit (or any widget with a text) seen as a field_ctrl,
 // the commit of a typed text when its field loses the focus (and on Enter where the window wants it) or
-// its window closes, and the one
-// call that builds a field's binding to a record member: conversion, domain check with its message (or
-// a silent limiter), the stored value shown again, then the window's own follow-up.
+// its window closes, and the one call that builds a field's binding to a record member: conversion,
+// domain check with its message (or a silent limiter), the stored value shown again, then the window's
+// own follow-up.
 
 #include "common/format.h"
 #include "common/utilitaires.h"
