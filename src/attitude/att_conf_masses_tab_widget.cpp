@@ -175,10 +175,17 @@ void att_conf_masses_tab::build_ui()
                            .bad_text_limits_stored = true};
     };
     for (int i = 0; i < 3; ++i) {
-        // New dimensions: every centre field is taken again within the new bounds.
-        bind_silent(dimens[i], g_att.att_body_dims[i], limited(&att_dom::body_dim, [this, in_box] {
+        // New dimensions: a centre outside the new box is limited to it and shown again; the others keep
+        // their values as they are.
+        bind_silent(dimens[i], g_att.att_body_dims[i], limited(&att_dom::body_dim, [this] {
                         for (int j = 0; j < 3; ++j) {
-                            commit_silent(cm[j], g_att.att_cm[j], in_box(j));
+                            const double half = g_att.att_body_dims[j] / 2;
+                            double c = g_att.att_cm[j];
+                            clamp(c, -half, half);
+                            if (c != g_att.att_cm[j]) {
+                                g_att.att_cm[j] = c;
+                                cm[j]->setText(general_text(c));
+                            }
                         }
                     }),
                     enter_key::commits);
@@ -247,7 +254,9 @@ void att_conf_masses_tab::refresh()
         }
     }
     if (lab_axe_grad->text().isEmpty()) {
+        refreshing_ = true;
         scroll_axe_grad->setValue(5);
+        refreshing_ = false;
         lab_axe_grad->setText(QStringLiteral("+X"));
     }
 
@@ -289,9 +298,19 @@ void att_conf_masses_tab::boom_commit(QLineEdit* field, double (&values)[3], con
 void att_conf_masses_tab::scroll_axe_grad_Change()
 {
     const int v = scroll_axe_grad->value();
-    // The fields' texts as they stand, limited like their commits.
-    double d = text_value(txt_dist_grad, 0.0);
-    double m = text_value(txt_masse_grad, 0.0);
+    if (refreshing_) {
+        lab_axe_grad->setText(QLatin1String(boom_captions[v]));
+        return;
+    }
+    // The boom as the fields stand, limited like their commits: a text typed and not committed yet, else
+    // the stored boom of the axis shown.
+    int shown_axis = 0;
+    bool shown_positive = true;
+    const bool named = boom_axis_of(lab_axe_grad->text(), shown_axis, shown_positive);
+    double d = named && !field_text_changed(txt_dist_grad) ? std::fabs(g_att.att_boom_pos[shown_axis])
+                                                            : text_value(txt_dist_grad, 0.0);
+    double m = named && !field_text_changed(txt_masse_grad) ? g_att.att_boom_mass[shown_axis]
+                                                             : text_value(txt_masse_grad, 0.0);
     clamp(d, att_dom::boom_dist.vmin, att_dom::boom_dist.vmax);
     clamp(m, att_dom::boom_mass.vmin, att_dom::boom_mass.vmax);
     // Rows 0..5: -Z, +Z, -Y, +Y, -X, +X.

@@ -20,7 +20,7 @@ public:
 
     // Writes the body fields, the centre of mass, the boom (from the last axis holding a tip mass) and
     // the totals from att_rec. On a fresh page (no boom axis yet) moves the boom scroll bar to its top
-    // position "+X", which stores the boom texts on that axis.
+    // position "+X"; the refresh stores nothing.
     void refresh();
 
     // Run after every commit of the page: the window runs the mass balance and its full refresh.
@@ -55,4 +55,6 @@ private:
     void boom_commit(QLineEdit* field, double (&values)[3], const num_domain& d, bool signed_value);
     void build_ui();
     void model_changed();
+
+    bool refreshing_ = false;  // the refresh moves the scroll bar: it only shows the boom
 };

@@ -6,6 +6,7 @@
 #include "attitude/att_conf_surfaces_tab_widget.h"
 #include "attitude/att_mass_balance.h"
 #include "attitude/att_records.h"
+#include "common/field_commit_widget.h"
 #include "common/format.h"
 
 #include <QLabel>
@@ -201,6 +202,7 @@ void att_conf::build_ui()
 
     cmd_ok = new QPushButton(QStringLiteral("OK"), this);
     cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
+    closes_window(cmd_ok);
     cmd_ok->setGeometry(420, 376, 65, 21);
     connect(cmd_ok, &QPushButton::clicked, this, &att_conf::cmd_ok_Click);
 

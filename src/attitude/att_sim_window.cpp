@@ -173,6 +173,7 @@ att_sim::att_sim(QWidget* parent) : QWidget(parent)
 
     Quit_but = new QPushButton(QStringLiteral("Quitter"), this);
     Quit_but->setObjectName(QStringLiteral("Quit_but"));
+    closes_window(Quit_but);
     connect(Quit_but, &QPushButton::clicked, this, [this] { Quit_but_Click(); });
 
     auto* grid = new QGridLayout(this);
@@ -223,6 +224,10 @@ void att_sim::show_rates()
 // deleted; cancelling that choice, or a copy that fails, keeps the window and the file.
 void att_sim::Quit_but_Click()
 {
+    // The rate being typed is committed first: a refused one keeps the window.
+    if (!commit_edited_field(this)) {
+        return;
+    }
     if (!run.temp_path.isEmpty() && run.temp_path == att_results_temp_file()) {
         if (run.result_name.isEmpty()) {
             const msg_result answer = show_message(QStringLiteral("Voulez-vouz enregistrez les résultat?"),

@@ -1,5 +1,6 @@
 #include "common/field_commit_widget.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -33,11 +34,21 @@ void line_edit_ctrl::set_text(const QString& text)
     }
 }
 
+namespace {
+
+bool g_commit_running = false;
+bool g_refused = false;  // the running commit refused its value (a check gave the focus back to its field)
+
+}  // namespace
+
 void line_edit_ctrl::set_focus()
 {
     QWidget* w = w_.data();
     if (!w) {
         return;
+    }
+    if (g_commit_running) {
+        g_refused = true;
     }
     w->setFocus(Qt::OtherFocusReason);
     // A refusal found while the focus was leaving for another field: take it back once that move is over.
@@ -54,18 +65,96 @@ void line_edit_ctrl::set_focus()
 
 namespace {
 
-bool g_commit_running = false;
+// Commits the edited field of its window when the window is asked to close; a refusal cancels the close.
+class close_guard : public QObject {
+public:
+    explicit close_guard(QWidget* window) : QObject(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched == parent()) {
+            if (!commit_edited_field(static_cast<QWidget*>(watched))) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void guard_close_of(QWidget* window)
+{
+    if (!window) {
+        return;
+    }
+    for (QObject* c : window->children()) {
+        if (dynamic_cast<close_guard*>(c)) {
+            return;
+        }
+    }
+    window->installEventFilter(new close_guard(window));
+}
 
 class focus_commit_filter : public QObject {
 public:
-    focus_commit_filter(QWidget* field, std::function<void()> commit, bool enter_commits)
-        : QObject(field), commit_(std::move(commit)), enter_commits_(enter_commits)
+    focus_commit_filter(QWidget* field, std::function<void()> commit, bool enter_commits,
+                        std::function<void()> on_leave)
+        : QObject(field), commit_(std::move(commit)), on_leave_(std::move(on_leave)), enter_commits_(enter_commits)
     {
+        // The shown text: whatever code writes (setText leaves the field unmodified); the user's typing
+        // marks the field modified and leaves it as it was.
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit_ = edit;
+            shown_ = edit->text();
+            QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+                if (edit_ && !edit_->isModified()) {
+                    shown_ = text;
+                }
+            });
+        }
+    }
+
+    bool text_changed() const
+    {
+        return !edit_ || edit_->text() != shown_;
+    }
+
+    // Runs the commit when the text changed, then on_leave; false when the commit refused its value.
+    bool run()
+    {
+        if (g_commit_running) {
+            return true;
+        }
+        const bool changed = text_changed();
+        if ((!changed || !commit_) && !on_leave_) {
+            return true;
+        }
+        g_commit_running = true;
+        g_refused = false;
+        // Keep the functions alive even if the field goes away during a message box.
+        const std::function<void()> commit = commit_;
+        const std::function<void()> on_leave = on_leave_;
+        const QPointer<focus_commit_filter> self(this);
+        if (changed && commit) {
+            commit();
+        }
+        if (self && edit_) {
+            shown_ = edit_->text();
+        }
+        if (on_leave) {
+            on_leave();
+        }
+        const bool accepted = !g_refused;
+        g_commit_running = false;
+        g_refused = false;
+        return accepted;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::FocusIn) {
+            guard_close_of(static_cast<QWidget*>(watched)->window());
+        } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 run();
@@ -80,35 +169,60 @@ public:
     }
 
 private:
-    void run()
-    {
-        if (g_commit_running || !commit_) {
-            return;
-        }
-        g_commit_running = true;
-        // Keep the function alive even if the field goes away during a message box.
-        const std::function<void()> commit = commit_;
-        commit();
-        g_commit_running = false;
-    }
-
     std::function<void()> commit_;
+    std::function<void()> on_leave_;
     bool enter_commits_;
+    QPointer<QLineEdit> edit_;
+    QString shown_;
 };
+
+focus_commit_filter* filter_of(const QWidget* field)
+{
+    if (!field) {
+        return nullptr;
+    }
+    for (QObject* c : field->children()) {
+        if (auto* f = dynamic_cast<focus_commit_filter*>(c)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool enter_commits)
+void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool enter_commits,
+                         std::function<void()> on_leave)
 {
     if (!field) {
         return;
     }
-    field->installEventFilter(new focus_commit_filter(field, std::move(commit), enter_commits));
+    field->installEventFilter(new focus_commit_filter(field, std::move(commit), enter_commits, std::move(on_leave)));
 }
 
 bool field_commit_in_progress()
 {
     return g_commit_running;
+}
+
+bool field_text_changed(const QWidget* field)
+{
+    const focus_commit_filter* f = filter_of(field);
+    return !f || f->text_changed();
+}
+
+bool commit_edited_field(QWidget* window)
+{
+    if (!window) {
+        return true;
+    }
+    focus_commit_filter* f = filter_of(window->focusWidget());
+    return !f || f->run();
+}
+
+void closes_window(QAbstractButton* button)
+{
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 void limit_to_day_counts(QDateTimeEdit* picker)

@@ -1,8 +1,9 @@
 #pragma once
 // Qt side of the field commit protocol: a QLineEdit (or any widget with a text) seen as a field_ctrl,
-// the commit of a field when it loses the focus (and on Enter where the window wants it), and the one
-// call that builds a field's binding to a record member: conversion, domain check with its message (or
-// a silent limiter), the stored value shown again, then the window's own follow-up.
+// the commit of a typed text when its field loses the focus (and on Enter where the window wants it) or
+// its window closes, and the one call that builds a field's binding to a record member: conversion,
+// domain check with its message (or a silent limiter), the stored value shown again, then the window's
+// own follow-up.
 
 #include "common/format.h"
 #include "common/utilitaires.h"
@@ -30,15 +31,48 @@ private:
     QPointer<QWidget> w_;
 };
 
+// The same, noting whether a helper refused the field's text (a refusal gives the focus back to the field).
+class checked_line_edit_ctrl : public line_edit_ctrl {
+public:
+    using line_edit_ctrl::line_edit_ctrl;
+    void set_focus() override
+    {
+        refused = true;
+        line_edit_ctrl::set_focus();
+    }
+    bool refused = false;
+};
+
 // Calls commit when field loses the focus (focus moves inside the program; window deactivation and
-// popups are ignored) and, when enter_commits, on Enter/Return. While a commit runs (and any message box
-// it opens), further commits of any field are ignored; when a commit has moved the focus back to its
-// field (a refused value), the focus is given back to that field after the box has closed.
-// The filter is a child of field and ends with it.
-void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool enter_commits);
+// popups are ignored) and, when enter_commits, on Enter/Return, but only when the field's text differs
+// from the text last shown in it (the text code last wrote: a refresh, the commit's own redisplay):
+// passing through a field, Enter on it or closing its window with its shown text commits nothing, so a
+// display pattern, a unit conversion or a derived value never writes back. on_leave, when given, runs at
+// each of those moments whether the text changed or not (what leaving the field does besides committing).
+// While a commit runs (and any message box it opens), further commits of any field are ignored; when a
+// commit has moved the focus back to its field (a refused value), the focus is given back to that field
+// after the box has closed. The filter is a child of field and ends with it.
+// The window of a field that has had the focus commits that field when it is asked to close: a refused
+// value (its message shown, the previous value back in the field, the focus in it) cancels the close.
+void commit_on_focus_out(QWidget* field, std::function<void()> commit, bool enter_commits,
+                         std::function<void()> on_leave = {});
 
 // True while a commit started by commit_on_focus_out is running.
 bool field_commit_in_progress();
+
+// True when the text of a field bound by commit_on_focus_out differs from the text last shown in it (what
+// the user typed and has not committed yet); true for any other widget.
+bool field_text_changed(const QWidget* field);
+
+// Commits the field being edited in window (its focus widget, when bound by commit_on_focus_out) as leaving
+// it would. False when that commit refused the value: its message was shown, the field shows its previous
+// value again and holds the focus.
+bool commit_edited_field(QWidget* window);
+
+class QAbstractButton;
+// A button that closes its window ("Quitter", "OK"): a click leaves the focus in the field being edited, so
+// that the close commits it with its checks and a refused value keeps the window open (Tab still reaches it).
+void closes_window(QAbstractButton* button);
 
 // ---- Building ----
 
@@ -78,6 +112,17 @@ template <class T>
 field_check<T> in_domain(const num_domain& d)
 {
     return [d](field_ctrl& ctrl, field_conv_t<T> value, T current) { return check_domain(ctrl, value, d, current); };
+}
+
+// check applied to the value as a file will hold it: form (a value's text in the file, read back) turns the
+// converted value into that value before the check, and the value the check keeps (a moved one included)
+// is stored in that form too. So whatever the field accepts is what the file gives back.
+inline field_check<float> stored_as(float (*form)(float), field_check<float> check)
+{
+    return [form, check = std::move(check)](field_ctrl& ctrl, float value, float current) -> double {
+        const float v = form(value);
+        return form(static_cast<float>(check ? check(ctrl, v, current) : v));
+    };
 }
 
 namespace field_detail {

@@ -37,7 +37,7 @@ struct element_field {
     const char* caption;
     const char* unit;
     const char* pattern;
-    num_domain domain;  // the typed value is limited into it
+    num_domain domain;  // a typed value outside it is refused with the domain's message
     bool plain;
 };
 
@@ -49,7 +49,7 @@ const element_field element_fields[element_count] = {
     {"norad_excentricite", "Excentricité ", "", "0.0000000000", orb_dom::eccentricity, false},
     {"norad_argument", "Argument du périgée ", "deg", "##0.0000000000", orb_dom::angle, true},
     {"norad_anomalie", "Anomalie Moyenne ", "deg", "##0.0000000000", orb_dom::angle, true},
-    {"norad_moy_mvt", "Moyen mouvement ", "Rév/jour", "#0.0000000000", orb_dom::mean_motion_field, false},
+    {"norad_moy_mvt", "Moyen mouvement ", "Rév/jour", "#0.0000000000", orb_dom::mean_motion, false},
     {"norad_an", "Année ", "", "###0", orb_dom::epoch_year, true},
     {"norad_jour", "Jour ", "", "#0.0000000000", orb_dom::epoch_day, false},
     {"norad_demi", "Demi-grand axe", "kms", "###0.0000", orb_dom::semi_major_axis, false},
@@ -124,7 +124,8 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
         if (f.unit[0] != '\0')
             grid->addWidget(new QLabel(QString::fromUtf8(f.unit), frm_orb), row, 2);
         element_field_[k] = e;
-        commit_on_focus_out(e, [this, k] { commit_element(k); }, true);
+        // Leaving a field or Enter in it stops the simulation, whether or not its text changed.
+        commit_on_focus_out(e, [this, k] { commit_element(k); }, true, [] { g_sim_control.sim_state = 1; });
     }
     auto derived = [&](const char* name, const QString& caption, const QString& unit) {
         grid->addWidget(new QLabel(caption, frm_orb), row, 0);
@@ -166,6 +167,7 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
 
     orb_quit = new QPushButton(QStringLiteral("Quitter"), this);
     orb_quit->setObjectName(QStringLiteral("orb_quit"));
+    closes_window(orb_quit);
     connect(orb_quit, &QPushButton::clicked, this, &orbito_conf::orb_quit_Click);
 
     auto* main_layout = new QVBoxLayout(this);
@@ -237,26 +239,27 @@ void orbito_conf::show_pointing()
 void orbito_conf::commit_element(int k)
 {
     const element_field& f = element_fields[k];
-    const QString text = element_field_[k]->text();
+    QString text = element_field_[k]->text();
+    line_edit_ctrl ctrl(element_field_[k]);
     if (k == year) {
-        double v = std::floor(read_plain_number(text));
-        clamp(v, f.domain.clamp_min(), f.domain.clamp_max());
-        g_orb.orb_epoch_year = static_cast<int16_t>(v);
+        const double v = std::floor(read_plain_number(text));
+        if (f.domain.contains(v))
+            g_orb.orb_epoch_year = static_cast<int16_t>(v);
+        else
+            check_domain(ctrl, v, f.domain, g_orb.orb_epoch_year);
     } else {
         double v = 0.0;
         bool read = true;
         if (f.plain)
-            v = read_plain_number(text);
+            v = read_plain_number(text.replace(QLatin1Char(','), QLatin1Char('.')));
         else
             read = parse_locale_number(text, v);
-        // A text that is not a number keeps the element; the redisplay shows it again. An orbit is an
-        // ellipse: an eccentricity of 1 or more is refused with the range message and the element kept.
-        if (read && k == ecc) {
-            line_edit_ctrl ctrl(element_field_[k]);
-            v = check_domain(ctrl, v, orb_dom::eccentricity, g_orb.orb_eccentricity);
-        }
-        if (read) {
-            clamp(v, f.domain.clamp_min(), f.domain.clamp_max());
+        // A text that is not a number keeps the element; the redisplay shows it again. A number outside the
+        // element's domain is refused with the domain's message and the element kept. The mean motion and
+        // the semi-major axis share one domain: the one typed gives the other inside its own.
+        if (read && !f.domain.contains(v)) {
+            check_domain(ctrl, v, f.domain, element_value(k));
+        } else if (read) {
             element_value(k) = v;
             if (k == mvt)
                 g_orb.orb_semi_major_axis = orb_semi_major_axis_from_mean_motion(g_orb.orb_mean_motion);

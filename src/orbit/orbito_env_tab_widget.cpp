@@ -7,6 +7,7 @@
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_env.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 
 #include <QChart>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 const double orbito_env_tab::env_sun_dist_month[12] = {
@@ -154,7 +156,8 @@ orbito_env_tab::orbito_env_tab(QWidget* parent) : QWidget(parent)
             return (m >= 0 && m < 12) ? m : -1;
         };
         bind_field<float>(
-            box, [month, &values]() -> float* { return month() < 0 ? nullptr : &values[month()]; }, in_domain<float>(d),
+            box, [month, &values]() -> float* { return month() < 0 ? nullptr : &values[month()]; },
+            stored_as(pow_file_value, in_domain<float>(d)),
             enter_key::ignored,
             [this, month, &values, column] { set_chart_cell(month() + 1, column, general_text(values[month()])); });
     };
@@ -228,6 +231,24 @@ void orbito_env_tab::env_list_months_ir_Click()
     }
 }
 
+// The largest flux whose luminosity, as the energy project keeps it, lies in the luminosity's domain;
+// to_luminosity turns a flux into the luminosity it gives at the box's distance.
+float orbito_env_tab::largest_flux(double to_luminosity)
+{
+    const num_domain& lum = pow_dom::solar_luminosity;
+    const auto fits = [&lum, to_luminosity](float f) {
+        return lum.contains(pow_file_luminosity(static_cast<double>(f) * to_luminosity));
+    };
+    float f = static_cast<float>(lum.vmax / to_luminosity);
+    while (f > 0.0f && !fits(f)) {
+        f = std::nextafter(f, 0.0f);
+    }
+    while (fits(std::nextafter(f, FLT_MAX))) {
+        f = std::nextafter(f, FLT_MAX);
+    }
+    return f;
+}
+
 void orbito_env_tab::env_txt_flux_LostFocus(int index)
 {
     if (index < 0 || index > 1) {
@@ -235,16 +256,22 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
     }
     const double dist[2] = {env_dist_perihelion, env_dist_aphelion};
     const double d = dist[index];
-    line_edit_ctrl ctrl(env_txt_flux_[index]);
+    checked_line_edit_ctrl ctrl(env_txt_flux_[index]);
     const float fallback =
         read_back_single(format_number(compute_solar_flux_at_distance(d), QStringLiteral("0.00")));
     float v = conv_sng(ctrl, env_txt_flux_[index]->text(), fallback);
-    // L = 4 pi d^2 F, d converted from km to m; F is bounded by the luminosity's domain at this distance.
+    // L = 4 pi d^2 F, d converted from km to m, stored as the energy project keeps it; F is bounded by
+    // the luminosity's domain at this distance.
     const double to_luminosity = 4 * pi * d * d * 1000000;
     const num_domain& lum = pow_dom::solar_luminosity;
     v = static_cast<float>(check_min(ctrl, v, lum.vmin, lum.incl_min, fallback));
-    v = static_cast<float>(check_max(ctrl, v, lum.vmax / to_luminosity, lum.incl_max, fallback));
-    g_env.env_solar_luminosity = std::min(static_cast<double>(v) * to_luminosity, lum.vmax);
+    v = static_cast<float>(check_max(ctrl, v, largest_flux(to_luminosity), true, fallback));
+    if (ctrl.refused) {
+        // The box shows its own flux again; the luminosity is kept.
+        env_txt_flux_[index]->setText(format_number(fallback, QStringLiteral("0.00")));
+        return;
+    }
+    g_env.env_solar_luminosity = pow_file_luminosity(static_cast<double>(v) * to_luminosity);
     const int j = 1 - index;
     env_txt_flux_[j]->setText(format_number(compute_solar_flux_at_distance(dist[j]), QStringLiteral("0.00")));
     env_txt_flux_[index]->setText(format_number(v, QStringLiteral("0.00")));

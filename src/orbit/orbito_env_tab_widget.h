@@ -36,6 +36,7 @@ private:
     void env_list_months_alb_Click();
     void env_list_months_ir_Click();
     void env_txt_flux_LostFocus(int index);
+    static float largest_flux(double to_luminosity);
     void env_cmd_isoterre_Click();
     void env_cmd_sin_Click();
 

@@ -112,19 +112,6 @@ QPixmap axis_picture()
     return pix;
 }
 
-// The field as the commit helpers see it, noting whether they refused its text (a refusal gives the
-// focus back to the field).
-class checked_ctrl : public line_edit_ctrl {
-public:
-    using line_edit_ctrl::line_edit_ctrl;
-    void set_focus() override
-    {
-        refused = true;
-        line_edit_ctrl::set_focus();
-    }
-    bool refused = false;
-};
-
 QGroupBox* add_frame(QWidget* parent, const char* name, const QString& caption, const QRect& geom)
 {
     auto* g = new QGroupBox(caption, parent);
@@ -206,6 +193,7 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     cmd_saisir->setGeometry(18, 430, 96, 28);
     cmd_quit = new QPushButton(QStringLiteral("Quitter"), this);
     cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
+    closes_window(cmd_quit);
     cmd_quit->setGeometry(128, 430, 96, 28);
     connect(cmd_saisir, &QPushButton::clicked, this, &power_exp_bat::cmd_saisir_Click);
     connect(cmd_quit, &QPushButton::clicked, this, &power_exp_bat::cmd_quit_Click);
@@ -292,8 +280,9 @@ QLineEdit* power_exp_bat::add_field(QWidget* frame, const char* name, const QStr
 
 bool power_exp_bat::commit_field(QLineEdit* box, float& field)
 {
-    checked_ctrl ctrl(box);
-    float v = conv_sng(ctrl, box->text(), field);
+    checked_line_edit_ctrl ctrl(box);
+    // A box showing its field's value checks that value as it is; only a typed text is converted.
+    float v = field_text_changed(box) ? conv_sng(ctrl, box->text(), field) : field;
     if (box == txt_decour || box == txt_depuis || box == txt_chcour)
         v = static_cast<float>(check_min(ctrl, v, 0, false, field));
     else if (box == txt_chk)

@@ -302,9 +302,21 @@ std::string signed_text(bool negative, const std::string& magnitude)
     return (negative ? "-" : " ") + magnitude + " ";
 }
 
+// The reader takes the first 14 characters of a value, its sign included: a single is written with the
+// fewest digits that read back to the same single, or, where those do not fit, with as many as fit.
+constexpr int value_width = 14;
+
 std::string value_text(float v)
 {
-    return signed_text(v < 0, general_magnitude(v, 7, 7));
+    const int room = value_width - (v < 0 ? 1 : 0);
+    std::string magnitude;
+    for (int digits = 9; digits >= 1; --digits) {
+        magnitude = general_magnitude(v, digits, 7);
+        if (static_cast<int>(magnitude.size()) <= room) {
+            break;
+        }
+    }
+    return signed_text(v < 0, magnitude);
 }
 std::string value_text(double v)
 {
@@ -760,4 +772,21 @@ bool read_pow_file(const QString& path)
     }
     apply_project(p);
     return true;
+}
+
+float pow_file_value(float v)
+{
+    // As the reader takes it: leading blanks skipped, then the first 14 characters.
+    std::string text = value_text(v);
+    text.erase(0, text.find_first_not_of(' '));
+    float back = v;
+    convert(text.substr(0, value_width), back);
+    return back;
+}
+
+double pow_file_luminosity(double v)
+{
+    double back = v;
+    convert(exponent_4_text(v), back);
+    return back;
 }

@@ -18,3 +18,11 @@ bool write_pow_file(const QString& path);
 // convert (or the step is not positive), a critical message is shown, nothing changes and false is
 // returned.
 bool read_pow_file(const QString& path);
+
+// The single a value line of the file gives back for v: v itself when its shortest text fits the 14
+// characters the reader takes (sign included), else v rounded to the digits that fit; -0 reads as 0.
+// What the configuration fields store, so that what a field accepts is what the file holds.
+float pow_file_value(float v);
+
+// The solar luminosity as the file keeps it: five significant digits ("0.0000E+00").
+double pow_file_luminosity(double v);

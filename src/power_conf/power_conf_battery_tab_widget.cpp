@@ -6,6 +6,7 @@
 #include "common/utilitaires.h"
 #include "power/power_bat.h"
 #include "power/power_domains.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_window.h"
@@ -385,9 +386,11 @@ void power_conf_battery_tab::build_ui()
     connect(bat_txt_np, &QLineEdit::textChanged, this, &power_conf_battery_tab::bat_txt_np_Change);
     bat_rec& b = g_bat;
     bind_field(bat_txt_ns, b.bat_cells_series, check_cells, enter_key::ignored);
-    bind_field(bat_txt_c, b.bat_capacity_nom, in_domain<float>(pow_dom::bat_capacity), enter_key::ignored);
+    // Every value is stored as the energy project's text gives it back.
+    const auto kept = [](field_check<float> check) { return stored_as(pow_file_value, std::move(check)); };
+    bind_field(bat_txt_c, b.bat_capacity_nom, kept(in_domain<float>(pow_dom::bat_capacity)), enter_key::ignored);
     // Point boxes: the parameters of a fixed level stay as they are and are only shown again.
-    const auto bind_point = [this](const std::array<QLineEdit*, 6>& boxes, float (&pt)[6], bool levels_fixed,
+    const auto bind_point = [this, kept](const std::array<QLineEdit*, 6>& boxes, float (&pt)[6], bool levels_fixed,
                                    const float* lo_level, const float* hi_level, float v_max, bool charge) {
         const auto redraw = [this, charge] { charge ? trace_charge_graph() : trace_decharge_graph(); };
         for (int k = 0; k < 6; ++k) {
@@ -398,7 +401,7 @@ void power_conf_battery_tab::build_ui()
                     redraw();
                 }, false);
             } else {
-                bind_field(box, pt[k], point_check(k, lo_level, hi_level, v_max), enter_key::ignored, redraw);
+                bind_field(box, pt[k], kept(point_check(k, lo_level, hi_level, v_max)), enter_key::ignored, redraw);
             }
         }
     };
@@ -412,24 +415,25 @@ void power_conf_battery_tab::build_ui()
     bind_point(bat_txt_d2, b.bat_dch_pt2, false, &b.bat_dch_pt1[0], &b.bat_dch_pt3[0], 5.0f, false);
     bind_point(bat_txt_d100, b.bat_dch_pt3, true, nullptr, nullptr, 5.0f, false);
 
-    bind_field(bat_txt_cmax, b.bat_cmax_ratio, in_domain<float>(pow_dom::bat_cmax_ratio), enter_key::ignored);
-    bind_field(bat_txt_c10, b.bat_c10_ratio, in_domain<float>(pow_dom::bat_c10_ratio), enter_key::ignored);
+    bind_field(bat_txt_cmax, b.bat_cmax_ratio, kept(in_domain<float>(pow_dom::bat_cmax_ratio)), enter_key::ignored);
+    bind_field(bat_txt_c10, b.bat_c10_ratio, kept(in_domain<float>(pow_dom::bat_c10_ratio)), enter_key::ignored);
     const auto cdispo = [this] { trace_cdispo_graph(); };
-    bind_field(bat_txt_cmin, b.bat_cmin_pct, in_domain<float>(pow_dom::bat_cmin_pct), enter_key::ignored, cdispo);
-    bind_field(bat_txt_tmin, b.bat_temp_min, temperature_check(b.bat_temp_999), enter_key::ignored, cdispo);
-    bind_field(bat_txt_t99, b.bat_temp_999, temperature_check(b.bat_temp_min), enter_key::ignored, cdispo);
+    bind_field(bat_txt_cmin, b.bat_cmin_pct, kept(in_domain<float>(pow_dom::bat_cmin_pct)), enter_key::ignored,
+               cdispo);
+    bind_field(bat_txt_tmin, b.bat_temp_min, kept(temperature_check(b.bat_temp_999)), enter_key::ignored, cdispo);
+    bind_field(bat_txt_t99, b.bat_temp_999, kept(temperature_check(b.bat_temp_min)), enter_key::ignored, cdispo);
     // Self-discharge time constants: the one at 0 degC is at least the one at 50 degC.
     const auto autodis = [this] { trace_auto_graph(); };
     bind_field(bat_txt_tc0, b.bat_selfdis_tau0,
-               [&b](field_ctrl& ctrl, float v, float current) {
+               kept([&b](field_ctrl& ctrl, float v, float current) {
                    return check_min(ctrl, v, b.bat_selfdis_tau50, true, current);
-               },
+               }),
                enter_key::ignored, autodis);
     bind_field(bat_txt_tc50, b.bat_selfdis_tau50,
-               [&b](field_ctrl& ctrl, float v, float current) {
+               kept([&b](field_ctrl& ctrl, float v, float current) {
                    const num_domain& d = pow_dom::bat_tau;
                    return check_range(ctrl, v, b.bat_selfdis_tau0, true, d.vmin, d.incl_min, current);
-               },
+               }),
                enter_key::ignored, autodis);
 
     connect(bat_ch_opt_courant, &QRadioButton::toggled, this, [this](bool on) { if (on) trace_charge_graph(); });

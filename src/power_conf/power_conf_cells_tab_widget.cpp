@@ -7,6 +7,7 @@
 #include "power/power_cells.h"
 #include "power/power_env.h"
 #include "power/power_domains.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 #include "power/power_thermal_ext.h"
 #include "power_conf/conf_chart_widget.h"
@@ -222,6 +223,8 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
 
     // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
     cel_rec& c = g_cel;
+    // Every value is stored as the energy project's text gives it back.
+    const auto kept = [](field_check<float> check) { return stored_as(pow_file_value, std::move(check)); };
     const auto in = [](const num_domain& d) { return in_domain<float>(d); };
     const auto charac = [this] { trace_charac_graph(); };
     const auto cosaprox = [this] { trace_cosaprox_graph(); };
@@ -241,18 +244,18 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
             return v >= other ? static_cast<float>(other - 0.02) : v;
         };
     };
-    bind_field(cel_txt_isc, c.cel_isc, above(pow_dom::cel_iv, c.cel_imp), none, charac);
-    bind_field(cel_txt_imp, c.cel_imp, below(pow_dom::cel_iv, c.cel_isc), none, charac);
-    bind_field(cel_txt_voc, c.cel_voc, above(pow_dom::cel_iv, c.cel_vmp), none, charac);
-    bind_field(cel_txt_vmp, c.cel_vmp, below(pow_dom::cel_iv, c.cel_voc), none, charac);
-    bind_field(cel_txt_disc, c.cel_disc_dt, in(pow_dom::cel_slope), none, charac);
-    bind_field(cel_txt_dimp, c.cel_dimp_dt, in(pow_dom::cel_slope), none, charac);
-    bind_field(cel_txt_dvoc, c.cel_dvoc_dt, in(pow_dom::cel_slope), none, charac);
-    bind_field(cel_txt_dvmp, c.cel_dvmp_dt, in(pow_dom::cel_slope), none, charac);
+    bind_field(cel_txt_isc, c.cel_isc, kept(above(pow_dom::cel_iv, c.cel_imp)), none, charac);
+    bind_field(cel_txt_imp, c.cel_imp, kept(below(pow_dom::cel_iv, c.cel_isc)), none, charac);
+    bind_field(cel_txt_voc, c.cel_voc, kept(above(pow_dom::cel_iv, c.cel_vmp)), none, charac);
+    bind_field(cel_txt_vmp, c.cel_vmp, kept(below(pow_dom::cel_iv, c.cel_voc)), none, charac);
+    bind_field(cel_txt_disc, c.cel_disc_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field(cel_txt_dimp, c.cel_dimp_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field(cel_txt_dvoc, c.cel_dvoc_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field(cel_txt_dvmp, c.cel_dvmp_dt, kept(in(pow_dom::cel_slope)), none, charac);
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
-    const auto bind_ratio_pair = [charac](QLineEdit* hi_box, float& hi_ratio, const float& hi, QLineEdit* mp_box,
+    const auto bind_ratio_pair = [charac, kept](QLineEdit* hi_box, float& hi_ratio, const float& hi, QLineEdit* mp_box,
                                           float& mp_ratio, const float& mp) {
         const auto show_pair = [hi_box, mp_box, &hi_ratio, &mp_ratio] {
             hi_box->setText(general_text(hi_ratio));
@@ -268,36 +271,36 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
                 charac();
             };
         };
-        bind_field(hi_box, hi_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
-                   then([&] { mp_ratio = static_cast<float>(hi_ratio * 0.98 * hi / mp); }));
-        bind_field(mp_box, mp_ratio, in_domain<float>(pow_dom::cel_ratio), enter_key::ignored,
-                   then([&] { hi_ratio = static_cast<float>(mp_ratio * 1.02 * mp / hi); }));
+        bind_field(hi_box, hi_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
+                   then([&] { mp_ratio = pow_file_value(static_cast<float>(hi_ratio * 0.98 * hi / mp)); }));
+        bind_field(mp_box, mp_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
+                   then([&] { hi_ratio = pow_file_value(static_cast<float>(mp_ratio * 1.02 * mp / hi)); }));
     };
     bind_ratio_pair(cel_txt_radisc, c.cel_isc_ratio, c.cel_isc, cel_txt_radimp, c.cel_imp_ratio, c.cel_imp);
     bind_ratio_pair(cel_txt_radvoc, c.cel_voc_ratio, c.cel_voc, cel_txt_radvmp, c.cel_vmp_ratio, c.cel_vmp);
 
-    bind_field(cel_txt_ns, c.cel_nb_series, in(pow_dom::cel_count), none, charac);
-    bind_field(cel_txt_np, c.cel_nb_parallel, in(pow_dom::cel_count), none, charac);
+    bind_field(cel_txt_ns, c.cel_nb_series, kept(in(pow_dom::cel_count)), none, charac);
+    bind_field(cel_txt_np, c.cel_nb_parallel, kept(in(pow_dom::cel_count)), none, charac);
     bind_field(
-        cel_txt_surf, c.cel_surface, in(pow_dom::cel_surface), none,
-        [this] {
-            // A new cell area shows the beginning-of-life efficiency, whatever the option.
-            g_cel.cel_eff = compute_cel_nominal_efficiency(false);
-            lbl_eff->setText(format_number(g_cel.cel_eff * 100.0, QStringLiteral("0.0")));
+        cel_txt_surf, c.cel_surface, kept(in(pow_dom::cel_surface)), none,
+        [this, &c] {
+            // Beginning-of-life efficiency whatever the option.
+            c.cel_eff = compute_cel_nominal_efficiency(false);
+            lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
         },
         QStringLiteral("0.00"));
-    bind_field(cel_txt_tref, c.cel_temp_ref, in(pow_dom::temperature), none, charac);
+    bind_field(cel_txt_tref, c.cel_temp_ref, kept(in(pow_dom::temperature)), none, charac);
     bind_field(cel_txt_tetad, c.cel_incidence_div,
-               [&c](field_ctrl& ctrl, float value, float current) {
+               kept([&c](field_ctrl& ctrl, float value, float current) -> double {
                    value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
                    return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
-               },
+               }),
                none, cosaprox);
     bind_field(cel_txt_tetam, c.cel_incidence_max,
-               [&c](field_ctrl& ctrl, float value, float current) {
+               kept([&c](field_ctrl& ctrl, float value, float current) -> double {
                    value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
                    return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
-               },
+               }),
                none, cosaprox);
 }
 

@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 
 #include <QCheckBox>
@@ -172,13 +173,15 @@ void power_conf_geometry_tab::build_ui()
 
     pan_geometry_rec& g = g_pan_geometry;
     // The slider follows the typed orientation at the nearest whole degree.
-    bind_field(pan_txt_ext_ang, g.pan_ext_angle_init, in_domain<float>(pow_dom::ext_angle), enter_key::ignored,
+    // Every value is stored as the energy project's text gives it back.
+    const auto in = [](const num_domain& d) { return stored_as(pow_file_value, in_domain<float>(d)); };
+    bind_field(pan_txt_ext_ang, g.pan_ext_angle_init, in(pow_dom::ext_angle), enter_key::ignored,
                [this, &g] { pan_sld_ang->setValue(round_to_int16(g.pan_ext_angle_init)); });
-    bind_field(pan_txt_ext_omega, g.pan_ext_omega, in_domain<float>(pow_dom::ext_omega), enter_key::ignored);
+    bind_field(pan_txt_ext_omega, g.pan_ext_omega, in(pow_dom::ext_omega), enter_key::ignored);
     bind_field(pan_txt_ext_lag, g.pan_ext_lag, in_domain<int32_t>(pow_dom::ext_lag), enter_key::ignored);
-    bind_field(pan_txt_ext_gap, g.pan_ext_gap, in_domain<float>(pow_dom::ext_gap), enter_key::ignored);
-    bind_field(pan_txt_h, g.pan_body_height, in_domain<float>(pow_dom::body_size), enter_key::ignored);
-    bind_field(pan_txt_s, g.pan_body_width, in_domain<float>(pow_dom::body_size), enter_key::ignored);
+    bind_field(pan_txt_ext_gap, g.pan_ext_gap, in(pow_dom::ext_gap), enter_key::ignored);
+    bind_field(pan_txt_h, g.pan_body_height, in(pow_dom::body_size), enter_key::ignored);
+    bind_field(pan_txt_s, g.pan_body_width, in(pow_dom::body_size), enter_key::ignored);
 }
 
 void power_conf_geometry_tab::refresh()

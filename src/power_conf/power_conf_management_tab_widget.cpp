@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 
 #include <QGroupBox>
@@ -16,9 +17,10 @@ namespace {
 
 const label_opts wrapped{.wrap = true};
 
+// Every value is stored as the energy project's text gives it back.
 void bind_in(QLineEdit* box, float& var, const num_domain& d)
 {
-    bind_field(box, var, in_domain<float>(d), enter_key::ignored);
+    bind_field(box, var, stored_as(pow_file_value, in_domain<float>(d)), enter_key::ignored);
 }
 
 }  // namespace

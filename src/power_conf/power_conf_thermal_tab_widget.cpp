@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
+#include "power/power_file.h"
 #include "power/power_records.h"
 
 #include <QComboBox>
@@ -125,11 +126,17 @@ QFrame* make_frame(QWidget* parent, const char* name)
 }
 
 // Field commits; a member given by a function is looked up at each commit (the selected face or group).
+// Every value is stored as the energy project's text gives it back.
 using sng_member = std::function<float*()>;
+
+field_check<float> kept(field_check<float> check)
+{
+    return stored_as(pow_file_value, std::move(check));
+}
 
 void bind_in(QLineEdit* box, sng_member var, const num_domain& d)
 {
-    bind_field<float>(box, std::move(var), in_domain<float>(d), enter_key::ignored);
+    bind_field<float>(box, std::move(var), kept(in_domain<float>(d)), enter_key::ignored);
 }
 
 void bind_temperature(QLineEdit* box, sng_member var)
@@ -156,16 +163,16 @@ void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim,
                  const std::function<int()>& node)
 {
     bind_field<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
-                      [=](field_ctrl& c, float v, float cur) {
+                      kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
                           return check_range(c, v, alpha_lim[node()], false, d.vmin, d.incl_min, cur);
-                      },
+                      }),
                       enter_key::ignored);
     bind_field<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
-                      [=](field_ctrl& c, float v, float cur) {
+                      kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
                           return check_range(c, v, d.vmax, d.incl_max, alpha_init[node()], false, cur);
-                      },
+                      }),
                       enter_key::ignored);
     bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
     bind_in(boxes.epsilon, [=] { return &epsilon[node()]; }, pow_dom::unit);

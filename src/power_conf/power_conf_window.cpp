@@ -1,5 +1,6 @@
 #include "power_conf/power_conf_window.h"
 
+#include "common/field_commit_widget.h"
 #include "power_conf/power_conf_battery_tab_widget.h"
 #include "power_conf/power_conf_cells_tab_widget.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
@@ -55,6 +56,7 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
 
     cmd_quit = new QPushButton(QStringLiteral("Quitter"), this);
     cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
+    closes_window(cmd_quit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Onglet_power);

@@ -471,7 +471,6 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         show_save_failure(path);
         return;
     }
-    QDir::setCurrent(QStringLiteral(".."));
     sim_owner_guard guard(owner);
     if (!guard.owned()) {
         file.cancelWriting();

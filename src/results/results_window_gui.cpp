@@ -280,6 +280,7 @@ void results_window::connect_commands()
     if (cmd_save) {
         connect(cmd_save, &QPushButton::clicked, this, &results_window::cmd_save_Click);
     }
+    closes_window(cmd_quit);
     connect(cmd_quit, &QPushButton::clicked, this, [this] { cmd_quit_Click(); });
 }
 
@@ -483,5 +484,9 @@ void results_window::cmd_save_Click()
 
 void results_window::cmd_quit_Click()
 {
+    // The bound being typed is committed first: a refused one keeps the window.
+    if (!commit_edited_field(this)) {
+        return;
+    }
     hide();
 }

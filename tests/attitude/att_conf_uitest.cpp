@@ -11,6 +11,7 @@
 #include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ private:
     // Types text into a field and presses Enter: the field commits and keeps the focus.
     void enter(QLineEdit* box, const QString& text)
     {
-        box->setText(text);
+        type_text(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
 
@@ -64,7 +65,7 @@ private:
         QApplication::setActiveWindow(conf);
         box->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(box->hasFocus());
-        box->setText(text);
+        type_text(box, text);
         conf->cmd_ok->setFocus(Qt::TabFocusReason);
         QTest::qWait(10);
     }
@@ -119,7 +120,7 @@ private slots:
             if (!first) {
                 first = conf;
                 // A typed, uncommitted text survives the other commands: the window is not reloaded.
-                conf->page_masses->Masse->setText(QStringLiteral("7"));
+                type_text(conf->page_masses->Masse, QStringLiteral("7"));
             }
             QCOMPARE(conf, first);
             QCOMPARE(conf->page_masses->Masse->text(), QStringLiteral("7"));
@@ -269,11 +270,13 @@ private slots:
         QTRY_COMPARE(bar->value(), 0);
         QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("-Z"));
 
-        // A distance without a tip mass is reset by the fresh window's move to "+X" on the texts "0".
+        // A distance without a tip mass: the fresh window shows "+X" and stores nothing (opening a window
+        // never edits the model).
         unload_window<att_conf>();
         set_model_defaults();
-        g_att.att_boom_pos[0] = 4.0;
+        g_att.att_boom_pos[1] = -4.0;
         open_fresh();
+        QCOMPARE(g_att.att_boom_pos[1], -4.0);
         QCOMPARE(g_att.att_boom_pos[0], 0.0);
         QCOMPARE(conf->page_masses->lab_axe_grad->text(), QStringLiteral("+X"));
     }

@@ -627,7 +627,7 @@ private slots:
         chosen = dir.filePath(QStringLiteral("direct.txt"));
         const QString cwd = QDir::currentPath();
         w->export_att_exp_direct();
-        QDir::setCurrent(cwd);
+        QCOMPARE(QDir::currentPath(), cwd);  // the export leaves the working folder as it was
         // 00:00 .. 01:00 at 10 min: 7 lines, each dated at its own step.
         const QList<QByteArray> lines = read_bytes(chosen).split('\n');
         QCOMPARE(lines.size(), 7 + 1);

@@ -156,12 +156,16 @@ private slots:
         type_and_enter("txt_psi", QStringLiteral("2,5"));
         QCOMPARE(g_att.att_rate_init[2], 2.5 * (pi / 180));
         QCOMPARE(child<QLineEdit>("txt_psi")->text(), QStringLiteral("2,5"));
-        // Leaving a field that shows "0" sets that rate to 0.
-        child<QLineEdit>("txt_fi")->setFocus();
-        child<QLineEdit>("txt_fi")->setText(QStringLiteral("0"));
-        g_att.att_rate_init[1] = 0.3;
+        // A rate with more digits than its degree text holds: passing through the field and Enter on it
+        // keep it bit for bit (the text would give 1.23456789012346 deg/s back).
+        type_and_enter("txt_fi", QStringLiteral("1,2345678901234567"));
+        const double rate = g_att.att_rate_init[1];
+        QCOMPARE(rate, 1.2345678901234567 * (pi / 180));
+        QCOMPARE(child<QLineEdit>("txt_fi")->text(), QStringLiteral("1,23456789012346"));
+        QTest::keyClick(child<QLineEdit>("txt_fi"), Qt::Key_Return);
         child<QLineEdit>("txt_theta")->setFocus();
-        QCOMPARE(g_att.att_rate_init[1], 0.0);
+        QTRY_VERIFY(child<QLineEdit>("txt_theta")->hasFocus());
+        QCOMPARE(g_att.att_rate_init[1], rate);
         // Text that is not a number keeps the stored rate and shows it again.
         type_and_enter("txt_theta", QStringLiteral("abc"));
         QCOMPARE(g_att.att_rate_init[0], 10 * (pi / 180));

@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -26,7 +27,7 @@ void leave(QLineEdit* box)
 
 void type_and_leave(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
+    type_text(box, text);
     leave(box);
 }
 
@@ -139,6 +140,25 @@ private slots:
         delete box;
     }
 
+    void valueCheckedAndStoredInItsFileForm()
+    {
+        // A file that keeps whole numbers only: the check sees the value the file would give back, and that
+        // value is stored. 0 <= v < 1: 0,9 is kept as 0; 1,5 would be kept as 1, which is refused.
+        static const num_domain d = dom_range(0.0, true, 1.0, false);
+        float var = 0.5f;
+        auto* box = new QLineEdit(window_);
+        bind_field(box, var, stored_as([](float v) { return std::trunc(v); }, in_domain<float>(d)), enter_key::ignored);
+        messages_.clear();
+        type_and_leave(box, QStringLiteral("0,9"));
+        QCOMPARE(var, 0.0f);
+        QCOMPARE(box->text(), QStringLiteral("0"));
+        QVERIFY(messages_.isEmpty());
+        type_and_leave(box, QStringLiteral("1,5"));
+        QCOMPARE(var, 0.0f);
+        QCOMPARE(messages_, QStringList{out_of_range + QStringLiteral("0 <= Valeur < 1")});
+        delete box;
+    }
+
     void wholeNumbersPatternsAndAbsentMembers()
     {
         // A 32-bit member: the text rounded half to even (2,5 -> 2, 3,5 -> 4).
@@ -187,10 +207,10 @@ private slots:
         auto* without = new QLineEdit(window_);
         bind_field(with_enter, asked, field_check<double>(), enter_key::commits);
         bind_field(without, not_asked, field_check<double>(), enter_key::ignored);
-        with_enter->setText(QStringLiteral("1,5"));
+        type_text(with_enter, QStringLiteral("1,5"));
         QTest::keyClick(with_enter, Qt::Key_Return);
         QCOMPARE(asked, 1.5);
-        without->setText(QStringLiteral("2,5"));
+        type_text(without, QStringLiteral("2,5"));
         QTest::keyClick(without, Qt::Key_Return);
         QTest::keyClick(without, Qt::Key_Enter);
         QCOMPARE(not_asked, 0.0);

@@ -3,12 +3,14 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -125,13 +127,32 @@ private slots:
         QCOMPARE(va_, 1.75);
         QCOMPARE(a_->text(), QStringLiteral("1,75"));
         QVERIFY(messages_.isEmpty());
-        // Leaving the field commits even when its text did not change.
+        // Passing through the field again commits nothing: its text is the one it showed.
         a_->setFocus();
         QTRY_VERIFY(a_->hasFocus());
         c_->setFocus();
         QTRY_VERIFY(c_->hasFocus());
-        QCOMPARE(commits_a_, 2);
-        QCOMPARE(va_, 1.75);
+        QCOMPARE(commits_a_, 1);
+        // Nor does a text typed and then put back as it was.
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        a_->selectAll();
+        QTest::keyClicks(a_, QStringLiteral("1,5"));
+        QTest::keyClick(a_, Qt::Key_Backspace);
+        QTest::keyClicks(a_, QStringLiteral("75"));
+        QCOMPARE(a_->text(), QStringLiteral("1,75"));
+        c_->setFocus();
+        QTRY_VERIFY(c_->hasFocus());
+        QCOMPARE(commits_a_, 1);
+        // A text the program writes (a refresh) is what the field shows: leaving it commits nothing.
+        va_ = 1.25;
+        a_->setText(general_text(va_));
+        a_->setFocus();
+        QTRY_VERIFY(a_->hasFocus());
+        c_->setFocus();
+        QTRY_VERIFY(c_->hasFocus());
+        QCOMPARE(commits_a_, 1);
+        QVERIFY(!field_text_changed(a_));
     }
 
     void enterCommitsOnlyWhereEnabled()
@@ -154,8 +175,13 @@ private slots:
         QTest::keyClick(c_, Qt::Key_Return);
         QCOMPARE(commits_c_, 1);
         QCOMPARE(vc_, 0.5);
+        // Enter again on the text just committed (and shown again) commits nothing.
+        QTest::keyClick(c_, Qt::Key_Enter);
+        QCOMPARE(commits_c_, 1);
+        QTest::keyClicks(c_, QStringLiteral("5"));
         QTest::keyClick(c_, Qt::Key_Enter);
         QCOMPARE(commits_c_, 2);
+        QCOMPARE(vc_, 0.55);
         QVERIFY(c_->hasFocus());
     }
 
@@ -164,6 +190,7 @@ private slots:
         reset();
         a_->setFocus();
         QTRY_VERIFY(a_->hasFocus());
+        type_text(a_, QStringLiteral("1,25"));
         QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QCoreApplication::sendEvent(a_, &deactivated);
         QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
@@ -200,7 +227,7 @@ private slots:
         QTRY_VERIFY(a_->hasFocus());
         a_->selectAll();
         QTest::keyClicks(a_, QStringLiteral("abc"));
-        commits_b_ = 0;  // b committed when a took the focus
+        commits_b_ = 0;
         // While the box is up, the focus wanders through b and c: neither commits.
         during_message_ = [this] {
             b_->setFocus();
@@ -217,11 +244,120 @@ private slots:
         QCOMPARE(a_->text(), QStringLiteral("1,5"));
         QTRY_VERIFY(a_->hasFocus());
         QVERIFY(!field_commit_in_progress());
-        // Afterwards commits run again.
+        // Afterwards commits run again; the refused field shows its value again and commits nothing more.
         during_message_ = nullptr;
         b_->setFocus();
         QTRY_VERIFY(b_->hasFocus());
-        QCOMPARE(commits_a_, 2);
+        QCOMPARE(commits_a_, 1);
+        type_text(b_, QStringLiteral("3"));
+        c_->setFocus();
+        QTRY_VERIFY(c_->hasFocus());
+        QCOMPARE(commits_b_, 1);
+        QCOMPARE(vb_, 3.0);
+    }
+
+    void leavingActsAlsoWithoutCommit()
+    {
+        // What leaving a field does besides committing (here a count) runs whether its text changed or not.
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* f = new QLineEdit(QStringLiteral("2"), &w);
+        auto* g = new QLineEdit(&w);
+        layout->addWidget(f);
+        layout->addWidget(g);
+        int commits = 0;
+        int leaves = 0;
+        commit_on_focus_out(f, [&commits] { ++commits; }, true, [&leaves] { ++leaves; });
+        w.show();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        f->setFocus();
+        QTRY_VERIFY(f->hasFocus());
+        QTest::keyClick(f, Qt::Key_Return);
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        QCOMPARE(commits, 0);
+        QCOMPARE(leaves, 2);
+        type_text(f, QStringLiteral("3"));
+        f->setFocus();
+        QTRY_VERIFY(f->hasFocus());
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        QCOMPARE(commits, 1);
+        QCOMPARE(leaves, 3);
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_);
+    }
+
+    void closingCommitsTheEditedField()
+    {
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* f = new QLineEdit(&w);
+        auto* g = new QLineEdit(&w);
+        auto* quit = new QPushButton(QStringLiteral("Quitter"), &w);
+        layout->addWidget(f);
+        layout->addWidget(g);
+        layout->addWidget(quit);
+        closes_window(quit);
+        connect(quit, &QPushButton::clicked, &w, &QWidget::close);
+        double v = 1.5;
+        int commits = 0;
+        commit_on_focus_out(
+            f,
+            [&] {
+                ++commits;
+                line_edit_ctrl ctrl(f);
+                double typed = conv_dbl(ctrl, f->text(), v);
+                v = check_range(ctrl, typed, 2, true, 1, true, v);
+                f->setText(general_text(v));
+            },
+            false);
+        f->setText(general_text(v));
+        const auto open = [&w, f] {
+            w.show();
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            f->setFocus();
+            QTRY_VERIFY(f->hasFocus());
+        };
+        open();
+
+        // A refused value keeps the window open, with its message, the previous value and the focus.
+        messages_.clear();
+        type_text(f, QStringLiteral("5"));
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(messages_[0].endsWith(QStringLiteral("1 <= Valeur <= 2")));
+        QCOMPARE(v, 1.5);
+        QCOMPARE(f->text(), QStringLiteral("1,5"));
+        QTRY_VERIFY(f->hasFocus());
+
+        // The same through the window's "Quitter": the click leaves the focus in the field.
+        type_text(f, QStringLiteral("0"));
+        QTest::mouseClick(quit, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(v, 1.5);
+        QTRY_VERIFY(f->hasFocus());
+
+        // An accepted value is committed and the window closes.
+        type_text(f, QStringLiteral("1,75"));
+        QTest::mouseClick(quit, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(v, 1.75);
+        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(commits, 3);
+
+        // Closing with the shown text commits nothing.
+        open();
+        QVERIFY(w.close());
+        QCOMPARE(commits, 3);
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_);
     }
 
     void focusComesBackAfterARealModalBox()

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -272,4 +273,72 @@ TEST(orb_elements, plain_reading)
         EXPECT_DOUBLE_EQ(c.value, read_plain_number(QString::fromLatin1(c.text))) << c.text;
     EXPECT_EQ(HUGE_VAL, read_plain_number(QStringLiteral("1e400")));
     EXPECT_EQ(-HUGE_VAL, read_plain_number(QStringLiteral("-1e400")));
+}
+
+TEST(orb_domains, axis_and_mean_motion_share_one_domain)
+{
+    // The mean motion's ends are the mean motions of the axis ends (300000 km: 0.0528350 rev/day, 3200 km:
+    // 47.9598992 rev/day, Kepler's third law as computed in Python above), and either field's value gives
+    // the other one inside its own domain: the two conversions are monotonic over the domain, checked
+    // over a geometric sweep and the neighbours of the ends.
+    const num_domain& a = orb_dom::semi_major_axis;
+    const num_domain& n = orb_dom::mean_motion;
+    EXPECT_NEAR(0.052834955676719655, n.vmin, 1e-15);
+    EXPECT_NEAR(47.95989924223647, n.vmax, 1e-12);
+    EXPECT_EQ(n.vmin, orb_mean_motion_from_semi_major_axis(a.vmax));
+    EXPECT_EQ(n.vmax, orb_mean_motion_from_semi_major_axis(a.vmin));
+    std::vector<double> axes;
+    std::vector<double> motions;
+    for (int k = 0; k <= 20000; ++k) {
+        axes.push_back(a.vmin * std::pow(a.vmax / a.vmin, k / 20000.0));
+        motions.push_back(n.vmin * std::pow(n.vmax / n.vmin, k / 20000.0));
+    }
+    for (const double end : {a.vmin, a.vmax}) {
+        for (double v = end, k = 0; k < 64; ++k, v = std::nextafter(v, end == a.vmin ? 1e9 : 0.0))
+            axes.push_back(v);
+    }
+    for (const double end : {n.vmin, n.vmax}) {
+        for (double v = end, k = 0; k < 64; ++k, v = std::nextafter(v, end == n.vmin ? 1e9 : 0.0))
+            motions.push_back(v);
+    }
+    for (const double v : axes) {
+        ASSERT_TRUE(a.contains(v)) << v;
+        EXPECT_TRUE(n.contains(orb_mean_motion_from_semi_major_axis(v))) << v;
+    }
+    for (const double v : motions) {
+        ASSERT_TRUE(n.contains(v)) << v;
+        EXPECT_TRUE(a.contains(orb_semi_major_axis_from_mean_motion(v))) << v;
+    }
+}
+
+TEST(orb_file, axis_and_mean_motion_that_disagree_are_read_as_held)
+{
+    // A file may hold a mean motion that is not the one of its axis (another program wrote both): each
+    // inside its own domain, the file is read and both kept as they are; the propagation follows the axis.
+    // One of them outside its domain refuses the whole file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("desaccord.orb"));
+    struct row {
+        double a;
+        double n;
+        bool read;
+    };
+    const row rows[] = {{7000.0, 15.0, true},   // n(7000 km) = 14.82 rev/day
+                        {300000.0, 47.9, true}, // the two opposite ends of the pair's domain
+                        {7000.0, 0.05, false},  // n below n(300000 km)
+                        {3100.0, 15.0, false}}; // a below 3200 km
+    for (const row& r : rows) {
+        orb_rec w = leo_fixture_values();
+        w.orb_semi_major_axis = r.a;
+        w.orb_mean_motion = r.n;
+        ASSERT_TRUE(write_orb_file(path, w));
+        orb_rec got = leo_fixture_values();
+        got.orb_inclination = 1.0;
+        EXPECT_EQ(read_orb_file(path, got), r.read) << r.a << " " << r.n;
+        if (r.read) {
+            expect_same(w, got);
+        } else {
+            EXPECT_EQ(got.orb_inclination, 1.0);
+        }
+    }
 }

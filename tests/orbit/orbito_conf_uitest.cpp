@@ -3,8 +3,10 @@
 // bare file name.
 
 #include "attitude/att_records.h"
+#include "common/format.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "orbit/orb_domains.h"
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
 #include "orbit/orbito_conf_window.h"
@@ -14,6 +16,7 @@
 #include "support/file_size_limit.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QFile>
 #include <QComboBox>
@@ -49,7 +52,7 @@ class orbito_conf_uitest : public QObject {
     {
         QLineEdit* e = field(name);
         e->setFocus();
-        e->setText(text);
+        type_text(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }
 
@@ -136,22 +139,34 @@ private slots:
 
     void element_commits_data()
     {
+        // A value outside the element's domain is refused with the domain's range message and the element
+        // (start-up value) shown again.
+        const auto range = [](const char* bounds) {
+            return QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") + QString(22, QLatin1Char(' ')) +
+                   QString::fromLatin1(bounds);
+        };
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("inclination below -180") << "norad_inclinaison" << "-200" << "-180,0000000000";
-        QTest::newRow("inclination locale text") << "norad_inclinaison" << "51,6" << "51,6000000000";
-        QTest::newRow("inclination not a number kept") << "norad_inclinaison" << "abc" << "0,0000000000";
-        QTest::newRow("raan plain 12.5") << "norad_ascension" << "12.5" << "12.5000000000";
-        QTest::newRow("raan plain 12,5 reads 12") << "norad_ascension" << "12,5" << "12.0000000000";
-        QTest::newRow("raan letters read 0") << "norad_ascension" << "xyz" << "0.0000000000";
-        QTest::newRow("raan above 360") << "norad_ascension" << "400" << "360.0000000000";
-        QTest::newRow("perigee argument plain") << "norad_argument" << " 2 7 0 . 2 5" << "270.2500000000";
-        QTest::newRow("mean anomaly exponent") << "norad_anomalie" << "1.5D2" << "150.0000000000";
-        QTest::newRow("year fraction kept below") << "norad_an" << "2003.7" << "2003";
-        QTest::newRow("year -0.5 reads -1, stored 0") << "norad_an" << "-0.5" << "0";
-        QTest::newRow("year beyond 16 bits") << "norad_an" << "70000" << "9999";
-        QTest::newRow("day above 366") << "norad_jour" << "400" << "366,0000000000";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("inclination below -180") << "norad_inclinaison" << "-200" << "0,0000000000"
+                                                << range("-180 <= Valeur <= 180");
+        QTest::newRow("inclination -180") << "norad_inclinaison" << "-180" << "-180,0000000000" << QString();
+        QTest::newRow("inclination locale text") << "norad_inclinaison" << "51,6" << "51,6000000000" << QString();
+        QTest::newRow("inclination not a number kept") << "norad_inclinaison" << "abc" << "0,0000000000"
+                                                       << QString();
+        QTest::newRow("raan plain 12.5") << "norad_ascension" << "12.5" << "12.5000000000" << QString();
+        QTest::newRow("raan 12,5 reads 12.5 as well") << "norad_ascension" << "12,5" << "12.5000000000" << QString();
+        QTest::newRow("raan letters read 0") << "norad_ascension" << "xyz" << "0.0000000000" << QString();
+        QTest::newRow("raan above 360") << "norad_ascension" << "400" << "0.0000000000" << range("0 <= Valeur <= 360");
+        QTest::newRow("perigee argument plain") << "norad_argument" << " 2 7 0 . 2 5" << "270.2500000000" << QString();
+        QTest::newRow("perigee argument 45,5") << "norad_argument" << "45,5" << "45.5000000000" << QString();
+        QTest::newRow("mean anomaly exponent") << "norad_anomalie" << "1.5D2" << "150.0000000000" << QString();
+        QTest::newRow("mean anomaly 0,25") << "norad_anomalie" << "0,25" << "0.2500000000" << QString();
+        QTest::newRow("year fraction kept below") << "norad_an" << "2003.7" << "2003" << QString();
+        QTest::newRow("year -0.5 reads -1") << "norad_an" << "-0.5" << "2001" << range("0 <= Valeur <= 9999");
+        QTest::newRow("year beyond 16 bits") << "norad_an" << "70000" << "2001" << range("0 <= Valeur <= 9999");
+        QTest::newRow("day above 366") << "norad_jour" << "400" << "80,5500100000" << range("0 <= Valeur <= 366");
     }
 
     void element_commits()
@@ -159,11 +174,19 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, shown);
+        QFETCH(QString, message);
         g_sim_control.sim_state = 2;
         enter(name.toLatin1().constData(), text);
         QCOMPARE(field(name.toLatin1().constData())->text(), shown);
         QCOMPARE(g_sim_control.sim_state, int16_t(1));
-        QVERIFY(messages.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(messages.isEmpty());
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages.first().text, message);
+            QCOMPARE(messages.first().icon, msg_icon::exclamation);
+            QTRY_VERIFY(field(name.toLatin1().constData())->hasFocus());
+        }
     }
 
     void eccentricity_of_an_ellipse_only()
@@ -206,22 +229,52 @@ private slots:
 
     void mean_motion_and_semi_major_axis_follow_each_other()
     {
-        // n = 20 is stored as 18: a = (398601.3 / (2 pi 18 / 86400)^2)^(1/3) = 6150.1704 km.
+        // One domain for the pair: 3200 <= a <= 300000 km, and the mean motions of those ends.
+        const QString n_range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") +
+                                QString(22, QLatin1Char(' ')) + general_text(orb_dom::mean_motion.vmin) +
+                                QStringLiteral(" <= Valeur <= ") + general_text(orb_dom::mean_motion.vmax);
+        const QString a_range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") +
+                                QString(22, QLatin1Char(' ')) + QStringLiteral("3200 <= Valeur <= 300000");
+        // n = 20: a = (398601.3 / (2 pi 20 / 86400)^2)^(1/3) = 5733.0028 km.
         enter("norad_moy_mvt", QStringLiteral("20"));
-        QCOMPARE(g_orb.orb_mean_motion, 18.0);
-        QVERIFY(std::fabs(g_orb.orb_semi_major_axis - 6150.170412182154) < 1e-6);
-        QCOMPARE(field("norad_demi")->text(), QStringLiteral("6150,1704"));
-        // n = 0.05 is stored as 0.1: a = 196065.9387 km.
-        enter("norad_moy_mvt", QStringLiteral("0,05"));
-        QCOMPARE(g_orb.orb_mean_motion, 0.1);
-        QCOMPARE(field("norad_demi")->text(), QStringLiteral("196065,9387"));
-        // a = 3000 is stored as 3200: n = sqrt(mu / 3200^3) 86400 / (2 pi) = 47.9599 rev/day, not limited.
+        QCOMPARE(g_orb.orb_mean_motion, 20.0);
+        QVERIFY(std::fabs(g_orb.orb_semi_major_axis - 5733.002826566413) < 1e-6);
+        QCOMPARE(field("norad_demi")->text(), QStringLiteral("5733,0028"));
+        QVERIFY(messages.isEmpty());
+        // n = 50 and n = 0.05 (3112 and 311235 km) lie outside: refused, both elements kept.
+        for (const char* typed : {"50", "0,05"}) {
+            messages.clear();
+            enter("norad_moy_mvt", QString::fromLatin1(typed));
+            QCOMPARE(g_orb.orb_mean_motion, 20.0);
+            QVERIFY(std::fabs(g_orb.orb_semi_major_axis - 5733.002826566413) < 1e-6);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages.first().text, n_range);
+        }
+        // a = 250000 km: n = sqrt(mu / a^3) 86400 / (2 pi) = 0.0694534 rev/day, below the old typed
+        // minimum 0.1 and kept as it is; passing through the mean-motion field changes neither.
+        messages.clear();
+        enter("norad_demi", QStringLiteral("250000"));
+        QCOMPARE(g_orb.orb_semi_major_axis, 250000.0);
+        const double n = g_orb.orb_mean_motion;
+        QVERIFY(std::fabs(n - 0.06945335291742002) < 1e-12);
+        field("norad_moy_mvt")->setFocus();
+        QTRY_VERIFY(field("norad_moy_mvt")->hasFocus());
+        QTest::keyClick(field("norad_moy_mvt"), Qt::Key_Tab);
+        QTRY_VERIFY(!field("norad_moy_mvt")->hasFocus());
+        QCOMPARE(g_orb.orb_semi_major_axis, 250000.0);
+        QCOMPARE(g_orb.orb_mean_motion, n);
+        QVERIFY(messages.isEmpty());
+        // a = 3000 km is refused; the end 300000 km gives the mean motion's own lower end.
         enter("norad_demi", QStringLiteral("3000"));
-        QCOMPARE(g_orb.orb_semi_major_axis, 3200.0);
-        QVERIFY(std::fabs(g_orb.orb_mean_motion - 47.95989924223647) < 1e-9);
-        QCOMPARE(field("norad_moy_mvt")->text(), QStringLiteral("47,9598992422"));
-        // Perigee altitude 3200 - 6378.137 km.
-        QCOMPARE(label("lbl_perigee"), QStringLiteral("-3178,13700"));
+        QCOMPARE(g_orb.orb_semi_major_axis, 250000.0);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, a_range);
+        messages.clear();
+        enter("norad_demi", QStringLiteral("300000"));
+        QCOMPARE(g_orb.orb_mean_motion, orb_dom::mean_motion.vmin);
+        // Perigee altitude 300000 - 6378.137 km.
+        QCOMPARE(label("lbl_perigee"), QStringLiteral("293621,86300"));
+        QVERIFY(messages.isEmpty());
     }
 
     void enter_commits_and_keeps_the_focus()
@@ -234,18 +287,28 @@ private slots:
         QVERIFY(e->hasFocus());
         // 86400 / 14 = 6171.43 s = 1 h 42 min 51 s.
         QCOMPARE(label("lbl_periode"), QStringLiteral("00  01:42:51"));
-        // Leaving the field commits it again from the shown text.
+        // Leaving the field stops the simulation again but commits nothing: a mean motion with more
+        // digits than the field shows stays as typed, and so does the axis derived from it.
+        enter("norad_moy_mvt", QStringLiteral("14,123456789012345678"));
+        const double n = g_orb.orb_mean_motion;
+        const double a = g_orb.orb_semi_major_axis;
+        QCOMPARE(n, 14.123456789012345678);
+        QCOMPARE(e->text(), QStringLiteral("14,1234567890"));
+        g_sim_control.sim_state = 2;
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(g_sim_control.sim_state, int16_t(1));
         g_sim_control.sim_state = 2;
         field("norad_demi")->setFocus();
         QTRY_COMPARE(g_sim_control.sim_state, int16_t(1));
-        QCOMPARE(g_orb.orb_mean_motion, 14.0);
+        QCOMPARE(g_orb.orb_mean_motion, n);
+        QCOMPARE(g_orb.orb_semi_major_axis, a);
     }
 
     void focus_out_commits()
     {
         QLineEdit* e = field("norad_inclinaison");
         e->setFocus();
-        e->setText(QStringLiteral("98,7"));
+        type_text(e, QStringLiteral("98,7"));
         field("norad_excentricite")->setFocus();
         QTRY_COMPARE(g_orb.orb_inclination, 98.7);
         QCOMPARE(e->text(), QStringLiteral("98,7000000000"));

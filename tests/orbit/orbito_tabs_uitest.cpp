@@ -219,16 +219,17 @@ private slots:
         QTest::addColumn<QString>("max_text");
         QTest::addColumn<QString>("min_text");
         QTest::addColumn<QString>("message");  // start of the message, empty for none
-        // 1400 W/m2 at perihelion: L = 1400 x 4 pi (147090267.044645e3 m)^2 = 3.8063242e26 W;
-        // aphelion flux 1400 x (147090267.044645 / 152101686.718472)^2 = 1309.2659.
-        QTest::newRow("max 1400") << 0 << "1400" << 3.806324168704176e26 << "1400,00" << "1309,27" << "";
-        // 1300 W/m2 at aphelion: L = 1300 x 4 pi (152101686.718472e3 m)^2 = 3.7793862e26 W;
-        // perihelion flux 1300 x (152101686.718472 / 147090267.044645)^2 = 1390.0920.
-        QTest::newRow("min 1300") << 1 << "1300" << 3.7793862e26 << "1390,09" << "1300,00" << "";
-        // Refused: the box's own flux to two decimals is taken back: 1397.67 x 4 pi dp^2 = 3.7999895e26.
-        QTest::newRow("zero") << 0 << "0" << 3.7999895e26 << "1397,67" << "1307,09"
+        // 1400 W/m2 at perihelion: L = 1400 x 4 pi (147090267.044645e3 m)^2 = 3.8063242e26 W, kept as the
+        // energy project keeps it, 3.8063E+26; aphelion flux 3.8063e26 / (4 pi (152101686.718472e3 m)^2)
+        // = 1309.2576.
+        QTest::newRow("max 1400") << 0 << "1400" << 3.8063e26 << "1400,00" << "1309,26" << "";
+        // 1300 W/m2 at aphelion: L = 1300 x 4 pi (152101686.718472e3 m)^2 = 3.7793862e26 W, kept as
+        // 3.7794E+26; perihelion flux 3.7794e26 / (4 pi (147090267.044645e3 m)^2) = 1390.0970.
+        QTest::newRow("min 1300") << 1 << "1300" << 3.7794e26 << "1390,10" << "1300,00" << "";
+        // Refused: the luminosity (start-up 3.8e26 W) is kept, the box shows its own flux again.
+        QTest::newRow("zero") << 0 << "0" << 3.8e26 << "1397,67" << "1307,09"
                               << "Valeur insuffisante! Saisissez une valeur > 0";
-        QTest::newRow("letters") << 0 << "abc" << 3.7999895e26 << "1397,67" << "1307,09"
+        QTest::newRow("letters") << 0 << "abc" << 3.8e26 << "1397,67" << "1307,09"
                                  << "Type de donnée non valide";
     }
 
@@ -242,7 +243,7 @@ private slots:
         QFETCH(QString, message);
         make_page<orbito_env_tab>();
         type_and_leave(ctl(box == 0 ? "env_txt_flux_0" : "env_txt_flux_1"), typed, !message.isEmpty());
-        QVERIFY(std::fabs(g_env.env_solar_luminosity / luminosity - 1) < 2e-7);
+        QCOMPARE(g_env.env_solar_luminosity, luminosity);
         QCOMPARE(ctl("env_txt_flux_0")->text(), max_text);
         QCOMPARE(ctl("env_txt_flux_1")->text(), min_text);
         if (message.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QLabel>
@@ -236,7 +237,7 @@ private slots:
 
         // A text typed but never committed is checked when "Saisir" reads it: refused, no run.
         QLineEdit* tecl = child<QLineEdit>("txt_tecl");
-        tecl->setText(QStringLiteral("abc"));
+        type_text(tecl, QStringLiteral("abc"));
         run();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().text, QStringLiteral("Type de donnée non valide"));

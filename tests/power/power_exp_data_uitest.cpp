@@ -447,7 +447,7 @@ private slots:
         chosen = dir.filePath(QStringLiteral("direct.txt"));
         const QString cwd = QDir::currentPath();
         w->export_pow_exp_direct();
-        QDir::setCurrent(cwd);
+        QCOMPARE(QDir::currentPath(), cwd);  // the export leaves the working folder as it was
         // 00:00 .. 01:00 at 10 min: 7 lines, each dated one step ahead.
         const QList<QByteArray> lines = read_bytes(chosen).split('\n');
         QCOMPARE(lines.size(), 7 + 1);
@@ -475,7 +475,7 @@ private slots:
             QVERIFY(limit.set);
             w->export_pow_exp_direct();
         }
-        QDir::setCurrent(cwd);
+        QCOMPARE(QDir::currentPath(), cwd);
         QCOMPARE(read_bytes(chosen), old);
         QCOMPARE(messages.size(), 2);  // replace the existing file? yes; then the failure
         QCOMPARE(messages[1].text, QStringLiteral("Impossible d'enregistrer le fichier ") +

@@ -676,3 +676,52 @@ TEST_F(power_file_test, failed_save_keeps_the_previous_file_and_reports)
 }
 
 }  // namespace
+
+TEST_F(power_file_test, a_single_takes_the_digits_that_read_it_back_within_the_fourteen_the_reader_takes)
+{
+    // Singles given by their bits; the fewest digits that give each back were found in Python (struct
+    // "f" round trips of "%.*e" texts). The reader takes 14 characters, the sign included: nine digits
+    // in exponent form fit a positive value only; a negative one is written with eight, and the single
+    // kept is the one that text gives (that is also what a field stores, pow_file_value).
+    struct row {
+        uint32_t bits;
+        const char* text;  // the value as the file holds it
+        uint32_t back;     // the single read back
+    };
+    const row rows[] = {
+        {0x3d4ccccc, "0.049999997", 0x3d4ccccc},        // just below 0.05f: 7 digits would give 0.05
+        {0x3fffffff, "1.9999999", 0x3fffffff},          // just below 2
+        {0x3f7fffff, "0.99999994", 0x3f7fffff},         // just below 1
+        {0x374f2053, "1.23456875E-05", 0x374f2053},     // nine digits, 14 characters
+        {0xb74f2053, "-1.2345688E-05", 0xb74f2054},     // -1.23456875E-05 would take 15: -1.2345688E-05
+        {0x80000000, "0", 0x00000000},                  // -0 is written 0
+        {0xc3889333, "-273.15", 0xc3889333},            // absolute zero in degC
+    };
+    for (const row& r : rows) {
+        float v = 0.0f;
+        std::memcpy(&v, &r.bits, 4);
+        set_model_defaults();
+        g_thbd.thbd_int_temp_init = v;
+        const QString file = path(QStringLiteral("s.pwr"));
+        ASSERT_TRUE(write_pow_file(file));
+        QByteArray line;
+        for (const QByteArray& l : read_bytes(file).split('\n')) {
+            if (l.contains(QStringLiteral("Température initiale noeud interne").toLatin1())) {
+                line = l;
+            }
+        }
+        EXPECT_EQ(line.left(15).trimmed(), QByteArray(r.text)) << r.text;
+        g_thbd.thbd_int_temp_init = 1.0f;
+        ASSERT_TRUE(read_pow_file(file)) << r.text;
+        uint32_t back = 0;
+        std::memcpy(&back, &g_thbd.thbd_int_temp_init, 4);
+        EXPECT_EQ(back, r.back) << r.text;
+        const float kept = pow_file_value(v);
+        std::memcpy(&back, &kept, 4);
+        EXPECT_EQ(back, r.back) << r.text;
+    }
+    EXPECT_EQ(messages.size(), 0);
+    // The luminosity keeps five significant digits: 1400 W/m2 at perihelion gives 3.806324168704176e26 W.
+    EXPECT_EQ(pow_file_luminosity(3.806324168704176e26), 3.8063e26);
+    EXPECT_EQ(pow_file_luminosity(1e30), 1e30);
+}

@@ -11,6 +11,7 @@
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,7 +62,7 @@ class power_conf_cells_uitest : public QObject {
         QVERIFY2(b, name);
         b->setFocus();
         QTRY_VERIFY(b->hasFocus());
-        b->setText(text);
+        type_text(b, text);
         sink->setFocus();
         QCoreApplication::processEvents();
     }

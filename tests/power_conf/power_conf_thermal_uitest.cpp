@@ -9,6 +9,7 @@
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,7 +80,7 @@ private:
         if (!QTest::qWaitFor([box] { return box->hasFocus(); })) {
             return {QStringLiteral("no focus")};
         }
-        box->setText(text);
+        type_text(box, text);
         messages.clear();
         conf->cmd_quit->setFocus(Qt::TabFocusReason);
         QTest::qWait(20);

@@ -9,6 +9,7 @@
 #include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ private:
         if (!QTest::qWaitFor([box] { return box->hasFocus(); })) {
             return {QStringLiteral("no focus")};
         }
-        box->setText(text);
+        type_text(box, text);
         messages.clear();
         conf->cmd_quit->setFocus(Qt::TabFocusReason);
         QTest::qWait(20);  // a refused value takes the focus back after the box
@@ -353,7 +354,7 @@ private slots:
         auto* box = child<QLineEdit>("gst_txt_rendgs");
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
-        box->setText(QStringLiteral("50"));
+        type_text(box, QStringLiteral("50"));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(g_gst.gst_eff_gs_cu, 90.0f);  // default
         conf->cmd_quit->setFocus();
