@@ -50,8 +50,9 @@ void BM_batch_year_60s(benchmark::State& state)
         state.ResumeTiming();
 
         results_loop_hooks h;
+        orb_frame_keeper frame;
         h.sample = [&] {
-            run_pow_step();
+            run_pow_step(frame);
             fill_pow_exp_numbers(table, &wanted);
         };
         h.write_row = [&](int32_t r) {

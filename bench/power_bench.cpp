@@ -24,11 +24,7 @@ void set_configuration(int config)
     pan_geometry_rec& g = g_pan_geometry;
     g.pan_external = config == 0 ? -1 : 0;
     g.pan_body_shape = config == 1 ? 2 : 0;
-    g.pan_body_face_count = 4;
-    for (int i = 0; i < 4; ++i) {
-        g.pan_face_azimuth[i] = i * 1.5707963267948966;  // +X, +Y, -X, -Y
-        g.pan_face_elevation[i] = 0.0;
-    }
+    derive_pan_face_tables(g);  // as the shape list derives them
     init_pow_state();
     g_sim_control.sim_date_current = g_sim_control.sim_date_start;
 }
@@ -38,16 +34,17 @@ void BM_run_pow_step(benchmark::State& state)
     set_configuration(static_cast<int>(state.range(0)));
     const double step_days = g_sim_control.sim_step / 86400.0;
     clean_vector_state();
+    orb_frame_keeper frame;  // kept by the step's driver, as a run keeps it
     for (auto _ : state) {
-        run_pow_step();
+        run_pow_step(frame);
         g_sim_control.sim_date_current += step_days;
     }
     benchmark::DoNotOptimize(g_pow_state.bat_soc);
 }
 BENCHMARK(BM_run_pow_step)->Arg(0)->Arg(1)->Arg(2)->ArgName("config_ext0_cyl1_prism2");
 
-// A year at 60 s steps from the start date; per-step time and its ratio to update_orb_sat_sun_eclipse
-// alone over the same dates. Each iteration times both loops; the counters take the fastest of each,
+// A year at 60 s steps from the start date; per-step time and its ratio to the orbit update alone over
+// the same dates (the date's environment from the frame a run keeps, written to the orbit state). Each iteration times both loops; the counters take the fastest of each,
 // so that a machine busy with other work shows the cost of the code rather than of the load.
 void BM_year_external_60s(benchmark::State& state)
 {
@@ -60,9 +57,12 @@ void BM_year_external_60s(benchmark::State& state)
         g_sim_control.sim_step = 60;
         const double start = g_sim_control.sim_date_start;
         clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
+        orb_frame_keeper frame;
         const auto o0 = clock::now();
         for (int32_t k = 0; k < year_steps; ++k) {
-            update_orb_sat_sun_eclipse(start + k * 60.0 / 86400.0);
+            orb_date_env env;
+            compute_orb_date_env(start + k * 60.0 / 86400.0, frame.current(), env);
+            apply_orb_date_env(env);
         }
         const double orbit_run = std::chrono::duration<double>(clock::now() - o0).count();
         orbit_s = orbit_s == 0.0 ? orbit_run : std::min(orbit_s, orbit_run);
@@ -72,7 +72,7 @@ void BM_year_external_60s(benchmark::State& state)
         init_pow_state();
         for (int32_t k = 0; k < year_steps; ++k) {
             g_sim_control.sim_date_current = start + k * 60.0 / 86400.0;
-            run_pow_step();
+            run_pow_step(frame);
         }
         const double power_run = std::chrono::duration<double>(clock::now() - p0).count();
         power_s = power_s == 0.0 ? power_run : std::min(power_s, power_run);

@@ -95,12 +95,14 @@ double model_alone(double days, const std::function<void()>& init, const std::fu
 
 double power_alone(double days)
 {
-    return model_alone(days, [] { init_pow_state(); }, [] { run_pow_step(); });
+    orb_frame_keeper frame;
+    return model_alone(days, [] { init_pow_state(); }, [&frame] { run_pow_step(frame); });
 }
 
 double torques_alone(double days)
 {
-    return model_alone(days, [] {}, [] { eval_att_torques_now(); });
+    orb_frame_keeper frame;
+    return model_alone(days, [] {}, [&frame] { eval_att_torques_now(frame); });
 }
 
 template <class W>

@@ -35,8 +35,9 @@ void BM_eval_att_torques_now(benchmark::State& state)
     set_torque_defaults();
     g_sim_control.sim_date_current = first_date;
     clean_vector_state();
+    orb_frame_keeper frame;  // kept by the step's driver, as a run keeps it
     for (auto _ : state) {
-        eval_att_torques_now();
+        eval_att_torques_now(frame);
         benchmark::DoNotOptimize(g_att_torque.ctot[0]);
         g_sim_control.sim_date_current += 10.0 / 86400.0;
     }
@@ -66,6 +67,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
         std::copy_n(g_orb_state.orb_ground_point, 3, points[k].ground.begin());
     }
     clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
+    orb_frame_keeper frame;
     std::vector<double> ratios;
     double eval_best = 0.0;
     double mag_best = 0.0;
@@ -76,7 +78,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
             const auto e0 = clock::now();
             for (int k = b; k < b + block; ++k) {
                 g_sim_control.sim_date_current = points[k].jj;
-                eval_att_torques_now();
+                eval_att_torques_now(frame);
                 benchmark::DoNotOptimize(g_att_torque.ctot[0]);
             }
             const auto m0 = clock::now();
@@ -84,7 +86,10 @@ void BM_torques_vs_magnetic(benchmark::State& state)
             for (int k = b; k < b + block; ++k) {
                 std::copy_n(points[k].pos.begin(), 3, g_orb_state.orb_pos);
                 std::copy_n(points[k].ground.begin(), 3, g_orb_state.orb_ground_point);
-                compute_att_magnetic_torque(points[k].jj, torque);
+                // The magnetic torque of the same step: its date's terms and body frame from the kept
+                // orbit frame.
+                compute_att_magnetic_torque(held_orb_date_env(points[k].jj),
+                                            prepare_att_body_frame(frame.current().plane), torque);
                 benchmark::DoNotOptimize(torque[0]);
             }
             const auto m1 = clock::now();

@@ -248,6 +248,11 @@ double compute_atm_solar_flux(const double& jj)
     int16_t year = 0;
     int16_t month = 0;
     conv_jj_to_year_month(jj, year, month);
+    return compute_atm_solar_flux(jj, year, month);
+}
+
+double compute_atm_solar_flux(const double& jj, const int16_t& year, const int16_t& month)
+{
     if (year < flux_first_year || year > flux_last_year || month < 1 || month > 12) {
         return compute_atm_solar_flux_sine(jj);
     }
@@ -284,15 +289,22 @@ double compute_atm_exo_temperature_kernel(const double& flux, const double& lat,
 
 double compute_atm_exo_temperature(const double& jj, const double& lon, const double& lat, const double& alt)
 {
-    // Sun's right ascension and declination from sun_pos, hour angle at the satellite from its
+    return compute_atm_exo_temperature(held_orb_date_env(jj), lon, lat, alt);
+}
+
+double compute_atm_exo_temperature(const orb_date_env& env, const double& lon, const double& lat,
+                                   const double& alt)
+{
+    // Sun's right ascension and declination from its position, hour angle at the satellite from its
     // right ascension lon + Greenwich sidereal angle.
-    const double* s = g_orb_state.sun_pos;
+    const double* s = env.sun_pos;
     const double rho = std::sqrt(s[1] * s[1] + s[0] * s[0]);
     const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
     const double ra = (rho > 0) ? math_atan2(s[1] / rho, s[0] / rho) : 0.0;
     const double decl = (len > 0) ? math_arcsin(std::clamp(s[2] / len, -1.0, 1.0)) : 0.0;
-    const double ha = lon + compute_orb_sidereal_angle(jj) - ra;
-    return compute_atm_exo_temperature_kernel(compute_atm_solar_flux(jj), lat, decl, ha, alt);
+    const double ha = lon + env.sidereal - ra;
+    return compute_atm_exo_temperature_kernel(compute_atm_solar_flux(env.t, env.year, env.month), lat, decl, ha,
+                                              alt);
 }
 
 double lookup_atm_density_in(const atm_density_table& table, const double& t, const double& alt)

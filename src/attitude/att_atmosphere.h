@@ -12,6 +12,8 @@
 // goes on with a neutral value. With accepted files the exospheric temperature stays within the
 // table's 500 K .. 2000 K and the density at any date is above 0 from 100 km up to 2500 km.
 
+#include "orbit/orb_date_env.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -86,6 +88,8 @@ bool read_atm_solar_flux(const QString& path, int year, int month, double& flux)
 // Monthly solar flux at day count jj: the record of "flux_solaire.txt" for 1991..2007, the sine law
 // otherwise. A refused file is noted as the data fault (the sine law is returned then).
 double compute_atm_solar_flux(const double& jj);
+// The same for the calendar year and month of jj given.
+double compute_atm_solar_flux(const double& jj, const int16_t& year, const int16_t& month);
 
 // Exospheric temperature [K] of the diurnal bulge for a flux [1e-22 W m-2 Hz-1], the geodetic latitude
 // lat [rad], the Sun's declination decl [rad], the Sun's hour angle at the satellite ha [rad] and the
@@ -96,6 +100,9 @@ double compute_atm_exo_temperature_kernel(const double& flux, const double& lat,
 // Exospheric temperature [K] at day count jj, east longitude lon [rad], geodetic latitude lat [rad] and
 // altitude alt [km], with the Sun at sun_pos of the orbit state.
 double compute_atm_exo_temperature(const double& jj, const double& lon, const double& lat, const double& alt);
+// The same with the Sun, sidereal angle and calendar of the date's environment env.
+double compute_atm_exo_temperature(const orb_date_env& env, const double& lon, const double& lat,
+                                   const double& alt);
 
 // ---- Density
 

@@ -168,9 +168,14 @@ void compute_att_geomag_field(const double& jj, const double& r, const double& l
 
 att_body_frame prepare_att_body_frame()
 {
+    return prepare_att_body_frame(prepare_orb_inertial_to_plane(g_orb.orb_raan, g_orb.orb_inclination));
+}
+
+att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane)
+{
     const double* pos = g_orb_state.orb_pos;
     att_body_frame f;
-    f.plane = prepare_orb_inertial_to_plane(g_orb.orb_raan, g_orb.orb_inclination);
+    f.plane = plane;
     double sx, sy, sz;
     apply_orb_inertial_to_plane(f.plane, pos[0], pos[1], pos[2], sx, sy, sz);
     f.local = prepare_orb_plane_to_local(sx, sy);
@@ -181,10 +186,10 @@ att_body_frame prepare_att_body_frame()
 
 void compute_att_magnetic_torque(const double& jj, double torque[3])
 {
-    compute_att_magnetic_torque(jj, prepare_att_body_frame(), torque);
+    compute_att_magnetic_torque(held_orb_date_env(jj), prepare_att_body_frame(), torque);
 }
 
-void compute_att_magnetic_torque(const double& jj, const att_body_frame& frame, double torque[3])
+void compute_att_magnetic_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3])
 {
     // Torque of a magnetic dipole m in the field B: T = m x B, with B turned from Earth-fixed to
     // inertial axes by the sidereal angle and then into body axes.
@@ -192,10 +197,10 @@ void compute_att_magnetic_torque(const double& jj, const att_body_frame& frame, 
     const double r = std::sqrt(pos[1] * pos[1] + pos[0] * pos[0] + pos[2] * pos[2]);
     const double* gp = g_orb_state.orb_ground_point;
     double* b_ecef = g_att_torque.att_field_ecef;
-    compute_att_geomag_field(jj, r, gp[0], gp[1], b_ecef);
+    compute_att_geomag_field(env.t, r, gp[0], gp[1], b_ecef);
 
     double bi[3], bb[3];
-    rotate_orb_to_inertial(jj, b_ecef[0], b_ecef[1], b_ecef[2], bi[0], bi[1], bi[2]);
+    rotate_orb_to_inertial(env.sin_sidereal, env.cos_sidereal, b_ecef[0], b_ecef[1], b_ecef[2], bi[0], bi[1], bi[2]);
     apply_att_body_frame(frame, bi[0], bi[1], bi[2], bb[0], bb[1], bb[2]);
 
     for (int i = 0; i < 3; ++i) {
@@ -317,7 +322,7 @@ void compute_att_solar_torque_body(const double s_body[3], const double dims[3],
 
 void compute_att_aero_torque(const double& jj, double torque[3])
 {
-    compute_att_aero_torque(jj, prepare_att_body_frame(), torque);
+    compute_att_aero_torque(held_orb_date_env(jj), prepare_att_body_frame(), torque);
 }
 
 void compute_att_gravity_torque(double torque[3])
@@ -327,10 +332,11 @@ void compute_att_gravity_torque(double torque[3])
 
 void compute_att_solar_torque(const double& jj, double torque[3])
 {
-    compute_att_solar_torque(jj, prepare_att_body_frame(), torque);
+    compute_sun_position(jj);
+    compute_att_solar_torque(held_orb_date_env(jj), prepare_att_body_frame(), torque);
 }
 
-void compute_att_aero_torque(const double& jj, const att_body_frame& frame, double torque[3])
+void compute_att_aero_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3])
 {
     // Velocity relative to an atmosphere turning about the Earth's axis, v_rel = v - w x r, in body
     // axes; density from the exospheric temperature at the ground point.
@@ -341,7 +347,7 @@ void compute_att_aero_torque(const double& jj, const att_body_frame& frame, doub
     mat_scale_vector(-1.0, wr, wr);
     mat_add_vectors(g_orb_state.orb_vel, wr, vrel);
     apply_att_body_frame(frame, vrel[0], vrel[1], vrel[2], vb[0], vb[1], vb[2]);
-    const double t = compute_atm_exo_temperature(jj, gp[0], gp[1], gp[2]);
+    const double t = compute_atm_exo_temperature(env, gp[0], gp[1], gp[2]);
     const double rho = lookup_atm_density(t, gp[2]);
     compute_att_aero_torque_body(vb, rho, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
                                  g_att.att_face_sigma_n, g_att.att_face_sigma_t, torque);
@@ -356,16 +362,15 @@ void compute_att_gravity_torque(const att_body_frame& frame, double torque[3])
     compute_att_gravity_torque_body(ub, r, g_att.att_inertia_total, torque);
 }
 
-void compute_att_solar_torque(const double& jj, const att_body_frame& frame, double torque[3])
+void compute_att_solar_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3])
 {
     torque[0] = torque[1] = torque[2] = 0.0;
-    compute_sun_position(jj);
     double s[3];
-    for (int k = 0; k < 3; ++k) s[k] = g_orb_state.sun_pos[k] - g_orb_state.orb_pos[k];
+    for (int k = 0; k < 3; ++k) s[k] = env.sun_pos[k] - env.orb_pos[k];
     const double len = mat_norm(s);
     if (!(len > 0)) return;
     for (double& x : s) x /= len;
-    if (g_env_state.env_eclipse != 0) return;
+    if (env.orb_eclipse != 0) return;
     double sb[3];
     apply_att_body_frame(frame, s[0], s[1], s[2], sb[0], sb[1], sb[2]);
     compute_att_solar_torque_body(sb, g_att.att_body_dims, g_att_state.att_face_normal, g_att.att_face_pos,
@@ -377,10 +382,12 @@ void compute_att_total_torque(const double& jj)
     att_torque_rec& t = g_att_torque;
     t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
     const att_body_frame frame = prepare_att_body_frame();
+    compute_sun_position(jj);
+    const orb_date_env env = held_orb_date_env(jj);
     compute_att_gravity_torque(frame, t.att_torque_grav);
-    compute_att_aero_torque(jj, frame, t.att_torque_aero);
-    compute_att_solar_torque(jj, frame, t.att_torque_srp);
-    compute_att_magnetic_torque(jj, frame, t.att_torque_mag);
+    compute_att_aero_torque(env, frame, t.att_torque_aero);
+    compute_att_solar_torque(env, frame, t.att_torque_srp);
+    compute_att_magnetic_torque(env, frame, t.att_torque_mag);
     mat_add_vectors(t.att_torque_mag, t.att_torque_aero, t.ctot);
     mat_add_vectors(t.att_torque_srp, t.ctot, t.ctot);
     mat_add_vectors(t.att_torque_grav, t.ctot, t.ctot);

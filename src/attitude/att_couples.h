@@ -1,6 +1,7 @@
 #pragma once
 // Disturbance torques on the body.
 
+#include "orbit/orb_date_env.h"
 #include "orbit/orb_projection.h"
 
 // Inertial-to-body rotation at the current orb_pos, orbit plane and pointing angles, prepared once for
@@ -11,6 +12,8 @@ struct att_body_frame {
     att_to_body_rot body;             // local orbital frame -> body (yaw, pitch, roll)
 };
 att_body_frame prepare_att_body_frame();
+// The same with the turn to the orbit plane given (an orbit frame's).
+att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane);
 // Inertial components (x, y, z) -> body components.
 inline void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z,
                                  double& xb, double& yb, double& zb)
@@ -34,8 +37,8 @@ void compute_att_geomag_field(const double& jj, const double& r, const double& l
 // point orb_ground_point and distance |orb_pos| left by the last orbit computation. Rewrites
 // att_dip_actual = att_mtq_cmd * att_dip_mtq + att_dip_res and att_field_ecef.
 void compute_att_magnetic_torque(const double& jj, double torque[3]);
-// The same with the body frame of the current orbit state prepared by the caller.
-void compute_att_magnetic_torque(const double& jj, const att_body_frame& frame, double torque[3]);
+// The same at the date's environment env with the body frame of its orbit state prepared by the caller.
+void compute_att_magnetic_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3]);
 
 // ---- Aerodynamic, gravity-gradient and solar-radiation torques ----
 
@@ -67,10 +70,11 @@ void compute_att_aero_torque(const double& jj, double torque[3]);
 void compute_att_gravity_torque(double torque[3]);
 // Solar radiation pressure torque [N m, body frame] at day count jj; zero in eclipse.
 void compute_att_solar_torque(const double& jj, double torque[3]);
-// The same three with the body frame of the current orbit state prepared by the caller.
-void compute_att_aero_torque(const double& jj, const att_body_frame& frame, double torque[3]);
+// The same three at the date's environment env (the Sun, sidereal angle, calendar and eclipse flag of
+// its date) with the body frame of its orbit state prepared by the caller.
+void compute_att_aero_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3]);
 void compute_att_gravity_torque(const att_body_frame& frame, double torque[3]);
-void compute_att_solar_torque(const double& jj, const att_body_frame& frame, double torque[3]);
+void compute_att_solar_torque(const orb_date_env& env, const att_body_frame& frame, double torque[3]);
 
 // The four torques at day count jj with the orbit state, ground point and eclipse flag as left, into
 // g_att_torque, and their sum ctot.

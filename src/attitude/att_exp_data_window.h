@@ -3,6 +3,7 @@
 // simulation span, up to six chosen quantities shown as a grid or a chart, exported as text or bitmap.
 
 #include "attitude/att_results_catalogue.h"
+#include "orbit/orb_date_env.h"
 #include "results/results_window_gui.h"
 
 #include <cstdint>
@@ -34,4 +35,7 @@ public:
     double lim_min = 0.0;          // [mN m] lower chart bound
     int16_t stop_calcul = 0;       // [bool, true = -1] stop request of the running calculation
     att_exp_norms norms;           // magnitudes of the torques of the last sampled step
+
+private:
+    orb_frame_keeper orbit_frame_; // orbit frame of the runs, kept while the elements stay the same
 };

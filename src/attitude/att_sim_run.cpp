@@ -177,12 +177,13 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     int16_t counter = 0;
     const double dt = run.time_step * 86400;
     clear_atm_data_fault();
+    orb_frame_keeper frame;
     while (j_courant <= run.end_time) {
         clean_vector_state();  // the progress bar repaints between steps
-        update_orb_sat_sun_eclipse(j_courant);
-        double* gp = g_orb_state.orb_ground_point;
-        compute_orb_ground_point(j_courant, g_orb_state.orb_pos[0], g_orb_state.orb_pos[1],
-                                 g_orb_state.orb_pos[2], gp[0], gp[1], gp[2]);
+        orb_date_env env;
+        compute_orb_date_env(j_courant, frame.current(), env);
+        apply_orb_date_env(env);
+        compute_orb_ground_point(env, g_orb_state.orb_ground_point);
         if (step) {
             step(dt, j_courant);
         } else {

@@ -8,19 +8,32 @@
 
 void eval_att_torques_now()
 {
-    const double jj = g_sim_control.sim_date_current;
-    update_orb_sat_sun_eclipse(jj);
-    double* p = g_orb_state.orb_pos;
-    double* gp = g_orb_state.orb_ground_point;
-    compute_orb_ground_point(jj, p[0], p[1], p[2], gp[0], gp[1], gp[2]);
+    orb_date_env env;
+    const orb_frame f = make_orb_frame();
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    eval_att_torques_now(env, f);
+}
+
+void eval_att_torques_now(orb_frame_keeper& frame)
+{
+    const orb_frame& f = frame.current();
+    orb_date_env env;
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    eval_att_torques_now(env, f);
+}
+
+void eval_att_torques_now(const orb_date_env& env, const orb_frame& f)
+{
+    apply_orb_date_env(env);
+    compute_orb_ground_point(env, g_orb_state.orb_ground_point);
 
     att_torque_rec& t = g_att_torque;
     t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
-    const att_body_frame frame = prepare_att_body_frame();
-    compute_att_aero_torque(jj, frame, t.att_torque_aero);
+    const att_body_frame frame = prepare_att_body_frame(f.plane);
+    compute_att_aero_torque(env, frame, t.att_torque_aero);
     compute_att_gravity_torque(frame, t.att_torque_grav);
-    compute_att_solar_torque(jj, frame, t.att_torque_srp);
-    compute_att_magnetic_torque(jj, frame, t.att_torque_mag);
+    compute_att_solar_torque(env, frame, t.att_torque_srp);
+    compute_att_magnetic_torque(env, frame, t.att_torque_mag);
     for (int k = 0; k < 3; ++k) {
         t.ctot[k] = ((t.att_torque_aero[k] + t.att_torque_mag[k]) + t.att_torque_srp[k]) + t.att_torque_grav[k];
     }

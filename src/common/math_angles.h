@@ -6,7 +6,6 @@
 
 #include "common/constants.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -90,26 +89,3 @@ inline double math_arcsin_var(const double& x)
     }
     return std::atan(x / std::sqrt(1.0 - x * x));
 }
-
-// Sine and cosine of the last angle asked for, kept by one caller (thread_local): the angles that stay
-// the same from step to step (orbit node and inclination, a fixed attitude, a panel orientation) then
-// cost a comparison. Angles are told apart by their bits, so -0 and +0 are two angles.
-class sincos_memo {
-public:
-    void get(double x, double& s, double& c)
-    {
-        const auto bits = std::bit_cast<uint64_t>(x);
-        if (bits != bits_) {
-            s_ = std::sin(x);
-            c_ = std::cos(x);
-            bits_ = bits;
-        }
-        s = s_;
-        c = c_;
-    }
-
-private:
-    uint64_t bits_ = std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN());
-    double s_ = std::numeric_limits<double>::quiet_NaN();
-    double c_ = std::numeric_limits<double>::quiet_NaN();
-};

@@ -53,36 +53,26 @@ double conv_date_to_jj(const date_rec& rec)
     return days + time;
 }
 
-void conv_jj_to_date(const double& jj, date_rec& rec)
+namespace {
+
+// The whole days are held to the span the 16-bit year can show, 01/01/-32768 to 31/12/32767: a count
+// beyond gives the nearest end of that span (a count that is not a number gives the first day).
+double held_whole_day(double whole)
 {
-    // The whole days are held to the span the 16-bit year can show, 01/01/-32768 to 31/12/32767: a
-    // count beyond gives the nearest end of that span at the count's own time of day (a count that is
-    // not a number gives the first day at 00:00).
     constexpr double first_whole_day = -12680750.0;
     constexpr double last_whole_day = 11256273.0;
-    double whole = std::floor(jj);
-    double f = jj - whole;
-    if (!(f >= 0.0 && f < 1.0)) {
-        f = 0.0;
-    }
     if (!(whole >= first_whole_day)) {
         whole = first_whole_day;
     } else if (whole > last_whole_day) {
         whole = last_whole_day;
     }
+    return whole;
+}
+
+// Year, month and day of the whole day count `whole` (held to the span above).
+void calendar_of_day(const double& whole, date_rec& rec)
+{
     const double d = whole + 18263 + 1;  // 1 on 1900-01-01
-
-    // Time of day: each field truncated, from its own chain of fractions.
-    const double h24 = 24 * f;
-    const double fh = h24 - std::floor(h24);
-    const double m60 = 60 * fh;
-    const double fm = m60 - std::floor(m60);
-    const double s86400 = 86400 * f;
-    rec.hour = static_cast<int16_t>(std::min(std::floor(h24), 23.0));
-    rec.minute = static_cast<int16_t>(std::min(std::floor(m60), 59.0));
-    rec.second = static_cast<int16_t>(std::min(std::floor(60 * fm), 59.0));
-    rec.millisecond = static_cast<int32_t>(std::min(std::floor(1000 * (s86400 - std::floor(s86400))), 999.0));
-
     rec.year = to_int16_saturated(std::floor((d - 1) / 365.25) + 1900);
     const int y = rec.year - 1900;
     const int q4 = 4 * (y / 4);
@@ -113,17 +103,37 @@ void conv_jj_to_date(const double& jj, date_rec& rec)
     rec.day = static_cast<int16_t>(day);
 }
 
+}  // namespace
+
+void conv_jj_to_date(const double& jj, date_rec& rec)
+{
+    // The time of day is that of the count itself; a count that is not a number gives 00:00.
+    const double whole = std::floor(jj);
+    double f = jj - whole;
+    if (!(f >= 0.0 && f < 1.0)) {
+        f = 0.0;
+    }
+
+    // Time of day: each field truncated, from its own chain of fractions.
+    const double h24 = 24 * f;
+    const double fh = h24 - std::floor(h24);
+    const double m60 = 60 * fh;
+    const double fm = m60 - std::floor(m60);
+    const double s86400 = 86400 * f;
+    rec.hour = static_cast<int16_t>(std::min(std::floor(h24), 23.0));
+    rec.minute = static_cast<int16_t>(std::min(std::floor(m60), 59.0));
+    rec.second = static_cast<int16_t>(std::min(std::floor(60 * fm), 59.0));
+    rec.millisecond = static_cast<int32_t>(std::min(std::floor(1000 * (s86400 - std::floor(s86400))), 999.0));
+
+    calendar_of_day(held_whole_day(whole), rec);
+}
+
 void conv_jj_to_year_month(const double& jj, int16_t& year, int16_t& month)
 {
-    thread_local double kept_day = std::numeric_limits<double>::quiet_NaN();
-    thread_local date_rec kept;
-    const double whole = std::floor(jj);
-    if (!(whole == kept_day)) {
-        conv_jj_to_date(jj, kept);
-        kept_day = whole;
-    }
-    year = kept.year;
-    month = kept.month;
+    date_rec rec;
+    calendar_of_day(held_whole_day(std::floor(jj)), rec);
+    year = rec.year;
+    month = rec.month;
 }
 
 QString conv_jj_to_str(const double& jj)

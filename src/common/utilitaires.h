@@ -32,8 +32,7 @@ double conv_date_to_jj(const date_rec& rec);
 // Day count -> calendar record; time-of-day fields truncated, never rounded. day_of_week is not written.
 // Whole days beyond 01/01/-32768 .. 31/12/32767 (the 16-bit years) give the nearer of those two days.
 void conv_jj_to_date(const double& jj, date_rec& rec);
-// Year and month of a day count, as conv_jj_to_date gives them. They depend on the whole day only: the
-// calendar of the last whole day asked for is kept (a run asks for the same day step after step).
+// Year and month of a day count, as conv_jj_to_date gives them.
 void conv_jj_to_year_month(const double& jj, int16_t& year, int16_t& month);
 // "dd/mm/yyyy hh:mm:ss" of a day count (seconds truncated), whatever the locale.
 QString conv_jj_to_str(const double& jj);

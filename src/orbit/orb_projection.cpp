@@ -45,11 +45,9 @@ void local_matrix(double th, double r[3][3])
 // 3-2-1 body matrix Rx(phi) Ry(theta) Rz(psi) [rad].
 void body_matrix(double phi, double theta, double psi, double r[3][3])
 {
-    thread_local sincos_memo memo_phi, memo_theta, memo_psi;
-    double cf, sf, ct, st, cp, sp;
-    memo_phi.get(phi, sf, cf);
-    memo_theta.get(theta, st, ct);
-    memo_psi.get(psi, sp, cp);
+    const double cf = std::cos(phi), sf = std::sin(phi);
+    const double ct = std::cos(theta), st = std::sin(theta);
+    const double cp = std::cos(psi), sp = std::sin(psi);
     r[0][0] = ct * cp;                r[0][1] = ct * sp;                r[0][2] = -st;
     r[1][0] = sf * st * cp - cf * sp; r[1][1] = sf * st * sp + cf * cp; r[1][2] = sf * ct;
     r[2][0] = cf * st * cp + sf * sp; r[2][1] = cf * st * sp - sf * cp; r[2][2] = cf * ct;
@@ -117,23 +115,9 @@ double compute_orb_sidereal_angle(const double& t)
     return th;
 }
 
-namespace {
-
-// Sine and cosine of the sidereal angle at t, shared by the two rotations: the torques at a date turn
-// the satellite to Earth axes and the magnetic field back, at the same angle.
-void sidereal_sincos(double t, double& s, double& c)
-{
-    thread_local sincos_memo memo;
-    memo.get(compute_orb_sidereal_angle(t), s, c);
-}
-
-}  // namespace
-
-void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y, const double& z,
+void rotate_orb_to_earth_fixed(const double& s, const double& c, const double& x, const double& y, const double& z,
                                double& xe, double& ye, double& ze)
 {
-    double s, c;
-    sidereal_sincos(t, s, c);
     const double rx = c * x + s * y;
     const double ry = -s * x + c * y;
     const double rz = z;
@@ -142,17 +126,29 @@ void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y
     ze = rz;
 }
 
-void rotate_orb_to_inertial(const double& t, const double& x, const double& y, const double& z,
+void rotate_orb_to_inertial(const double& s, const double& c, const double& x, const double& y, const double& z,
                             double& xi, double& yi, double& zi)
 {
-    double s, c;
-    sidereal_sincos(t, s, c);
     const double rx = c * x - s * y;
     const double ry = s * x + c * y;
     const double rz = z;
     xi = rx;
     yi = ry;
     zi = rz;
+}
+
+void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y, const double& z,
+                               double& xe, double& ye, double& ze)
+{
+    const double th = compute_orb_sidereal_angle(t);
+    rotate_orb_to_earth_fixed(std::sin(th), std::cos(th), x, y, z, xe, ye, ze);
+}
+
+void rotate_orb_to_inertial(const double& t, const double& x, const double& y, const double& z,
+                            double& xi, double& yi, double& zi)
+{
+    const double th = compute_orb_sidereal_angle(t);
+    rotate_orb_to_inertial(std::sin(th), std::cos(th), x, y, z, xi, yi, zi);
 }
 
 void conv_orb_earth_fixed_to_geodetic(const double& x, const double& y, const double& z, double& lon,
@@ -379,10 +375,11 @@ orb_inertial_to_plane_rot prepare_orb_inertial_to_plane(const double& raan, cons
 {
     const double o = compute_orb_node_1950_deg(raan) * deg_to_rad;
     const double i = incl * deg_to_rad;
-    thread_local sincos_memo memo_o, memo_i;
     orb_inertial_to_plane_rot r;
-    memo_o.get(o, r.so, r.co);
-    memo_i.get(i, r.si, r.ci);
+    r.so = std::sin(o);
+    r.co = std::cos(o);
+    r.si = std::sin(i);
+    r.ci = std::cos(i);
     return r;
 }
 

@@ -25,6 +25,11 @@ void rotate_orb_to_earth_fixed(const double& t, const double& x, const double& y
 // Earth-fixed (x, y, z) -> inertial (xi, yi, zi) at date t.
 void rotate_orb_to_inertial(const double& t, const double& x, const double& y, const double& z,
                             double& xi, double& yi, double& zi);
+// The two turns with the sine s and cosine c of the sidereal angle given.
+void rotate_orb_to_earth_fixed(const double& s, const double& c, const double& x, const double& y, const double& z,
+                               double& xe, double& ye, double& ze);
+void rotate_orb_to_inertial(const double& s, const double& c, const double& x, const double& y, const double& z,
+                            double& xi, double& yi, double& zi);
 // Earth-fixed position [km] -> longitude [rad], geodetic latitude [rad], altitude above WGS-84 [km].
 // At the Earth's centre only the longitude is written.
 void conv_orb_earth_fixed_to_geodetic(const double& x, const double& y, const double& z, double& lon,

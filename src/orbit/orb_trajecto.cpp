@@ -31,11 +31,6 @@ bool all_finite(std::initializer_list<double> values)
     return true;
 }
 
-// The elements describe a closed orbit the model can propagate.
-bool is_ellipse(const double& a, const double& e)
-{
-    return std::isfinite(a) && a > 0.0 && std::isfinite(e) && std::fabs(e) < 1.0;
-}
 
 // Kepler's equation by bisection: E - e sin E - m is non-decreasing for |e| <= 1 and changes sign on
 // [m - |e|, m + |e|].
@@ -57,6 +52,26 @@ double kepler_by_bisection(const double& m, const double& e)
 
 } // namespace
 
+bool is_ellipse(const double& a, const double& e)
+{
+    return std::isfinite(a) && a > 0.0 && std::isfinite(e) && std::fabs(e) < 1.0;
+}
+
+double compute_orb_epoch_day_count(const int16_t& year, const double& day0)
+{
+    // 1 January of the year (every fourth year from 1900 a leap year) plus day0.
+    const int y = year - 1900;
+    const int q = y / 4;
+    const int rem = y % 4;
+    double t0;
+    if (rem > 0) {
+        t0 = 4 * q * 365.25 + 365 * rem + 1 + day0;
+    } else {
+        t0 = 4 * q * 365.25 + day0;
+    }
+    return t0 - 18263;
+}
+
 double compute_orb_node_1950_deg(const double& raan)
 {
     // The node at the epoch turned back by the precession of the equinoxes since 1950.
@@ -68,43 +83,9 @@ double compute_orb_node_1950_deg(const double& raan)
 
 void update_orb_sat_sun_eclipse(const double& t)
 {
-    compute_sun_position(t);
-
-    double i = g_orb.orb_inclination;
-    if (i == 0.0) i = 5e-6;
-    double e = g_orb.orb_eccentricity;
-    if (e == 0.0) e = 1e-7;
-    double argp = g_orb.orb_arg_perigee;
-    double m0 = g_orb.orb_mean_anomaly;
-    const double a = g_orb.orb_semi_major_axis;
-    const double day0 = g_orb.orb_epoch_day - 1.0;
-
-    double raan = compute_orb_node_1950_deg(g_orb.orb_raan);
-
-    propagate_orb_to_date(t, a, e, i, argp, raan, m0, day0, g_orb.orb_epoch_year);
-
-    double* pos = g_orb_state.orb_pos;
-    const double r = std::sqrt(math_square(pos[0]) + math_square(pos[1]) + math_square(pos[2]));
-    if (!(r > 0.0) || !std::isfinite(r)) return;  // no position yet: directions and eclipse kept
-
-    for (int k = 0; k < 3; ++k) g_orb_state.orb_earth_dir[k] = -pos[k] / r;
-
-    double d[3];
-    for (int k = 0; k < 3; ++k) d[k] = g_orb_state.sun_pos[k] - pos[k];
-    const double dn = mat_norm(d);
-    if (!(dn > 0.0) || !std::isfinite(dn)) return;
-    for (int k = 0; k < 3; ++k) g_orb_state.orb_sun_dir[k] = d[k] / dn;
-
-    // Eclipse: the Sun's centre strictly inside the disk of the 6428-km sphere seen from the satellite,
-    // whose angular radius rho has cos rho = sqrt(r^2 - R^2) / r. Inside that sphere the Sun is hidden.
-    const double c = mat_dot(g_orb_state.orb_earth_dir, g_orb_state.orb_sun_dir);
-    const double r2 = r * r - orb_eclipse_radius * orb_eclipse_radius;
-    if (r2 < 0.0) {
-        g_env_state.env_eclipse = -1;
-    } else {
-        const double cos_rho = std::sqrt(r2) / r;
-        g_env_state.env_eclipse = (cos_rho < c) ? -1 : 0;
-    }
+    orb_date_env env;
+    compute_orb_date_env(t, make_orb_frame(), env);
+    apply_orb_date_env(env);
 }
 
 void propagate_orb_to_date(const double& t, const double& a, const double& e, double& i, double& argp,
@@ -117,17 +98,7 @@ void propagate_orb_to_date(const double& t, const double& a, const double& e, do
 
     if (!is_ellipse(a, e) || !all_finite({t, i, raan, argp, m0, day0})) return;
 
-    // Epoch as a day count: 1 January of the year (every fourth year from 1900 a leap year) plus day0.
-    const int y = year - 1900;
-    const int q = y / 4;
-    const int rem = y % 4;
-    double t0;
-    if (rem > 0) {
-        t0 = 4 * q * 365.25 + 365 * rem + 1 + day0;
-    } else {
-        t0 = 4 * q * 365.25 + day0;
-    }
-    t0 = t0 - 18263;
+    const double t0 = compute_orb_epoch_day_count(year, day0);
 
     const double n = std::sqrt(orb_mu_earth / a) / a;
     double m = (t - t0) * n * seconds_per_day + m0;
@@ -138,20 +109,11 @@ void propagate_orb_to_date(const double& t, const double& a, const double& e, do
     conv_orb_elements_to_posvel(a, e, i, argp, raan, m);
 }
 
-void compute_sun_position(const double& t)
+void compute_sun_position_at(const double& t, double sun[3])
 {
     // Low-precision solar ephemeris: distance from the mean anomaly counted from 2000-01-01 12:00,
     // ecliptic longitude from the mean longitude and the equation of centre, in the equator and
     // equinox of date, then turned about the pole back to the equinox of 1950.
-    // A pure function of t: the position of the last date is kept and given again for that date.
-    static double last_t = std::nan("");
-    static double last_sun[3] = {0.0, 0.0, 0.0};
-    if (t == last_t) {
-        g_orb_state.sun_pos[0] = last_sun[0];
-        g_orb_state.sun_pos[1] = last_sun[1];
-        g_orb_state.sun_pos[2] = last_sun[2];
-        return;
-    }
     const double g0 = (t - 18262.5) * 0.01720196965 + 6.239994691;
     const double dist = (1.00014 - 0.01675 * std::cos(g0) - 0.00014 * std::cos(2 * g0)) * 149596000.0;
 
@@ -171,13 +133,14 @@ void compute_sun_position(const double& t)
     const double y = -std::sin(p) * cl + std::cos(p) * std::cos(eps) * sl;
     const double z = std::sin(eps) * sl;
 
-    g_orb_state.sun_pos[0] = dist * x;
-    g_orb_state.sun_pos[1] = dist * y;
-    g_orb_state.sun_pos[2] = dist * z;
-    last_t = t;
-    last_sun[0] = g_orb_state.sun_pos[0];
-    last_sun[1] = g_orb_state.sun_pos[1];
-    last_sun[2] = g_orb_state.sun_pos[2];
+    sun[0] = dist * x;
+    sun[1] = dist * y;
+    sun[2] = dist * z;
+}
+
+void compute_sun_position(const double& t)
+{
+    compute_sun_position_at(t, g_orb_state.sun_pos);
 }
 
 double solve_kepler(const double& m, const double& e)
@@ -202,42 +165,24 @@ double solve_kepler(const double& m, const double& e)
     return ecc_anom;
 }
 
-namespace {
+void compute_orb_perifocal_axes(const double& raan, const double& argp, const double& i, double p[3], double q[3])
+{
+    const double co = std::cos(raan), so = std::sin(raan);
+    const double cw = std::cos(argp), sw = std::sin(argp);
+    const double ci = std::cos(i), si = std::sin(i);
+    p[0] = cw * co - sw * so * ci;
+    p[1] = cw * so + sw * co * ci;
+    p[2] = sw * si;
+    q[0] = -sw * co - cw * so * ci;
+    q[1] = -sw * so + cw * co * ci;
+    q[2] = cw * si;
+}
 
-struct perifocal_axes {
-    uint64_t key[3] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};  // NaN bits: nothing kept yet
-    double p[3] = {};
-    double q[3] = {};
-
-    void update(double raan, double argp, double i)
-    {
-        const uint64_t k[3] = {std::bit_cast<uint64_t>(raan), std::bit_cast<uint64_t>(argp),
-                               std::bit_cast<uint64_t>(i)};
-        if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2]) return;
-        const double co = std::cos(raan), so = std::sin(raan);
-        const double cw = std::cos(argp), sw = std::sin(argp);
-        const double ci = std::cos(i), si = std::sin(i);
-        p[0] = cw * co - sw * so * ci;
-        p[1] = cw * so + sw * co * ci;
-        p[2] = sw * si;
-        q[0] = -sw * co - cw * so * ci;
-        q[1] = -sw * so + cw * co * ci;
-        q[2] = cw * si;
-        key[0] = k[0];
-        key[1] = k[1];
-        key[2] = k[2];
-    }
-};
-
-}  // namespace
-
-void conv_orb_elements_to_posvel(const double& a, const double& e, const double& i, const double& argp,
-                                 const double& raan, double& m)
+bool compute_orb_posvel_on_axes(const double& a, const double& e, const double p[3], const double q[3], double& m,
+                                double pos[3], double vel[3])
 {
     // Keplerian ellipse: eccentric anomaly from Kepler's equation, then position and velocity on the
-    // perifocal axes P (toward perigee) and Q, turned by node, inclination and argument of perigee.
-    if (!is_ellipse(a, e) || !all_finite({i, argp, raan, m})) return;
-
+    // perifocal axes P (toward perigee) and Q.
     const double n = std::sqrt(orb_mu_earth / (a * a * a));
     m = m - 2 * std::floor(m / two_pi) * pi;
 
@@ -255,26 +200,30 @@ void conv_orb_elements_to_posvel(const double& a, const double& e, const double&
     }
     if (!converged) ecc_anom = kepler_by_bisection(m, e);
 
-    // The axes P and Q move only when the node, inclination or perigee do (never within a run): kept
-    // for the last three angles, told apart by their bits.
-    thread_local perifocal_axes axes;
-    const double* p = axes.p;
-    const double* q = axes.q;
-    axes.update(raan, argp, i);
-
     const double ce = std::cos(ecc_anom), se = std::sin(ecc_anom);
     const double root = std::sqrt(1 - e * e);
     const double e_dot = n / (1 - e * ce);
-    double pos[3], vel[3];
+    double ps[3], vs[3];
     for (int k = 0; k < 3; ++k) {
-        pos[k] = a * ((ce - e) * p[k] + root * se * q[k]);
-        vel[k] = a * e_dot * (root * ce * q[k] - se * p[k]);
+        ps[k] = a * ((ce - e) * p[k] + root * se * q[k]);
+        vs[k] = a * e_dot * (root * ce * q[k] - se * p[k]);
     }
-    if (!all_finite({pos[0], pos[1], pos[2], vel[0], vel[1], vel[2]})) return;
+    if (!all_finite({ps[0], ps[1], ps[2], vs[0], vs[1], vs[2]})) return false;
     for (int k = 0; k < 3; ++k) {
-        g_orb_state.orb_pos[k] = pos[k];
-        g_orb_state.orb_vel[k] = vel[k];
+        pos[k] = ps[k];
+        vel[k] = vs[k];
     }
+    return true;
+}
+
+void conv_orb_elements_to_posvel(const double& a, const double& e, const double& i, const double& argp,
+                                 const double& raan, double& m)
+{
+    // Position and velocity on the perifocal axes turned by node, inclination and argument of perigee.
+    if (!is_ellipse(a, e) || !all_finite({i, argp, raan, m})) return;
+    double p[3], q[3];
+    compute_orb_perifocal_axes(raan, argp, i, p, q);
+    compute_orb_posvel_on_axes(a, e, p, q, m, g_orb_state.orb_pos, g_orb_state.orb_vel);
 }
 
 void compute_orb_ground_point(const double& t, const double& x, const double& y, const double& z,
@@ -283,4 +232,12 @@ void compute_orb_ground_point(const double& t, const double& x, const double& y,
     double xe = 0.0, ye = 0.0, ze = 0.0;
     rotate_orb_to_earth_fixed(t, x, y, z, xe, ye, ze);
     conv_orb_earth_fixed_to_geodetic(xe, ye, ze, lon, lat, alt);
+}
+
+void compute_orb_ground_point(const orb_date_env& env, double gp[3])
+{
+    double xe = 0.0, ye = 0.0, ze = 0.0;
+    const double* p = env.orb_pos;
+    rotate_orb_to_earth_fixed(env.sin_sidereal, env.cos_sidereal, p[0], p[1], p[2], xe, ye, ze);
+    conv_orb_earth_fixed_to_geodetic(xe, ye, ze, gp[0], gp[1], gp[2]);
 }

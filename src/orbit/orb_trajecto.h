@@ -9,10 +9,18 @@
 
 #include <cstdint>
 
+#include "orbit/orb_date_env.h"
+
 // Gravitational parameter of the Earth used by the orbit model [km3/s2].
 constexpr double orb_mu_earth = 398601.3;
 // Radius of the Earth disk of the eclipse test [km].
 constexpr double orb_eclipse_radius = 6428.0;
+
+// The elements a [km] and e describe a closed orbit the model can propagate (finite, a > 0, |e| < 1).
+bool is_ellipse(const double& a, const double& e);
+
+// Day count of the epoch: 1 January of the four-digit year plus day0, the days elapsed since.
+double compute_orb_epoch_day_count(const int16_t& year, const double& day0);
 
 // Node [deg] of the orbit whose node at the epoch of g_orb (orb_epoch_year, orb_epoch_day) is raan,
 // referred to 1950: turned back by 12.81161661111 deg per 365250 days of precession, kept in [0, 360).
@@ -31,10 +39,22 @@ void propagate_orb_to_date(const double& t, const double& a, const double& e, do
 
 // Sun position at date t into g_orb_state.sun_pos [km, inertial].
 void compute_sun_position(const double& t);
+// The same into sun [km, inertial].
+void compute_sun_position_at(const double& t, double sun[3]);
 
 // Eccentric anomaly [rad] of Kepler's equation E - e sin E = m (m in rad); m itself for e < 1e-11 or
 // when m is a multiple of pi. At most ten Newton steps.
 double solve_kepler(const double& m, const double& e);
+
+// Perifocal axes P (toward perigee) and Q (90 degrees ahead) of node raan, perigee argp and
+// inclination i [rad], inertial frame.
+void compute_orb_perifocal_axes(const double& raan, const double& argp, const double& i, double p[3], double q[3]);
+
+// Position [km] and velocity [km/s] at the mean anomaly m [rad] on the perifocal axes p, q of an
+// ellipse (a km, e); m is reduced in place to [0, 2 pi). False, with pos and vel untouched, when they
+// are not finite.
+bool compute_orb_posvel_on_axes(const double& a, const double& e, const double p[3], const double q[3], double& m,
+                                double pos[3], double vel[3]);
 
 // Position and velocity from the elements (a km; i, argp, raan, m rad) into orb_pos and orb_vel;
 // m is reduced in place to [0, 2 pi).
@@ -45,3 +65,5 @@ void conv_orb_elements_to_posvel(const double& a, const double& e, const double&
 // geodetic latitude [rad] and altitude above the WGS-84 ellipsoid [km].
 void compute_orb_ground_point(const double& t, const double& x, const double& y, const double& z,
                               double& lon, double& lat, double& alt);
+// The sub-satellite point of env's position at env's date into gp (longitude, latitude, altitude).
+void compute_orb_ground_point(const orb_date_env& env, double gp[3]);

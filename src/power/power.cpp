@@ -92,20 +92,38 @@ void init_pow_state()
 
 void run_pow_step()
 {
-    const double t = g_sim_control.sim_date_current;
+    orb_date_env env;
+    const orb_frame f = make_orb_frame();
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    run_pow_step(env, f);
+}
+
+void run_pow_step(orb_frame_keeper& frame)
+{
+    const orb_frame& f = frame.current();
+    orb_date_env env;
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    run_pow_step(env, f);
+}
+
+void run_pow_step(const orb_date_env& env, const orb_frame& f)
+{
+    const double t = env.t;
     const int32_t dt = g_sim_control.sim_step;
     pan_geometry_rec& geo = g_pan_geometry;
 
-    update_pow_environment(t);
+    update_pow_environment(env, f);
     // The flux terms of this position and cell record, formed once for every surface of the step.
     const pow_flux_terms terms = make_pow_flux_terms(g_orb_state.orb_pos, g_cel.cel_incidence_div,
                                                      g_cel.cel_incidence_max);
     if (geo.pan_external != 0) {
         compute_pan_optimal_angle(terms);
         update_pan_rotation(dt);
-        update_pow_ext_panels(pi, terms);
+        // The panel angle after the drive, for the array power and the thermal model.
+        const surface_elevation front = make_surface_elevation(g_pow_state.pan_ext_angle);
+        update_pow_ext_panels(pi, terms, front);
         update_pow_management(dt);
-        update_th_ext_panels(t, dt, pi, terms);
+        update_th_ext_panels(t, dt, pi, terms, front);
     } else if (geo.pan_body_shape == 2) {
         update_pow_cylinder(terms);
         update_pow_management(dt);

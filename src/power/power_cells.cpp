@@ -91,13 +91,18 @@ double compute_cel_efficiency(double T)
 
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
 {
+    update_pow_ext_panels(phi, terms, make_surface_elevation(g_pow_state.pan_ext_angle));
+}
+
+void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front)
+{
     // Power of one panel = usable flux x efficiency x cell area; the array has two identical panels.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     const float area = static_cast<float>(c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0);
     s.pow_cell_eff[0] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[0]));
     const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
-    const double flux = compute_pan_flux_sun_albedo(make_surface_elevation(s.pan_ext_angle), panel, terms);
+    const double flux = compute_pan_flux_sun_albedo(front, panel, terms);
     s.pow_panel_power[0] = flux * s.pow_cell_eff[0] * area;
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }

@@ -31,6 +31,8 @@ double compute_cel_efficiency(double T);
 
 // Power of one external panel at pan_ext_angle with the normal azimuth phi (rad); the array is two panels.
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the elevation terms of the panel angle given (formed once by the step's driver).
+void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front);
 
 // Power of the pan_body_face_count lateral faces of a prism, face i with the normal (elevations[i],
 // azimuths[i]) (rad; tables of 10 faces).

@@ -104,9 +104,18 @@ pow_flux_terms current_pow_flux_terms()
 
 void update_pow_environment(double t)
 {
+    orb_date_env env;
+    const orb_frame f = make_orb_frame();
+    compute_orb_date_env(t, f, env);
+    update_pow_environment(env, f);
+}
+
+void update_pow_environment(const orb_date_env& date_env, const orb_frame& f)
+{
     // Satellite and Sun seen in body axes; eclipse by the Earth's disk of radius 6378.137 km; albedo
     // weighted by the phase factor sqrt(cos^3(0.9 psi)), psi the Sun-Earth-satellite angle.
-    update_orb_sat_sun_eclipse(t);
+    apply_orb_date_env(date_env);
+    const double t = date_env.t;
 
     g_att_point.att_pitch_cur_deg = g_att_point.att_pitch_deg;
     g_att_point.att_roll_cur_deg = g_att_point.att_roll_deg;
@@ -118,13 +127,13 @@ void update_pow_environment(double t)
         yaw += 360.0;
     g_att_point.att_yaw_cur_deg = finite_or_zero(yaw);
 
-    const double* pos = g_orb_state.orb_pos;
-    const double* sun = g_orb_state.sun_pos;
+    const double* pos = date_env.orb_pos;
+    const double* sun = date_env.sun_pos;
     const double yaw_deg = g_att_point.att_yaw_cur_deg;
     const double pitch_deg = g_att_point.att_pitch_cur_deg;
     const double roll_deg = g_att_point.att_roll_cur_deg;
 
-    const orb_inertial_to_plane_rot to_plane = prepare_orb_inertial_to_plane(g_orb.orb_raan, g_orb.orb_inclination);
+    const orb_inertial_to_plane_rot& to_plane = f.plane;
     const att_to_body_rot to_body = prepare_att_to_body(yaw_deg, pitch_deg, roll_deg);
     double px, py, pz;  // satellite in orbit-plane axes
     apply_orb_inertial_to_plane(to_plane, pos[0], pos[1], pos[2], px, py, pz);
@@ -159,10 +168,7 @@ void update_pow_environment(double t)
         b[k] = b[k] / d;
 
     env.env_solar_flux = static_cast<float>(finite_or_zero(compute_solar_flux_at_distance(d)));
-    int16_t year = 0;
-    int16_t month_of_t = 0;
-    conv_jj_to_year_month(t, year, month_of_t);
-    const int month = (month_of_t >= 1 && month_of_t <= 12) ? month_of_t : 1;
+    const int month = (date_env.month >= 1 && date_env.month <= 12) ? date_env.month : 1;
     env.env_albedo_current = g_env.env_albedo_month[month - 1];
     env.env_ir_current = g_env.env_ir_month[month - 1];
     env.env_albedo_flux =

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "orbit/orb_date_env.h"
 #include "power/power_records.h"
 
 // A surface normal's angles as the incidences use them: the sine and cosine of its elevation theta,
@@ -51,6 +52,9 @@ pow_flux_terms current_pow_flux_terms();
 // Orbit and Sun at t (day count), body attitude at t, Sun and nadir directions in body axes, eclipse
 // (Earth radius 6378.137 km), direct solar, albedo and Earth-infrared fluxes, Earth angular radius.
 void update_pow_environment(double t);
+// The same from the date's environment env, computed by the step's driver with the orbit frame f
+// (env's orbit quantities written to g_orb_state as update_orb_sat_sun_eclipse writes them).
+void update_pow_environment(const orb_date_env& env, const orb_frame& f);
 
 // Angle (rad) between the normal (theta, phi) and the Sun direction:
 // arccos(sin theta z + h cos theta cos(az - phi)) of the Sun's z, h and azimuth az.

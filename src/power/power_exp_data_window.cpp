@@ -140,7 +140,7 @@ void power_exp_data::cmd_saisir_Click()
 
 void power_exp_data::sample_pow_exp_values()
 {
-    run_pow_step();
+    run_pow_step(orbit_frame_);
     // Only the texts of the shown columns are written.
     exp_value_mask_t wanted{};
     mark_shown_columns(wanted.data());

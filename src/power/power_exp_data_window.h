@@ -2,6 +2,7 @@
 // Power results window: up to six chosen quantities of the power step computed in batch over the
 // simulation span, shown as a grid or a chart, exported as text or bitmap.
 
+#include "orbit/orb_date_env.h"
 #include "power/power_results_catalogue.h"
 #include "results/results_window_gui.h"
 
@@ -37,4 +38,7 @@ public:
     double exp_chart_max = 0.0;        // upper chart bound, unit of the quantities shown
     double exp_chart_min = 0.0;        // lower chart bound, unit of the quantities shown
     int16_t exp_stop = 0;              // [bool, true = -1] stop request of the running calculation
+
+private:
+    orb_frame_keeper orbit_frame_;     // orbit frame of the runs, kept while the elements stay the same
 };

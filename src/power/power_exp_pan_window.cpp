@@ -229,7 +229,7 @@ void power_exp_pan::run_pan_sim()
 
 void power_exp_pan::compute_pan_row()
 {
-    run_pow_step();
+    run_pow_step(orbit_frame_);
     // Only the catalogue elements behind the chosen curves are written.
     const pan_config config = current_config();
     const int infrared = config == pan_config::cylinder ? 18 : 19;

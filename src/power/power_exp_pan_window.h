@@ -2,6 +2,7 @@
 // Solar-panel simulation window: a batch run of the power step over the simulation span, with the
 // panel powers or temperatures of the current panel configuration shown as a table and as a chart.
 
+#include "orbit/orb_date_env.h"
 #include "power/power_results_catalogue.h"
 
 #include "results/results_window_gui.h"
@@ -54,4 +55,5 @@ private:
     double pan_exp_chart_min = 0.0;            // [unit of the curves] lower end of the value axis
     int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
     exp_number_table_t catalogue_;             // power results catalogue of the last step
+    orb_frame_keeper orbit_frame_;             // orbit frame of the runs, kept while the elements stay the same
 };

@@ -3,6 +3,8 @@
 // the power step, and the window shows the 3D view, the power-flow diagram, the
 // battery gauges and the date.
 
+#include "orbit/orb_date_env.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -65,6 +67,7 @@ private:
     void show_digits(QLabel* const* images, int* digits, const double& v);
     double utc_clock_jj() const;
 
+    orb_frame_keeper orbit_frame_;  // orbit frame of the clock's steps, kept while the elements stay the same
     power_view3d_widget* Pict_visu3d = nullptr;
     QToolButton* cmd_lance = nullptr;
     QToolButton* cmd_pause = nullptr;

@@ -5,7 +5,6 @@
 #include "power/power_records.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -139,28 +138,7 @@ double eval_aging_law(const aging_law& w, float t)
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
 {
     // Coating ageing: exponential drift from a0 to a_lim, 99 % of the way after t99 hours.
-    // The laws of the last few coatings asked for are kept (a step asks for the same ones again).
-    struct kept_law {
-        float a0, a_lim;
-        int32_t t99;
-        aging_law law;
-    };
-    constexpr int kept = 4;
-    thread_local kept_law laws[kept] = {};
-    thread_local int used = 0;
-    thread_local int next = 0;
-    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
-    for (int k = 0; k < used; ++k) {
-        const kept_law& l = laws[k];
-        if (l.t99 == t99 && same(l.a0, a0) && same(l.a_lim, a_lim)) {
-            return eval_aging_law(l.law, t);
-        }
-    }
-    kept_law& slot = laws[next];
-    slot = {a0, a_lim, t99, make_aging_law(a0, a_lim, t99)};
-    next = (next + 1) % kept;
-    used = used < kept ? used + 1 : kept;
-    return eval_aging_law(slot.law, t);
+    return eval_aging_law(make_aging_law(a0, a_lim, t99), t);
 }
 
 void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
@@ -242,6 +220,12 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 
 void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms)
 {
+    update_th_ext_panels(t, dt, phi, terms, make_surface_elevation(g_pow_state.pan_ext_angle));
+}
+
+void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
+                          const surface_elevation& front)
+{
     const thex_rec& p = g_thex;
     double alpha[8];
     const float tf = static_cast<float>(t);
@@ -260,12 +244,10 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     // (pan_ext_angle + pi, phi), then the faces of nodes 2..7 (+X, +Y, -X, -Y, +Z, -Z) at (0, 0),
     // (0, pi/2), (0, pi), (0, 3 pi/2), (pi/2, 0), (-pi/2, 0). The surfaces share their elevations'
     // sines and cosines and their azimuths' cosines.
-    const double angle = g_pow_state.pan_ext_angle;
-    const surface_elevation front = make_surface_elevation(angle);
-    const surface_elevation back = make_surface_elevation(angle + pi);
+    static const surface_elevation up = make_surface_elevation(half_pi);
+    static const surface_elevation down = make_surface_elevation(-half_pi);
+    const surface_elevation back = make_surface_elevation(g_pow_state.pan_ext_angle + pi);
     const surface_elevation side{0.0, 1.0};  // sin 0, cos 0
-    const surface_elevation up = make_surface_elevation(half_pi);
-    const surface_elevation down = make_surface_elevation(-half_pi);
     const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
     const surface_azimuth az0 = make_surface_azimuth(0.0);
     const surface_azimuth az90 = make_surface_azimuth(half_pi);

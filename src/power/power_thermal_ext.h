@@ -57,3 +57,7 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 // step_th_ext_nodes.
 void update_th_ext_panels(const double& t, int32_t dt, double phi,
                           const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the front's elevation terms of the panel angle given (the step's driver forms them once
+// for the array power and the thermal model).
+void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
+                          const surface_elevation& front);
