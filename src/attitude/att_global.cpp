@@ -2,7 +2,6 @@
 
 #include "attitude/att_defin_attitude.h"
 #include "attitude/att_records.h"
-#include "orbit/orb_projection.h"
 
 void compute_att_face_centers()
 {

@@ -15,8 +15,6 @@ namespace {
 // An angle change above this between two steps, with a change of sign, is a crossing of the +-pi seam.
 constexpr double seam_jump = 5.2359877;  // [rad]
 
-constexpr double seconds_per_day = 86400.0;  // [s]
-
 double sgn(const double& y)
 {
     return y > 0.0 ? 1.0 : (y < 0.0 ? -1.0 : 0.0);

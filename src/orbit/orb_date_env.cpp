@@ -6,15 +6,13 @@
 #include "common/utilitaires.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
-#include "orbit/orb_trajecto.h"
+#include "orbit/orb_ephemeris.h"
 #include "power/power_records.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-constexpr double seconds_per_day = 86400.0;
 
 bool same_elements(const orb_rec& a, const orb_rec& b)
 {

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// Radius of the Earth disk of the eclipse test [km].
+constexpr double orb_eclipse_radius = 6428.0;
+
 struct orb_frame {
     orb_rec elements;                   // [see orb_rec] the elements the frame was formed from
     bool ellipse;                       // [bool] the elements describe an ellipse that can be propagated

@@ -3,17 +3,12 @@
 #include "common/constants.h"
 #include "common/format.h"
 #include "common/utilitaires.h"
-#include "orbit/orb_trajecto.h"
+#include "orbit/orb_ephemeris.h"
 
 #include <QByteArray>
 
 #include <cmath>
 #include <string>
-
-namespace {
-constexpr double seconds_per_day = 86400.0;  // [s]
-constexpr double earth_equatorial_radius = 6378.137;  // [km]
-}  // namespace
 
 double orb_semi_major_axis_from_mean_motion(const double& n)
 {

@@ -5,7 +5,7 @@
 #include "common/math_angles.h"
 #include "common/matrices.h"
 #include "orbit/orb_records.h"
-#include "orbit/orb_trajecto.h"
+#include "orbit/orb_ephemeris.h"
 
 #include <cmath>
 
@@ -15,14 +15,12 @@ namespace {
 // uses deg_to_rad.
 
 // WGS-84 ellipsoid.
-constexpr double wgs_a = 6378.137;                  // [km] equatorial radius
+constexpr double wgs_a = earth_equatorial_radius;   // [km] equatorial radius
 constexpr double wgs_b = 6356.752;                  // [km] polar radius
 constexpr double wgs_e2 = 0.0066943799901413165;    // first eccentricity squared
 constexpr double wgs_axis_ratio = 0.9966471893352525;  // b / a
 constexpr int geodetic_max_passes = 100;
 
-// Passes of the pi/2 reduction done step by step; larger angles are reduced in one division.
-constexpr double singular_loop_limit = 1e4 * half_pi;
 
 // Rotation from inertial to orbit-plane axes for node o and inclination i [rad].
 void plane_matrix(double o, double i, double r[3][3])
@@ -84,19 +82,6 @@ double in_plane_angle(const double& x, const double& y)
     const double rho = std::sqrt(y * y + x * x);
     if (!(rho > 0.0)) return 0.0;
     return math_atan2(y / rho, x / rho);
-}
-
-void euler_rates(const double w[3], double s[6])
-{
-    double c[6];
-    for (int k = 0; k < 6; ++k) c[k] = s[k];
-    avoid_att_singular_angle(c[0]);
-    avoid_att_singular_angle(c[1]);
-    avoid_att_singular_angle(c[2]);
-    const double sr = std::sin(c[0]), cr = std::cos(c[0]);
-    s[3] = w[0] + std::tan(c[1]) * (sr * w[1] + cr * w[2]);
-    s[4] = cr * w[1] - sr * w[2];
-    s[5] = (sr * w[1] + cr * w[2]) / std::cos(c[1]);
 }
 
 } // namespace
@@ -244,34 +229,6 @@ void conv_att_iner_to_local_angles(const double ang[3], double sol1[3], double s
     sol2[0] = s0 + pi;
     sol2[1] = pi - s1;
     sol2[2] = s2 + pi;
-}
-
-void avoid_att_singular_angle(double& angle)
-{
-    if (!std::isfinite(angle)) return;
-    double r = angle;
-    if (std::fabs(r) > singular_loop_limit) {
-        r = std::fmod(r, half_pi);
-    } else if (r >= 0.0) {
-        while (r >= half_pi) r = r - half_pi;
-    } else {
-        while (r <= -half_pi) r = r + half_pi;
-    }
-    if (std::fabs(r) < 1e-12 && angle != 0.0) {
-        angle = (angle > 0.0 ? 1.0 : -1.0) * (std::fabs(angle) - 1e-11);
-    }
-}
-
-void compute_att_euler_rates(const double w[3], double s[6])
-{
-    // Kinematics of the 3-2-1 angles: phi' = p + tan theta (sin phi q + cos phi r),
-    // theta' = cos phi q - sin phi r, psi' = (sin phi q + cos phi r) / cos theta.
-    euler_rates(w, s);
-}
-
-void compute_att_euler_rates_2(const double w[3], double s[6])
-{
-    euler_rates(w, s);
 }
 
 void rotate_orb_plane_to_local_vec(const double& x, const double& y, const double& z, const double& a,

@@ -1,7 +1,7 @@
 #pragma once
 // Frame changes between the inertial frame, the Earth-fixed frame, the orbit plane, the local orbital
-// frame and the body frame, and the Euler-angle kinematics. No state of its own: results follow g_orb,
-// g_orb_state (orb_pos, orb_mean_anomaly_now) and the current pointing angles of g_att_point.
+// frame and the body frame. No state of its own: results follow g_orb, g_orb_state (orb_pos,
+// orb_mean_anomaly_now) and the current pointing angles of g_att_point.
 //
 // Frames:
 // - inertial: z along the pole, x toward the equinox of 1950;
@@ -44,15 +44,6 @@ void rotate_orb_plane_to_local_mat(double v[3]);
 // The two Euler-angle sets, relative to the matrix-form local frame, of the attitude whose angles
 // relative to the inertial frame are ang: sol1 with its middle angle in [-pi/2, pi/2], sol2 the other.
 void conv_att_iner_to_local_angles(const double ang[3], double sol1[3], double sol2[3]);
-
-// ---- Euler-angle kinematics ----
-
-// Moves an angle lying on a multiple of pi/2 by 1e-11 toward 0 (in and out, rad).
-void avoid_att_singular_angle(double& angle);
-// Euler-angle rates s(3..5) [rad/s] from the body rates w(0..2) [rad/s] and the angles s(0..2) [rad].
-void compute_att_euler_rates(const double w[3], double s[6]);
-// Same operation as compute_att_euler_rates.
-void compute_att_euler_rates_2(const double w[3], double s[6]);
 
 // ---- Vector form (separate components) ----
 

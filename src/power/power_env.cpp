@@ -16,8 +16,6 @@
 
 namespace {
 
-// Earth radius of the power models' eclipse, view factor and angular radius (km).
-constexpr double earth_radius_km = 6378.137;
 // Altitude (km) the view-factor fit takes at or below the surface, where its logarithm has no value.
 constexpr double view_factor_surface_altitude_km = 1.0;
 
@@ -84,10 +82,10 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_
 {
     pow_flux_terms v{};
     const double r = mat_norm(orb_pos);
-    const double rho = finite_or_zero(math_arcsin_var(earth_radius_km / r));
+    const double rho = finite_or_zero(math_arcsin_var(earth_equatorial_radius / r));
     v.earth_ang_radius = rho;
     v.view_scale = (0.664 + 0.521 * rho - 0.203 * rho * rho) * std::sin(rho) * std::sin(rho);
-    double h = r - earth_radius_km;
+    double h = r - earth_equatorial_radius;
     if (!(h > 0.0))
         h = view_factor_surface_altitude_km;
     v.ln_altitude = std::log(h);
@@ -150,7 +148,7 @@ void update_pow_environment(const orb_date_env& date_env, const orb_frame& f)
     const double r = mat_norm(a);
     const double big_d = mat_norm(b);
     env_state_rec& env = g_env_state;
-    env.env_earth_ang_radius = finite_or_zero(math_arcsin_var(earth_radius_km / r));
+    env.env_earth_ang_radius = finite_or_zero(math_arcsin_var(earth_equatorial_radius / r));
     const double cos_psi = (mat_dot(a, b) / big_d) / r;
     env.env_cos_sun_earth_sat = finite_or_zero(cos_psi);
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double earth_radius_km = 6378.137;  // [km] scene unit
+constexpr double earth_radius_km = earth_equatorial_radius;  // [km] scene unit
 
 bool finite3(const double v[3])
 {

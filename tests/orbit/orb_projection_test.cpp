@@ -2,6 +2,7 @@
 // frames at a chosen point of the orbit, elementary rotations by 90 degrees), and invariants
 // (radial position, inverse chains).
 
+#include "attitude/att_defin_attitude.h"
 #include "attitude/att_records.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
