@@ -4,11 +4,11 @@
 
 #include "common/format.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
 #include "results/results_export.h"
-#include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Cost of one orbit, Sun and eclipse update, and of one magnetic torque evaluation.
 
 #include "attitude/att_couples.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
-#include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 
 #include "common/sim_control.h"
 #include "common/vector_state.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_trajecto.h"
 #include "power/power.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 #include "attitude/att_torques_now.h"
 #include "common/sim_control.h"
 #include "common/vector_state.h"
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
-#include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
 

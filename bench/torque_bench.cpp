@@ -7,8 +7,8 @@
 #include "attitude/att_torques_now.h"
 #include "common/sim_control.h"
 #include "common/vector_state.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
-#include "shell/model_defaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,3 +12,4 @@ inline constexpr double pi_over_6 = pi / 6;                    // [rad] a twelft
 
 inline constexpr double seconds_per_day = 86400.0;             // [s] one day
 inline constexpr double earth_equatorial_radius = 6378.137;    // [km] WGS-84 equatorial radius of the Earth
+inline constexpr double solar_constant = 1368.0;               // [W/m2] solar flux the cell efficiencies are referred to

@@ -285,7 +285,7 @@ void commit_silent(QLineEdit* box, double& var, const silent_rule& rule)
     if (number || rule.bad_text_limits_stored) {
         v = number ? v * rule.to_stored : var;
         if (rule.limit) {
-            var = clamp(v, d.vmin, d.vmax);
+            var = clamp(v, d.clamp_min(), d.clamp_max());
         } else if (d.contains(v)) {
             var = v;
         }

@@ -199,7 +199,8 @@ void bind_field(QLineEdit* box, T& var, std::type_identity_t<field_check<T>> che
 struct silent_rule {
     const num_domain* domain = nullptr;   // the member's domain, a constant (none: any number)
     std::function<num_domain()> bounds{}; // or bounds that depend on other members, taken at each commit
-    bool limit = true;                    // a number outside: limited into the bounds (else the stored value stays)
+    bool limit = true;                    // a number outside: limited into the domain, an open bound giving the
+                                          // nearest double inside it (else the stored value stays)
     bool bad_text_limits_stored = false;  // a text that is not a number: the stored value, limited, is stored
                                           // again (else the stored value stays as it is)
     enum class show { stored, stored_on_bad_text, nothing } shown = show::stored;  // what the field shows after

@@ -157,6 +157,7 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
     frm_att->setObjectName(QStringLiteral("frm_att"));
     auto* att_layout = new QVBoxLayout(frm_att);
     pointing_ = new orbito_pointing_tab(frm_att);
+    pointing_->set_epoch_source([this] { return orb_epoch_jj; });
     att_layout->addWidget(pointing_);
     page0_layout->addWidget(frm_att);
     Onglet_orbite->addTab(page0, QStringLiteral("Orbite/Attitude"));

@@ -12,7 +12,6 @@
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
-#include "orbit/orbito_conf_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,16 +47,6 @@ const silent_rule roll_rule{.domain = &roll_range, .pattern = QStringLiteral("#0
 const silent_rule pitch_rule{.domain = &pitch_range, .pattern = QStringLiteral("#0.00")};
 const silent_rule yaw_rule{.domain = &yaw_range, .pattern = QStringLiteral("#0.00")};
 const silent_rule spin_rule{.domain = &spin_range, .pattern = QStringLiteral("#0.000")};
-
-// Epoch day count of the orbit window holding the page, as its last redisplay or activation left it;
-// the one of the orbit record for a page on its own.
-double epoch_day_count(QWidget* page)
-{
-    if (auto* w = qobject_cast<orbito_conf*>(page->window())) {
-        return w->epoch_jj();
-    }
-    return orb_epoch_day_count(g_orb);
-}
 
 }  // namespace
 
@@ -139,10 +128,10 @@ orbito_pointing_tab::orbito_pointing_tab(QWidget* parent) : QWidget(parent)
     connect(cmb_pointage_, &QComboBox::activated, this, [this] { cmb_pointage_Click(); });
     connect(cmd_sun_, &QPushButton::clicked, this, [this] { cmd_sun_Click(); });
 
-    commit_on_focus_out(txt_attx_, [this] { txt_attx_LostFocus(); }, true);
-    commit_on_focus_out(txt_atty_, [this] { txt_atty_LostFocus(); }, true);
-    commit_on_focus_out(txt_attz_, [this] { txt_attz_LostFocus(); }, true);
-    commit_on_focus_out(txt_vspin_, [this] { txt_vspin_LostFocus(); }, true);
+    bind_silent(txt_attx_, g_att_point.att_roll_deg, roll_rule, enter_key::commits);
+    bind_silent(txt_atty_, g_att_point.att_pitch_deg, pitch_rule, enter_key::commits);
+    bind_silent(txt_attz_, g_att_point.att_yaw0_deg, yaw_rule, enter_key::commits);
+    bind_silent(txt_vspin_, g_att_point.att_spin_rate, spin_rule, enter_key::commits);
     commit_on_focus_out(txt_inerx_, [this] { txt_inerx_LostFocus(); }, true);
     commit_on_focus_out(txt_inery_, [this] { txt_inery_LostFocus(); }, true);
     commit_on_focus_out(txt_inerz_, [this] { txt_inerz_LostFocus(); }, true);
@@ -170,26 +159,6 @@ void orbito_pointing_tab::refresh()
     }
     const int face = g_att_point.att_sun_face;
     cmb_pointage_->setCurrentIndex(face >= 1 && face <= 6 ? face - 1 : 0);
-}
-
-void orbito_pointing_tab::txt_attx_LostFocus()
-{
-    commit_silent(txt_attx_, g_att_point.att_roll_deg, roll_rule);
-}
-
-void orbito_pointing_tab::txt_atty_LostFocus()
-{
-    commit_silent(txt_atty_, g_att_point.att_pitch_deg, pitch_rule);
-}
-
-void orbito_pointing_tab::txt_attz_LostFocus()
-{
-    commit_silent(txt_attz_, g_att_point.att_yaw0_deg, yaw_rule);
-}
-
-void orbito_pointing_tab::txt_vspin_LostFocus()
-{
-    commit_silent(txt_vspin_, g_att_point.att_spin_rate, spin_rule);
 }
 
 void orbito_pointing_tab::txt_inerx_LostFocus()
@@ -279,7 +248,7 @@ void orbito_pointing_tab::cmd_sun_Click()
     // running simulation goes on from its own date.
     const orb_state_rec run_orbit = g_orb_state;
     const int16_t run_eclipse = g_env_state.env_eclipse;
-    const double epoch = epoch_day_count(this);
+    const double epoch = epoch_source_ ? epoch_source_() : orb_epoch_day_count(g_orb);
     update_orb_sat_sun_eclipse(epoch);
     compute_att_sun_pointing(epoch);
     g_orb_state = run_orbit;
@@ -288,9 +257,9 @@ void orbito_pointing_tab::cmd_sun_Click()
     txt_attx_->setText(general_text(yd[0]));
     txt_atty_->setText(general_text(yd[2]));
     txt_attz_->setText(general_text(yd[1]));
-    txt_attx_LostFocus();
-    txt_atty_LostFocus();
-    txt_attz_LostFocus();
+    commit_silent(txt_attx_, g_att_point.att_roll_deg, roll_rule);
+    commit_silent(txt_atty_, g_att_point.att_pitch_deg, pitch_rule);
+    commit_silent(txt_attz_, g_att_point.att_yaw0_deg, yaw_rule);
     yd[0] = 0;
     yd[1] = 0;
     yd[2] = 0;

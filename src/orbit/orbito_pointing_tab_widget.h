@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -21,11 +23,11 @@ public:
     // showing att_sun_face ("+X" for any value outside 1..6).
     void refresh();
 
+    // Where "Pointage soleil" takes the orbit epoch (day count): the window holding the page gives the
+    // epoch as its last redisplay or activation computed it; a page on its own takes the orbit record's.
+    void set_epoch_source(std::function<double()> source) { epoch_source_ = std::move(source); }
+
 private:
-    void txt_attx_LostFocus();
-    void txt_atty_LostFocus();
-    void txt_attz_LostFocus();
-    void txt_vspin_LostFocus();
     void txt_inerx_LostFocus();
     void txt_inery_LostFocus();
     void txt_inerz_LostFocus();
@@ -49,6 +51,8 @@ private:
     QPushButton* cmd_sun_ = nullptr;
     QCheckBox* Chk_spin_ = nullptr;
     QComboBox* Cmb_Spin_ = nullptr;
+
+    std::function<double()> epoch_source_;
 
     double sol1_[3] = {};  // [rad] roll, pitch, yaw: first local solution of the inertial attitude
     double sol2_[3] = {};  // [rad] roll, pitch, yaw: second local solution

@@ -9,8 +9,6 @@
 
 namespace {
 
-// Solar constant the efficiency is referred to (W/m2).
-constexpr double solar_constant = 1368.0;
 constexpr int cylinder_sectors = 36;
 constexpr int face_table_size = 10;
 
@@ -57,21 +55,6 @@ double compute_cel_array_current(const cel_diode_fit& f, double v)
     if (v > ns * f.voc)
         return 0.0;
     return g_cel.cel_nb_parallel * (f.isc - f.i0 * (std::exp(v / f.vt / ns) - 1.0));
-}
-
-float compute_cel_nominal_efficiency(bool eol)
-{
-    // Power at the maximum-power point over the solar power on the cell: Vmp Imp / (1368 W/m2 x area).
-    const cel_rec& c = g_cel;
-    if (eol)
-        return static_cast<float>(c.cel_imp_ratio * c.cel_imp * c.cel_vmp * c.cel_vmp_ratio * 10000.0 /
-                                  solar_constant / c.cel_surface);
-    return static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / solar_constant / c.cel_surface);
-}
-
-void derive_cel_eff()
-{
-    g_cel.cel_eff = compute_cel_nominal_efficiency(cel_eol != 0);
 }
 
 double compute_cel_efficiency(double T)

@@ -18,13 +18,6 @@ cel_diode_fit compute_cel_diode_fit(double T, bool eol);
 // 0 above the strings' open-circuit voltage.
 double compute_cel_array_current(const cel_diode_fit& f, double v);
 
-// Efficiency of one cell at its maximum-power point at the reference temperature (cel_eff):
-// Vmp Imp / (1368 W/m2 x cell area), the end-of-life factors of Vmp and Imp applied when eol.
-float compute_cel_nominal_efficiency(bool eol);
-// The efficiency shown by the power configuration: cel_eff = compute_cel_nominal_efficiency for the
-// option cel_eol, derived at start-up, when a project is read and when the option changes.
-void derive_cel_eff();
-
 // Efficiency of the cells at the temperature T (K): electrical power per m2 of cell over 1368 W/m2,
 // at the bus voltage (regulated) or the battery voltage (unregulated). End-of-life factors when cel_eol.
 double compute_cel_efficiency(double T);

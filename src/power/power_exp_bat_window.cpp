@@ -260,6 +260,11 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     in_.tchde = 25.0f;
     in_.tecl = 30.0f;
     st_ = bat_cycle_state{};
+    reset_cycle_display();
+}
+
+void power_exp_bat::reset_cycle_display()
+{
     st_.t_cycle = 0;
     st_.i_cell = 0.01;
     st_.v_cell = -1.0;
@@ -344,14 +349,7 @@ void power_exp_bat::cmd_saisir_Click()
             return;
     }
 
-    st_.t_cycle = 0;
-    st_.i_cell = 0.01;
-    st_.v_cell = -1.0;
-    st_.soc = -1.0;
-    lab_dod->setText(QStringLiteral("0"));
-    lab_tch->setText(QStringLiteral("00:00:00"));
-    lab_dod->repaint();
-    lab_tch->repaint();
+    reset_cycle_display();
     pict_graphs->clear_drawings();
     pict_graphs->repaint();
 

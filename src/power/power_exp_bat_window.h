@@ -72,6 +72,9 @@ private:
     QLineEdit* add_field(QWidget* frame, const char* name, const QString& caption, int y);
     // Commits a text box into its field; false when its text was refused (the field keeps its value).
     bool commit_field(QLineEdit* box, float& field);
+    // The cycle's start values (time 0, current 0.01, voltage and state of charge not yet known) and
+    // the depth of discharge and recharge time shown as "0" and "00:00:00", repainted at once.
+    void reset_cycle_display();
 
     QRadioButton* opt_decour = nullptr;
     QRadioButton* opt_depuis = nullptr;

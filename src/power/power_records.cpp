@@ -32,3 +32,18 @@ void derive_pan_face_tables(pan_geometry_rec& pan)
         pan.pan_face_elevation[i] = 0.0;
     }
 }
+
+float compute_cel_nominal_efficiency(bool eol)
+{
+    // Power at the maximum-power point over the solar power on the cell: Vmp Imp / (1368 W/m2 x area).
+    const cel_rec& c = g_cel;
+    if (eol)
+        return static_cast<float>(c.cel_imp_ratio * c.cel_imp * c.cel_vmp * c.cel_vmp_ratio * 10000.0 /
+                                  solar_constant / c.cel_surface);
+    return static_cast<float>(c.cel_vmp * c.cel_imp * 10000.0 / solar_constant / c.cel_surface);
+}
+
+void derive_cel_eff()
+{
+    g_cel.cel_eff = compute_cel_nominal_efficiency(cel_eol != 0);
+}

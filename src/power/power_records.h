@@ -1,6 +1,7 @@
 #pragma once
 // Power subsystem parameters (cells, thermal models, environment tables, management, battery,
-// panel geometry) and the power and environment states of the current simulation step.
+// panel geometry), the values derived from them (face tables, cell efficiency) and the power and
+// environment states of the current simulation step.
 // Booleans are 16-bit with true = -1.
 
 #include <cstdint>
@@ -188,3 +189,10 @@ extern int16_t cel_eol;  // [bool, true = -1] end-of-life cell option; not saved
 // elevation 0. Another shape (the cylinder, whose model has no face table) leaves the count and the
 // tables as they are; faces beyond the count keep their values.
 void derive_pan_face_tables(pan_geometry_rec& pan);
+
+// Efficiency of one cell at its maximum-power point at the reference temperature (cel_eff):
+// Vmp Imp / (1368 W/m2 x cell area), the end-of-life factors of Vmp and Imp applied when eol.
+float compute_cel_nominal_efficiency(bool eol);
+// The efficiency shown by the power configuration: cel_eff = compute_cel_nominal_efficiency for the
+// option cel_eol, derived at start-up, when a project is read and when the option changes.
+void derive_cel_eff();

@@ -141,11 +141,6 @@ double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99
     return eval_aging_law(make_aging_law(a0, a_lim, t99), t);
 }
 
-void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir)
-{
-    compute_pan_fluxes_absorbed_ir(theta, phi, solar, ir);
-}
-
 void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt)
 {
     // Nine-node radiative and conductive balance, explicit Euler with a 1 s sub-step:

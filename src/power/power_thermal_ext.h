@@ -38,11 +38,6 @@ inline void th_apply_rate(double& temp, double rate)
 // ones included, follow the law.
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
 
-// Absorbed solar flux (direct Sun + albedo) and Earth infrared flux on a surface of normal
-// (theta, phi) [rad], in W/m2: the values of compute_pan_flux_absorbed_solar and compute_pan_flux_ir,
-// with the Earth incidence and view factor evaluated once for both.
-void compute_th_surface_fluxes(double theta, double phi, double& solar, double& ir);
-
 // Heat balance of the nine nodes over dt seconds, by explicit Euler in one-second sub-steps, with
 // the absorptivities alpha and the absorbed solar (direct + albedo) and Earth infrared fluxes of the
 // eight surfaces held constant [W/m2]. Surfaces: 0 panel front, 1 panel back, 2..7 the faces of

@@ -7,9 +7,9 @@
 #include "power/power_bat.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
+#include "power/power_presets.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
-#include "power_conf/power_conf_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -26,64 +27,6 @@
 #include <vector>
 
 namespace {
-
-// ---- Battery presets: charge points c0..c3, discharge points d0..d3 (level %, dC/dT %/degC,
-// dC/dlog(Ic) %, V, dV/dT V/degC, dV/dlog(Ic) V), then the capacity, self-discharge and charge laws ----
-struct bat_preset {
-    float ch[4][6];
-    float dch[4][6];
-    float cmax_ratio, c10_ratio, temp_min, cmin_pct, temp_999, tau0, tau50, recharge_coef, charge_vmax;
-};
-
-const bat_preset nickel_preset = {
-    {{0, 0, 0, 1.3f, 0, 0},
-     {15, 0.1f, -5, 1.4f, -0.001f, 0.01f},
-     {65, 0.5f, -5, 1.41f, -0.001f, 0.01f},
-     {120, 0.1f, -5, 1.59f, -0.002f, 0.02f}},
-    {{0, 0, 0, 1.3f, 0, 0},
-     {15, 0.1f, -5, 1.21f, 0.001f, -0.01f},
-     {95, 0.1f, -2, 1.2f, 0.001f, -0.01f},
-     {100, 0, 0, 1.0f, 0, 0}},
-    1.2f, 0.6f, -50, 30, 50, 100, 15, 1.05f, 1.55f};
-
-const bat_preset lithium_preset = {
-    {{0, 0, 0, 3.3f, 0, 0},
-     {20, 0, -5, 4.15f, -0.001f, 0.4f},
-     {80, 0, -5, 4.15f, -0.001f, 0.15f},
-     {100, 0, -5, 4.15f, -0.001f, 0.15f}},
-    {{0, 0, 0, 4.1f, 0, 0},
-     {20, 0.1f, -5, 3.6f, 0.002f, -0.4f},
-     {80, 0.1f, -2, 3.4f, 0.002f, -0.4f},
-     {100, 0, 0, 2.8f, 0, 0}},
-    1.0f, 0.8f, -50, 30, 50, 500, 300, 1.0f, 4.0f};
-
-void copy6(float (&dst)[6], const float (&src)[6])
-{
-    for (int i = 0; i < 6; ++i) {
-        dst[i] = src[i];
-    }
-}
-
-void apply_preset(const bat_preset& p)
-{
-    copy6(g_bat.bat_ch_pt0, p.ch[0]);
-    copy6(g_bat.bat_ch_pt1, p.ch[1]);
-    copy6(g_bat.bat_ch_pt2, p.ch[2]);
-    copy6(g_bat.bat_ch_pt3, p.ch[3]);
-    copy6(g_bat.bat_dch_pt0, p.dch[0]);
-    copy6(g_bat.bat_dch_pt1, p.dch[1]);
-    copy6(g_bat.bat_dch_pt2, p.dch[2]);
-    copy6(g_bat.bat_dch_pt3, p.dch[3]);
-    g_bat.bat_cmax_ratio = p.cmax_ratio;
-    g_bat.bat_c10_ratio = p.c10_ratio;
-    g_bat.bat_temp_min = p.temp_min;
-    g_bat.bat_cmin_pct = p.cmin_pct;
-    g_bat.bat_temp_999 = p.temp_999;
-    g_bat.bat_selfdis_tau0 = p.tau0;
-    g_bat.bat_selfdis_tau50 = p.tau50;
-    g_gst.bat_recharge_coef = p.recharge_coef;
-    g_gst.bat_charge_vmax = p.charge_vmax;
-}
 
 bool all_finite(const std::vector<double>& v)
 {
@@ -500,7 +443,7 @@ void power_conf_battery_tab::bat_cmb_type_Click(int index)
     }
     g_bat.bat_type = static_cast<uint8_t>(index);
     if (index <= 2) {
-        apply_preset(index == 2 ? lithium_preset : nickel_preset);
+        apply_bat_preset(index);
         bat_frm_charge->setEnabled(false);
         bat_frm_decharge->setEnabled(false);
         if (auto* e = window()->findChild<QLineEdit*>(QStringLiteral("gst_txt_kcharge"))) {
@@ -514,8 +457,8 @@ void power_conf_battery_tab::bat_cmb_type_Click(int index)
         bat_frm_decharge->setEnabled(true);
     }
     // The whole window is refreshed; a page shown on its own refreshes itself.
-    if (auto* w = qobject_cast<power_conf*>(window())) {
-        w->update_powerconf();
+    if (isSignalConnected(QMetaMethod::fromSignal(&power_conf_battery_tab::preset_applied))) {
+        emit preset_applied();
     } else {
         refresh();
     }

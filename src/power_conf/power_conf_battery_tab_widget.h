@@ -24,6 +24,13 @@ public:
     // all the same. Only displays: the type list's handler, run by the refresh, applies no preset.
     bool refresh();
 
+signals:
+    // The user chose a type whose preset changed the parameters. The window holding the page connects
+    // it directly and refreshes every page before the choice's handler returns; a page shown on its own
+    // (nothing connected) refreshes itself.
+    void preset_applied();
+
+public:
     // Controls (names of the window's design).
     QComboBox* bat_cmb_type = nullptr;
     QLineEdit* bat_txt_c = nullptr;

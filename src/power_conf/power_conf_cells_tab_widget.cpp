@@ -3,15 +3,14 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
-#include "common/window_registry_gui.h"
 #include "power/power_cells.h"
 #include "power/power_env.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
+#include "power/power_presets.h"
 #include "power/power_records.h"
 #include "power/power_thermal_ext.h"
 #include "power_conf/conf_chart_widget.h"
-#include "power_conf/power_conf_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -355,40 +355,11 @@ void power_conf_cells_tab::cel_cmb_type_Click()
     }
     cel_rec& c = g_cel;
     c.cel_type = static_cast<int16_t>(cel_cmb_type->currentIndex());
-    if (c.cel_type == 0) {
-        c.cel_isc = 0.53f;
-        c.cel_imp = 0.5f;
-        c.cel_voc = 1.0f;
-        c.cel_vmp = 0.86f;
-        c.cel_disc_dt = 0.0003f;
-        c.cel_dimp_dt = 0.00025f;
-        c.cel_dvoc_dt = -0.002f;
-        c.cel_dvmp_dt = -0.002f;
-        c.cel_surface = 16.0f;
-        c.cel_eff = static_cast<float>(4300.0 / 1368.0 / 16.0);
-    } else if (c.cel_type == 1) {
-        c.cel_isc = 1.0f;
-        c.cel_imp = 0.95f;
-        c.cel_voc = 0.54f;
-        c.cel_vmp = 0.45f;
-        c.cel_disc_dt = 0.0012f;
-        c.cel_dimp_dt = 0.0009f;
-        c.cel_dvoc_dt = -0.002f;
-        c.cel_dvmp_dt = -0.002f;
-        c.cel_surface = 20.0f;
-        c.cel_eff = static_cast<float>(4275.0 / 1368.0 / 20.0);
-    }
+    apply_cel_preset(c.cel_type);
 
-    // Whole refresh of the window that hosts the page (the registered one, or the one being created).
-    power_conf* window = existing_window<power_conf>();
-    if (!window || !window->isAncestorOf(this)) {
-        window = nullptr;
-        for (QWidget* w = parentWidget(); w && !window; w = w->parentWidget()) {
-            window = qobject_cast<power_conf*>(w);
-        }
-    }
-    if (window) {
-        window->update_powerconf();
+    // The whole window is refreshed; a page shown on its own refreshes itself.
+    if (isSignalConnected(QMetaMethod::fromSignal(&power_conf_cells_tab::preset_applied))) {
+        emit preset_applied();
     } else {
         refresh();
     }

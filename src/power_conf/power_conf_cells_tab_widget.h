@@ -38,6 +38,13 @@ public:
     // list showed another type, applies no preset.
     void refresh();
 
+signals:
+    // The user chose a type whose preset changed the parameters. The window holding the page connects
+    // it directly and refreshes every page before the choice's handler returns; a page shown on its own
+    // (nothing connected) refreshes itself.
+    void preset_applied();
+
+public:
     // Controls (names of the window's design).
     QComboBox* cel_cmb_type = nullptr;  // "AsGa", "Silicium", "Autre"
     QLineEdit* cel_txt_isc = nullptr;

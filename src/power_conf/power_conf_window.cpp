@@ -65,6 +65,11 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     bottom->addWidget(cmd_quit);
     layout->addLayout(bottom);
 
+    // A type preset chosen in the cells or battery page refreshes every page inside its handler.
+    connect(page_cellules, &power_conf_cells_tab::preset_applied, this, &power_conf::update_powerconf,
+            Qt::DirectConnection);
+    connect(page_batterie, &power_conf_battery_tab::preset_applied, this, &power_conf::update_powerconf,
+            Qt::DirectConnection);
     connect(Onglet_power, &QTabWidget::currentChanged, this, &power_conf::Onglet_power_Click);
     connect(cmd_quit, &QPushButton::clicked, this, &power_conf::cmd_quit_Click);
     Form_Load();

@@ -18,9 +18,10 @@ class power_conf : public QWidget {
 public:
     explicit power_conf(QWidget* parent = nullptr);
 
-    // Runs the full refresh; called at creation and by the type presets of the battery and cell pages.
+    // Runs the full refresh; called at creation.
     void Form_Load();
-    // Refills every control of the window from the power parameters, page by page.
+    // Refills every control of the window from the power parameters, page by page; also when the cells
+    // or battery page has applied a type preset.
     void update_powerconf();
     // Shows the window on the charge curve of its battery tab.
     void show_battery_charge_tab();

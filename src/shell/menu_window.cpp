@@ -7,6 +7,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "orbit/orbito_conf_window.h"
 #include "power_conf/power_conf_window.h"
 #include "power/power_domains.h"
@@ -14,7 +15,6 @@
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
-#include "shell/model_defaults.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 

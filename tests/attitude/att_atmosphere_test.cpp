@@ -4,8 +4,8 @@
 
 #include "attitude/att_atmosphere.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

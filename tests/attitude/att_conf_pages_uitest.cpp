@@ -9,7 +9,7 @@
 #include "attitude/att_conf_window.h"
 #include "attitude/att_records.h"
 #include "common/window_registry_gui.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 #include "support/shot_path.h"

@@ -4,7 +4,7 @@
 #include "attitude/att_kinematics.h"
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 
 #include <gtest/gtest.h>
 

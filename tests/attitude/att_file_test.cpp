@@ -4,7 +4,7 @@
 #include "attitude/att_file.h"
 #include "attitude/att_records.h"
 #include "common/message.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

@@ -2,7 +2,7 @@
 #include "attitude/att_defin_attitude.h"
 #include "attitude/att_global.h"
 #include "attitude/att_records.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 
 #include <gtest/gtest.h>
 

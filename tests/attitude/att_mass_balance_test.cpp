@@ -1,7 +1,7 @@
 // Mass balance: total mass, total inertia tensor and face centres from body, boom and dampers.
 #include "attitude/att_mass_balance.h"
 #include "attitude/att_records.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 
 #include <gtest/gtest.h>
 

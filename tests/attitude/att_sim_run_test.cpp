@@ -2,7 +2,7 @@
 #include "attitude/att_records.h"
 #include "attitude/att_sim_run.h"
 #include "common/sim_control.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

@@ -7,7 +7,7 @@
 #include "common/chart_axis_gui.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 #include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"

@@ -3,9 +3,9 @@
 
 #include "attitude/att_records.h"
 #include "attitude/att_sun_pointing.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "attitude/att_records.h"
 #include "attitude/att_torques_now.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 

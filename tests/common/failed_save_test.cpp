@@ -6,10 +6,10 @@
 
 #include "attitude/att_file.h"
 #include "common/message.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_file.h"
 #include "power/power_file.h"
 #include "results/results_export.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 
 #include <QDir>

@@ -220,7 +220,8 @@ private slots:
         delete without;
     }
 
-    // Silent rules on the domain 0 <= v <= 10, stored value 5 (or 20, outside): typed text -> stored, shown.
+    // Silent rules on the domain 0 <= v <= 10 (1 < v < 10 for the open one), stored value 5 (or 20,
+    // outside): typed text -> stored, shown.
     void silentRules_data()
     {
         QTest::addColumn<int>("rule");
@@ -228,7 +229,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("shown");
-        enum { limit, keep, limit_stored, typed_stays, as_typed, patterned };
+        enum { limit, keep, limit_stored, typed_stays, as_typed, patterned, open_limit };
         QTest::newRow("limited") << int(limit) << 5.0 << QStringLiteral("12") << 10.0 << QStringLiteral("10");
         QTest::newRow("limited, not a number") << int(limit) << 20.0 << QStringLiteral("abc") << 20.0
                                                << QStringLiteral("20");
@@ -244,6 +245,14 @@ private slots:
         QTest::newRow("pattern") << int(patterned) << 5.0 << QStringLiteral("7,5") << 7.5 << QStringLiteral("7,50");
         QTest::newRow("pattern, limited") << int(patterned) << 5.0 << QStringLiteral("-3") << 0.0
                                           << QStringLiteral("0,00");
+        // An open bound limits to the nearest double inside it: above 1 the doubles are 2^-52 apart; 10 is
+        // 1.25 x 2^3, where they are 2^-49 apart. Shown in 15 digits, both read as the bound.
+        QTest::newRow("open bounds, above") << int(open_limit) << 5.0 << QStringLiteral("12")
+                                            << 10.0 - std::ldexp(1.0, -49) << QStringLiteral("10");
+        QTest::newRow("open bounds, below") << int(open_limit) << 5.0 << QStringLiteral("-3")
+                                            << 1.0 + std::ldexp(1.0, -52) << QStringLiteral("1");
+        QTest::newRow("open bounds, on the bound") << int(open_limit) << 5.0 << QStringLiteral("10")
+                                                   << 10.0 - std::ldexp(1.0, -49) << QStringLiteral("10");
     }
 
     void silentRules()
@@ -254,13 +263,15 @@ private slots:
         QFETCH(double, stored);
         QFETCH(QString, shown);
         static const num_domain d = dom_range(0.0, true, 10.0, true);
-        const silent_rule rules[6] = {
+        static const num_domain open = dom_range(1.0, false, 10.0, false);
+        const silent_rule rules[7] = {
             {.domain = &d},
             {.domain = &d, .limit = false},
             {.domain = &d, .bad_text_limits_stored = true},
             {.domain = &d, .shown = silent_rule::show::stored_on_bad_text},
             {.shown = silent_rule::show::nothing},
             {.domain = &d, .pattern = QStringLiteral("#0.00")},
+            {.domain = &open},
         };
         double var = before;
         auto* box = new QLineEdit(window_);

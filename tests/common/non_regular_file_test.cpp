@@ -12,11 +12,11 @@
 #include "attitude/att_records.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
 #include "power/power_file.h"
 #include "results/results_export.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

@@ -4,10 +4,10 @@
 
 #include "attitude/att_defin_attitude.h"
 #include "attitude/att_records.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 

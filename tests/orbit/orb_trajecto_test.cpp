@@ -3,11 +3,11 @@
 // coordinates, the IAU 1982 sidereal time, the WGS-84 forward conversion and a separate geometric
 // eclipse computation.
 
+#include "model/model_defaults.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 

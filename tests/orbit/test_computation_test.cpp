@@ -1,9 +1,9 @@
 // The main window's hidden check computation leaves the orbit state of 2000-01-01 00:00.
 
 #include "attitude/att_records.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
-#include "shell/model_defaults.h"
 #include "shell/test_computation.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the chart rows and the duration text, with the start-up battery parameters.
 
 #include "common/message.h"
+#include "model/model_defaults.h"
 #include "power/power_bat_cycle.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 

@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "common/message.h"
+#include "model/model_defaults.h"
 #include "power/power_bat.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 
 namespace {

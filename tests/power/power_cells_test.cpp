@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_cells.h"
 #include "power/power_env.h"
@@ -12,7 +13,6 @@
 #include "power/power_records.h"
 #include "common/sim_control.h"
 #include "orbit/orb_records.h"
-#include "shell/model_defaults.h"
 
 namespace {
 

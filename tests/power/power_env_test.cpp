@@ -5,10 +5,10 @@
 
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "common/message.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_records.h"
 #include "shell/menu_window.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 #include "support/typing.h"

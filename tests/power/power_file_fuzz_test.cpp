@@ -3,11 +3,11 @@
 // from its start date to its end date, at most 1440 steps) keeps every state value finite.
 
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

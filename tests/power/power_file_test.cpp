@@ -2,11 +2,11 @@
 
 #include "common/message.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power_cells.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
 

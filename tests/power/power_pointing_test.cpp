@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "power/power_env.h"
 #include "power/power_pointing.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Battery values are checked against hand balances of the demand, the efficiencies and the cell counts.
 
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 #include "support/pow_project_layout.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // by hand (shown beside each case).
 
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 #include "power/power_thermal_body.h"
 #include "power/power_thermal_ext.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +395,7 @@ TEST(ThermalFluxes, SameAsTheSurfaceFluxFunctions)
         for (const auto& n : normals) {
             double solar = -1.0;
             double ir = -1.0;
-            compute_th_surface_fluxes(n[0], n[1], solar, ir);
+            compute_pan_fluxes_absorbed_ir(n[0], n[1], solar, ir);
             EXPECT_EQ(solar, compute_pan_flux_absorbed_solar(n[0], n[1])) << k;
             EXPECT_EQ(ir, compute_pan_flux_ir(n[0], n[1])) << k;
         }

@@ -3,11 +3,11 @@
 
 #include "common/chart_axis_gui.h"
 #include "common/message.h"
+#include "model/model_defaults.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_cells_tab_widget.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 #include "support/shot_path.h"

@@ -2,10 +2,10 @@
 // thbd_rec / thex_rec with their bounds and messages, coupling and face lists, the two date pickers of
 // th_date_init, and the frame shown by the panel configuration.
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "power/power_records.h"
 #include "power_conf/power_conf_thermal_tab_widget.h"
 #include "power_conf/power_conf_window.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
 #include "support/shot_path.h"

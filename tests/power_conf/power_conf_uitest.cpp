@@ -2,11 +2,11 @@
 // panel geometry and power management fields commit on focus loss into their parameters, with the
 // bound messages of the commit helpers.
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "power/power_records.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
 #include "power_conf/power_conf_management_tab_widget.h"
 #include "power_conf/power_conf_window.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 #include "support/typing.h"

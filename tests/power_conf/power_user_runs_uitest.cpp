@@ -23,6 +23,7 @@
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "orbit/orbito_conf_window.h"
 #include "power/power.h"
 #include "power/power_env.h"
@@ -30,7 +31,6 @@
 #include "power/power_results_catalogue.h"
 #include "power_conf/power_conf_window.h"
 #include "results/results_export.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/power_transcription.h"
 

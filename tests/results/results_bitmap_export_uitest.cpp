@@ -4,9 +4,9 @@
 
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "power/power_exp_data_window.h"
 #include "results/results_chart_widget.h"
-#include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"

@@ -3,11 +3,11 @@
 
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
 #include "results/results_export.h"
-#include "shell/model_defaults.h"
 #include "support/file_bytes.h"
 #include "support/pow_project_layout.h"
 #include "support/qstring_print.h"

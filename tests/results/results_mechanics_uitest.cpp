@@ -3,9 +3,9 @@
 // save dialog's question before replacing a file, the message of an export that cannot be written and
 // the exports refused onto a FIFO, a folder or a device.
 
+#include "model/model_defaults.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
-#include "shell/model_defaults.h"
 #include "shell/project_commands_gui.h"
 #include "support/message_capture.h"
 

@@ -4,11 +4,11 @@
 
 #include "attitude/att_exp_data_window.h"
 #include "common/sim_control.h"
+#include "model/model_defaults.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
 #include "results/results_mechanics_gui.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 
 #include <QComboBox>

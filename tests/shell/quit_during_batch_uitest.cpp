@@ -5,11 +5,11 @@
 
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 
 #include <QAction>

@@ -12,6 +12,7 @@
 #include "common/chart_axis_gui.h"
 #include "common/message_box_gui.h"
 #include "common/window_registry_gui.h"
+#include "model/model_defaults.h"
 #include "orbit/orbito_conf_window.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
@@ -21,7 +22,6 @@
 #include "power_conf/power_conf_window.h"
 #include "shell/frm_first_window.h"
 #include "shell/menu_window.h"
-#include "shell/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 

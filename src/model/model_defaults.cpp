@@ -1,4 +1,4 @@
-#include "shell/model_defaults.h"
+#include "model/model_defaults.h"
 
 #include "attitude/att_defin_attitude.h"
 #include "attitude/att_global.h"
@@ -7,7 +7,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "orbit/orb_records.h"
-#include "power/power_cells.h"
+#include "power/power_presets.h"
 #include "power/power_records.h"
 
 #include <QCoreApplication>
@@ -42,38 +42,21 @@ void clear_all_records()
     g_att_ctl = att_ctl_rec{};
 }
 
-void set_point(float (&p)[6], float level, float level_dt, float level_di, float v, float v_dt, float v_di)
-{
-    p[0] = level;
-    p[1] = level_dt;
-    p[2] = level_di;
-    p[3] = v;
-    p[4] = v_dt;
-    p[5] = v_di;
-}
-
 void set_cell_defaults()
 {
     cel_rec& c = g_cel;
-    c.cel_dvoc_dt = -0.002f;
-    c.cel_dvmp_dt = -0.002f;
     c.cel_type = 0;
-    c.cel_isc = 0.53f;
-    c.cel_imp = 0.5f;
-    c.cel_voc = 1.0f;
-    c.cel_vmp = 0.86f;
-    c.cel_disc_dt = 0.0003f;
-    c.cel_dimp_dt = 0.00025f;
+    apply_cel_preset(c.cel_type);
     c.cel_isc_ratio = 1.0f;
     c.cel_imp_ratio = 1.0f;
     c.cel_voc_ratio = 1.0f;
     c.cel_vmp_ratio = 1.0f;
     c.cel_nb_series = 1.0f;
     c.cel_nb_parallel = 1.0f;
-    c.cel_surface = 16.0f;
     c.cel_temp_ref = 28.0f;
     c.cel_incidence_div = 50.0f;
     c.cel_incidence_max = 75.0f;
+    // The efficiency of the values held, at the beginning of life (the preset shows its own rounding).
     derive_cel_eff();
 }
 
@@ -185,29 +168,13 @@ void set_battery_defaults()
     b.bat_cells_series = 10;
     b.bat_cells_parallel = 1;
     b.bat_type = 0;
+    apply_bat_preset(b.bat_type);
 
     g_gst.bat_charge_imax = 100.0f;
     g_gst.bat_charge_init = 100.0f;
+    // At start-up the charge voltage limit is 1.5 V, below the 1.55 V the nickel preset brings.
     g_gst.bat_charge_vmax = 1.5f;
-    g_gst.bat_recharge_coef = 1.05f;
     g_gst.bat_trickle_current = 0.001f;
-
-    set_point(b.bat_ch_pt0, 0.0f, 0.0f, 0.0f, 1.3f, 0.0f, 0.0f);
-    set_point(b.bat_ch_pt1, 15.0f, 0.1f, -5.0f, 1.4f, -0.001f, 0.01f);
-    set_point(b.bat_ch_pt2, 65.0f, 0.5f, -5.0f, 1.41f, -0.001f, 0.01f);
-    set_point(b.bat_ch_pt3, 120.0f, 0.1f, -5.0f, 1.59f, -0.002f, 0.02f);
-    set_point(b.bat_dch_pt0, 0.0f, 0.0f, 0.0f, 1.3f, 0.0f, 0.0f);
-    set_point(b.bat_dch_pt1, 15.0f, 0.1f, -5.0f, 1.21f, 0.001f, -0.01f);
-    set_point(b.bat_dch_pt2, 95.0f, 0.1f, -2.0f, 1.2f, 0.001f, -0.01f);
-    set_point(b.bat_dch_pt3, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-
-    b.bat_cmax_ratio = 1.2f;
-    b.bat_c10_ratio = 0.6f;
-    b.bat_temp_min = -50.0f;
-    b.bat_cmin_pct = 30.0f;
-    b.bat_temp_999 = 50.0f;
-    b.bat_selfdis_tau0 = 100.0f;
-    b.bat_selfdis_tau50 = 15.0f;
 }
 
 void set_attitude_defaults()

@@ -2,9 +2,9 @@
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "model/model_defaults.h"
 #include "orbit/orb_records.h"
 #include "power/power_records.h"
-#include "shell/model_defaults.h"
 
 #include <gtest/gtest.h>
 
