@@ -26,12 +26,6 @@
 #include <cfloat>
 #include <cmath>
 
-const double orbito_env_tab::env_sun_dist_month[12] = {
-    147136383.585747, 147734283.137167, 148774603.47896,  150094009.236035,
-    151234136.704803, 151964678.668876, 152063368.430357, 151511718.826698,
-    150436237.556895, 149163195.894725, 147961188.654898, 147231119.143355,
-};
-
 namespace {
 
 const char* const month_names[12] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
@@ -280,12 +274,9 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
 
 void orbito_env_tab::env_cmd_isoterre_Click()
 {
-    // Isothermal Earth in radiative balance: emitted IR = absorbed sunlight averaged over the sphere,
-    // (1 - albedo) F / 4.
+    // Each month's infrared of an isothermal Earth, stored as shown (two decimals).
     for (int m = 0; m < 12; ++m) {
-        const float x = static_cast<float>((1.0 - static_cast<double>(g_env.env_albedo_month[m])) *
-                                           static_cast<double>(compute_solar_flux_at_distance(env_sun_dist_month[m])) /
-                                           4.0);
+        const float x = compute_env_iso_earth_ir(g_env.env_albedo_month[m], m);
         g_env.env_ir_month[m] = read_back_single(format_number(x, QStringLiteral("0.00")));
     }
     const int mi = env_list_months_ir_->currentIndex();
@@ -307,9 +298,10 @@ void orbito_env_tab::env_cmd_sin_Click()
     const float limit = (mean > 0.5f) ? 1.0f - mean : mean;
     a = static_cast<float>(check_max(ctrl, std::fabs(a), limit, true, 0));
     env_txt_var_->setText(general_text(a));
-    // Albedo of the year as a sine of period twelve months, zero at the chosen month.
+    // Albedo of the year as a sine of period twelve months through the mean at the chosen month, stored
+    // as shown (two decimals).
     for (int m = 0; m < 12; ++m) {
-        const double v = static_cast<double>(a) * std::sin((m - m0) * 0.5235987755982984) + static_cast<double>(mean);
+        const double v = compute_env_albedo_sine(mean, a, m0, m);
         g_env.env_albedo_month[m] = read_back_single(format_number(v, QStringLiteral("0.00")));
     }
     update_env_chart();

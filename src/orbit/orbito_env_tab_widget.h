@@ -20,11 +20,6 @@ public:
     // flux boxes and the whole chart. The constructor does it once (the window's load).
     void refresh();
 
-    // Earth-Sun distances [km] of the flux boxes and of the months of the chart.
-    static constexpr double env_dist_perihelion = 147090267.044645;  // [km]
-    static constexpr double env_dist_aphelion = 152101686.718472;    // [km]
-    static const double env_sun_dist_month[12];                      // [km] January = 0
-
     // Text of a chart cell: row 1..12 (January = 1), column 1 solar flux, 2 infrared, 3 albedo.
     QString chart_cell(int row, int col) const;
 

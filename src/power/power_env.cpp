@@ -351,6 +351,23 @@ float compute_solar_flux_at_distance(double d)
     return static_cast<float>(g_env.env_solar_luminosity / 4.0 / pi / d / d / 1000000.0);
 }
 
+const double env_sun_dist_month[12] = {
+    147136383.585747, 147734283.137167, 148774603.47896,  150094009.236035,
+    151234136.704803, 151964678.668876, 152063368.430357, 151511718.826698,
+    150436237.556895, 149163195.894725, 147961188.654898, 147231119.143355,
+};
+
+double compute_env_albedo_sine(float mean, float amplitude, int m0, int m)
+{
+    return static_cast<double>(amplitude) * std::sin((m - m0) * pi_over_6) + static_cast<double>(mean);
+}
+
+float compute_env_iso_earth_ir(float albedo, int m)
+{
+    return static_cast<float>((1.0 - static_cast<double>(albedo)) *
+                              static_cast<double>(compute_solar_flux_at_distance(env_sun_dist_month[m])) / 4.0);
+}
+
 double compute_earth_view_factor(double a)
 {
     // Empirical fit of the view factor of a spherical Earth from a flat plate tilted by a from nadir,

@@ -98,6 +98,19 @@ void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);
 
+// Earth-Sun distances [km] of the environment tables: at perihelion and aphelion, and in each month
+// (January = 0).
+inline constexpr double env_dist_perihelion = 147090267.044645;
+inline constexpr double env_dist_aphelion = 152101686.718472;
+extern const double env_sun_dist_month[12];
+
+// Albedo of month m (0..11) on a yearly sine of the given amplitude about the mean, rising through the
+// mean at month m0: amplitude sin((m - m0) pi/6) + mean.
+double compute_env_albedo_sine(float mean, float amplitude, int m0, int m);
+// Infrared of month m (0..11) emitted by an isothermal Earth in radiative balance with the sunlight it
+// absorbs, averaged over the sphere: (1 - albedo) F / 4, F the solar flux at that month's distance (W/m2).
+float compute_env_iso_earth_ir(float albedo, int m);
+
 // View factor of the Earth from a flat surface whose normal makes the angle a (deg) with nadir, at the
 // satellite's present altitude; exactly 0 below 0.001. Also rewrites env_earth_ang_radius.
 double compute_earth_view_factor(double a);

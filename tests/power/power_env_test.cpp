@@ -60,6 +60,24 @@ TEST_F(PowerEnvironment, SolarFluxFollowsTheInverseSquareLaw)
         EXPECT_NEAR(compute_solar_flux_at_distance(r.d_km), r.expected, 0.3) << r.d_km;
 }
 
+TEST_F(PowerEnvironment, MonthlyTablesOfTheEnvironmentTab)
+{
+    // Albedo sine of amplitude 0.1 about 0.3 through the mean in March (month 2): 0.3 + 0.1 sin(k pi/6)
+    // k months later, so 0.4 in June, 0.3 in September, 0.2 in December, 0.35 in April (sin 30 deg).
+    struct albedo_row { int month; double expected; };
+    const albedo_row albedo[] = {{2, 0.3}, {3, 0.35}, {5, 0.4}, {8, 0.3}, {11, 0.2}, {0, 0.3 - 0.1 * 0.8660254037844386}};
+    for (const albedo_row& r : albedo)
+        EXPECT_NEAR(compute_env_albedo_sine(0.3f, 0.1f, 2, r.month), r.expected, 1e-7) << r.month;
+
+    // Isothermal Earth at the start-up albedo 0.38 and luminosity 3.8e26 W in July, 152063368.430357 km
+    // from the Sun: F = 3.8e26 / (4 pi (1.52063368430357e11 m)^2) = 1307.75 W/m2, and the emitted
+    // infrared (1 - 0.38) F / 4 = 202.70 W/m2.
+    const double d_m = 152063368.430357e3;
+    const double flux = 3.8e26 / (4.0 * pi * d_m * d_m);
+    EXPECT_NEAR(flux, 1307.75, 0.01);
+    EXPECT_NEAR(compute_env_iso_earth_ir(0.38f, 6), 0.62 * flux / 4.0, 1e-3);
+}
+
 TEST_F(PowerEnvironment, CellResponseFollowsTheCosineThenItsParabola)
 {
     // Default 50 and 75 degrees. Between them R(u) = cos 50 - sin 50 u + alpha u^2, u = i - 50 deg,

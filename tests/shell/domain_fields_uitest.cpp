@@ -10,6 +10,7 @@
 #include "model/model_defaults.h"
 #include "orbit/orb_file.h"
 #include "orbit/orbito_env_tab_widget.h"
+#include "power/power_env.h"
 #include "power/power_file.h"
 #include "support/message_capture.h"
 #include "support/parameter_fields.h"
@@ -349,7 +350,7 @@ private slots:
         // 1.0001e30 (the next luminosity the file can hold) refused; the smallest positive flux is kept,
         // 0 refused. A file holding either refused luminosity is refused.
         const num_domain& d = pow_dom::solar_luminosity;
-        const double k = 4 * pi * orbito_env_tab::env_dist_perihelion * orbito_env_tab::env_dist_perihelion * 1000000;
+        const double k = 4 * pi * env_dist_perihelion * env_dist_perihelion * 1000000;
         float top = static_cast<float>(d.vmax / k);
         while (static_cast<double>(top) * k > d.vmax) {
             top = std::nextafter(top, 0.0f);
