@@ -1,6 +1,7 @@
 // Attitude results window: the torque catalogue and its value texts, opened from the menu, a run over
-// the default span read back from the grid and the chart, an interrupted run, a close during a run,
-// the scale boxes and the text and bitmap exports.
+// the default span read back from the grid and the chart, a column given another quantity, the density
+// and solar flux tables missing or damaged, the direct export. What every result window does alike
+// (interruption, close during a run, bound boxes, exports) is tested in results_window_uitest.
 
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_global.h"
@@ -29,7 +30,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -377,114 +377,6 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    void scale_boxes_redraw_and_refuse_text()
-    {
-        w = window_instance<att_exp_data>();
-        w->show();
-        assign(4, 0, 0);
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        // Min 3e-3 and Max 1e-3 typed: drawn from 1e-3 to 3e-3, labels a quarter of the range apart.
-        lim(0)->setText(QStringLiteral("0,003"));
-        w->txt_lim_LostFocus(0);
-        lim(1)->setText(QStringLiteral("0,001"));
-        w->txt_lim_LostFocus(1);
-        QCOMPARE(w->chart()->label_y(0), QStringLiteral("1,0e-03"));
-        QCOMPARE(w->chart()->label_y(2), QStringLiteral("2,0e-03"));
-        QCOMPARE(w->chart()->label_y(4), QStringLiteral("3,0e-03"));
-        QCOMPARE(lim(0)->text(), QStringLiteral("0,003"));  // general number form
-        lim(1)->setText(QStringLiteral("abc"));
-        w->txt_lim_LostFocus(1);
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Type de donnée non valide"));
-        QCOMPARE(w->lim_max, 0.001);
-        QCOMPARE(lim(1)->text(), QStringLiteral("0,001"));
-    }
-
-    void interrupted_run_keeps_its_rows_and_refuses_a_second_start()
-    {
-        w = window_instance<att_exp_data>();
-        w->show();
-        assign(5, 0, 0);
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;  // 1441 rows when run whole
-        bool checked = false;
-        int rows_at_stop = -1;
-        QTimer::singleShot(30, w, [&] {
-            checked = !button("cmd_saisir")->isEnabled() && w->running() && sim_owner() == w.data() &&
-                      child<QProgressBar>(QStringLiteral("statusbar"))->isVisible() &&
-                      child<QLabel>(QStringLiteral("lab_status"))->text().endsWith(QStringLiteral(" %"));
-            w->cmd_saisir_Click();  // a second start while running does nothing
-            rows_at_stop = w->nb_rows;
-            QTest::mouseClick(button("cmd_stopcalcul"), Qt::LeftButton);
-        });
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QVERIFY(checked);
-        QVERIFY(rows_at_stop > 0);
-        QCOMPARE(w->nb_rows, rows_at_stop);  // stopped after the step during which it was asked
-        QVERIFY(w->nb_rows < 1441);
-        QVERIFY(!w->running());
-        QCOMPARE(sim_owner(), nullptr);
-        QVERIFY(button("cmd_saisir")->isEnabled());
-        QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
-        QVERIFY(lim(1)->text() != QStringLiteral("0"));  // bounds rounded after an interruption too
-    }
-
-    void interrompre_stops_a_year_run_at_once_and_no_progress_covers_a_button()
-    {
-        w = window_instance<att_exp_data>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        for (int i = 0; i < 5; ++i) {
-            assign(i + 1, 0, i);
-        }
-        assign(5, 1, 5);
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
-        QElapsedTimer since_click;
-        QWidget* hit = nullptr;
-        QStringList covered;
-        QTimer::singleShot(300, w, [&] {
-            const QWidget* progress[2] = {child<QProgressBar>(QStringLiteral("statusbar")),
-                                          child<QLabel>(QStringLiteral("lab_status"))};
-            for (QPushButton* b : w->findChildren<QPushButton*>()) {
-                const QRect at(b->mapTo(w, QPoint(0, 0)), b->size());
-                for (const QWidget* p : progress) {
-                    if (p->isVisible() && p->geometry().intersects(at)) {
-                        covered << b->objectName() + QLatin1Char('/') + p->objectName();
-                    }
-                }
-            }
-            w->grab().save(shot_path(QStringLiteral("att_exp_data_running.png")));
-            // What a click in the middle of "Interrompre" lands on.
-            QPushButton* stop = button("cmd_stopcalcul");
-            hit = w->childAt(stop->mapTo(w, stop->rect().center()));
-            since_click.start();
-            QTest::mouseClick(hit, Qt::LeftButton);
-        });
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        const qint64 stop_ms = since_click.elapsed();
-        qInfo("run stopped %lld ms after the click", static_cast<long long>(stop_ms));
-        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char(' '))));
-        QCOMPARE(hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
-        QVERIFY(w->nb_rows > 0 && w->nb_rows < 525601);
-        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
-        QVERIFY(!w->running());
-    }
-
-    void close_during_a_run_stops_it_then_unloads()
-    {
-        w = window_instance<att_exp_data>();
-        w->show();
-        assign(5, 0, 0);
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;
-        QPointer<att_exp_data> watched = w;
-        QTimer::singleShot(30, w, [&] { watched->close(); });
-        watched->cmd_saisir_Click();
-        QTRY_VERIFY(watched.isNull());
-        QCOMPARE(sim_owner(), nullptr);
-    }
-
     void zero_span_gives_one_row()
     {
         w = window_instance<att_exp_data>();
@@ -495,55 +387,6 @@ private slots:
         QCOMPARE(w->nb_rows, 1);
         QCOMPARE(w->grid_model()->rowCount(), 16);
         QVERIFY(std::isfinite(number(w->grid_model()->text(0, 1))));
-    }
-
-    void exports_text_and_bitmap()
-    {
-        w = window_instance<att_exp_data>();
-        w->show();
-        // Before any run: two header lines and one line of six TABs per grid row (30).
-        chosen = dir.filePath(QStringLiteral("vide.txt"));
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        QByteArray bytes = read_bytes(chosen);
-        QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
-                            QByteArray("\t\t\t\t\t\t\r\n").repeated(30));
-
-        assign(4, 3, 1);  // gravity gradient, Z
-        g_sim_control.sim_step = 600;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;  // 7 rows
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QCOMPARE(w->nb_rows, 7);
-        chosen = dir.filePath(QStringLiteral("res.txt"));
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
-        QCOMPARE(lines.size(), 2 + 16 + 1);
-        QCOMPARE(lines[0], QByteArray("Date\t--\tCouple gradient de gravit\xe9 (mN)\t--\t--\t--\t--\t\r"));
-        QCOMPARE(lines[1], QByteArray("...\t\tZ\t\t\t\t\t\r"));
-        QVERIFY(lines[2].startsWith("21/03/2001 13:12:00\t\t"));
-        QCOMPARE(lines[2].count('\t'), 6);
-        QVERIFY(lines[3].startsWith("21/03/2001 13:22:00\t\t"));
-        QCOMPARE(QString::fromLatin1(lines[2].split('\t')[2]), w->grid_model()->text(0, 2));
-        QVERIFY(lines[2].split('\t')[2].contains(','));  // the displayed decimal separator
-
-        // Chart view: the chart image as a Windows bitmap.
-        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
-        chosen = dir.filePath(QStringLiteral("chart.bmp"));
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        bytes = read_bytes(chosen);
-        QVERIFY(bytes.startsWith("BM"));
-        QImage img;
-        QVERIFY(img.loadFromData(bytes, "BMP"));
-        QCOMPARE(img.size(), w->chart()->image().size());
-        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));
-
-        // A cancelled dialog writes nothing.
-        chosen.clear();
-        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
-        QCOMPARE(messages.size(), 0);
-        QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
-        QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
     }
 
     void missing_density_table_stops_the_run_with_one_message()

@@ -1,6 +1,7 @@
 // Power results window: opened from the menu, columns chosen, a run over the default span read back
-// from the grid and the chart, an interrupted run, a close during a run, the scale boxes and the text
-// and bitmap exports.
+// from the grid and the chart, its time labels, the refusals of "Calculer", the list rebuilt for another
+// configuration, the direct export and "Quitter". What every result window does alike (interruption,
+// close during a run, bound boxes, exports) is tested in results_window_uitest.
 
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
@@ -18,7 +19,6 @@
 #include "support/message_capture.h"
 #include "support/pow_project_layout.h"
 #include "support/shot_path.h"
-#include "support/stop_click.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,8 +30,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -199,28 +197,6 @@ private slots:
         QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_data_grid.png"))));
     }
 
-    void scale_boxes_redraw_and_refuse_text()
-    {
-        w = window_instance<power_exp_data>();
-        w->show();
-        assign(11, 0);  // "Puissance batterie (W)"
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        // Min 300 and Max 100 typed: drawn from 100 to 300, labels a quarter of the range apart.
-        lim(0)->setText(QStringLiteral("300"));
-        w->txt_lim_LostFocus(0);
-        lim(1)->setText(QStringLiteral("100"));
-        w->txt_lim_LostFocus(1);
-        QCOMPARE(w->chart()->label_y(0), QStringLiteral("1,0e+02"));
-        QCOMPARE(w->chart()->label_y(2), QStringLiteral("2,0e+02"));
-        QCOMPARE(w->chart()->label_y(4), QStringLiteral("3,0e+02"));
-        QCOMPARE(lim(0)->text(), QStringLiteral("300"));
-        // A text that is not a number keeps the bound, with the message of the conversion.
-        lim(1)->setText(QStringLiteral("abc"));
-        w->txt_lim_LostFocus(1);
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(w->exp_chart_max, 100.0);
-    }
-
     void time_labels_are_tenths_of_the_span()
     {
         w = window_instance<power_exp_data>();
@@ -247,66 +223,6 @@ private slots:
             QVERIFY(v.x >= 50 && v.x <= 750);
         }
         QVERIFY(at_400);
-    }
-
-    void interrupted_run_keeps_its_rows_and_refuses_a_second_start()
-    {
-        w = window_instance<power_exp_data>();
-        w->show();
-        assign(12, 0);
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;  // 1441 rows when run whole
-        bool checked = false;
-        int rows_at_stop = -1;
-        QTimer::singleShot(30, w, [&] {
-            checked = !button("cmd_saisir")->isEnabled() && w->running() && sim_owner() == w.data() &&
-                      child<QProgressBar>(QStringLiteral("statusbar"))->isVisible();
-            w->cmd_saisir_Click();  // a second start while running does nothing
-            rows_at_stop = w->exp_row_count;
-            QTest::mouseClick(button("cmd_stopcalcul"), Qt::LeftButton);
-        });
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QVERIFY(checked);
-        QVERIFY(rows_at_stop > 0);
-        QCOMPARE(w->exp_row_count, rows_at_stop);  // stopped after the step during which it was asked
-        QVERIFY(w->exp_row_count < 1441);
-        QVERIFY(!w->running());
-        QCOMPARE(sim_owner(), nullptr);
-        QVERIFY(button("cmd_saisir")->isEnabled());
-        QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
-    }
-
-    void interrompre_stops_a_year_run_at_once()
-    {
-        w = window_instance<power_exp_data>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        const int chosen_items[6] = {11, 12, 2, 3, 16, 36};
-        for (int i = 0; i < 6; ++i) {
-            assign(chosen_items[i], i);
-        }
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
-        const stop_click_result click = click_stop_during_run(w, button("cmd_saisir"), button("cmd_stopcalcul"));
-        const qint64 stop_ms = click.stop_ms;
-        QCOMPARE(click.hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
-        QVERIFY(w->exp_row_count > 0 && w->exp_row_count < 525601);
-        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
-        QCOMPARE(w->grid_model()->rowCount(), std::max(16, w->exp_row_count + 1));
-    }
-
-    void close_during_a_run_stops_it_then_unloads()
-    {
-        w = window_instance<power_exp_data>();
-        w->show();
-        assign(12, 0);
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;
-        QPointer<power_exp_data> watched = w;
-        QTimer::singleShot(30, w, [&] { watched->close(); });
-        watched->cmd_saisir_Click();
-        QTRY_VERIFY(watched.isNull());
-        QCOMPARE(sim_owner(), nullptr);
     }
 
     void calculer_refusals()
@@ -338,61 +254,6 @@ private slots:
         QCOMPARE(messages[1].icon, msg_icon::exclamation);
         QCOMPARE(w->exp_row_count, 0);
         QCOMPARE(g_sim_control.sim_date_current, current);
-    }
-
-    void exports_text_and_bitmap()
-    {
-        w = window_instance<power_exp_data>();
-        w->show();
-        // Before any run: two header lines and one line of six TABs per grid row, 30 at load.
-        chosen = dir.filePath(QStringLiteral("vide.txt"));
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        QByteArray bytes = read_bytes(chosen);
-        QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
-                            QByteArray("\t\t\t\t\t\t\r\n").repeated(30));
-
-        assign(3, 1);  // "Batterie Tension (V)"
-        g_sim_control.sim_step = 600;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;  // 7 rows
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QCOMPARE(w->exp_row_count, 7);
-        chosen = dir.filePath(QStringLiteral("res"));  // no extension added
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
-        QCOMPARE(lines.size(), 2 + 16 + 1);
-        QCOMPARE(lines[0], QByteArray("Date\t--\tBatterie Tension (V)\t--\t--\t--\t--\t\r"));
-        QVERIFY(lines[2].startsWith("21/03/2001 13:12:00\t\t"));
-        QCOMPARE(lines[2].count('\t'), 6);
-        QVERIFY(lines[3].startsWith("21/03/2001 13:22:00\t\t"));
-        QCOMPARE(QString::fromLatin1(lines[2].split('\t')[2]), w->grid_model()->text(0, 2));
-        QVERIFY(lines[2].split('\t')[2].contains(','));  // the displayed decimal separator
-
-        // Chart view: the chart image as a Windows bitmap, whatever the extension.
-        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
-        chosen = dir.filePath(QStringLiteral("chart.png"));
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        bytes = read_bytes(chosen);
-        QVERIFY(bytes.startsWith("BM"));
-        QImage img;
-        QVERIFY(img.loadFromData(bytes, "BMP"));
-        QCOMPARE(img.size(), w->chart()->image().size());
-        // The value axis at x 50 units is black; the corner is white.
-        const int ax = int(50.0 * img.width() / 780);
-        int darkest = 255;
-        for (int x = ax - 2; x <= ax + 2; ++x) {
-            darkest = std::min(darkest, img.pixelColor(x, img.height() / 2).lightness());
-        }
-        QVERIFY(darkest < 60);
-        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));
-
-        // A cancelled dialog writes nothing.
-        chosen.clear();
-        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-        QTest::mouseClick(button("cmd_save"), Qt::LeftButton);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
-        QCOMPARE(messages.size(), 0);
-        QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
-        QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
     }
 
     void configuration_change_rebuilds_the_list_and_per_face_columns_take_the_selector()

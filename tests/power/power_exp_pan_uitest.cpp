@@ -1,6 +1,7 @@
 // Solar-panel simulation window: opening from the main window, curve choice by configuration, the
-// batch run over the span (rows, dates, eclipse shading, bounds), interruption, refusal, closing
-// during a run, and the chart drawn from the grid.
+// batch run over the span (rows, dates, eclipse shading, bounds), refusal, "Quitter" during a run, and
+// the chart drawn from the grid. What every result window does alike (interruption, close during a
+// run) is tested in results_window_uitest.
 
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -17,7 +18,6 @@
 #include "support/message_capture.h"
 #include "support/pow_project_layout.h"
 #include "support/shot_path.h"
-#include "support/stop_click.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,8 +27,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolBar>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -533,35 +531,6 @@ private slots:
         QCOMPARE(w->row_count(), 1);
         QCOMPARE(child<QProgressBar>(QStringLiteral("statusbar"))->value(), 100);
         QCOMPARE(label(QStringLiteral("lab_status"))->text(), QStringLiteral("100,0 %"));
-    }
-
-    void interrupt_keeps_the_rows_written()
-    {
-        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
-        set_span(date(2001, 3, 21, 0, 0, 0), date(2001, 3, 22, 0, 0, 0), 60);
-        // Clicked while the first step yields.
-        QMetaObject::invokeMethod(button("cmd_stopcalcul"), "click", Qt::QueuedConnection);
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QCOMPARE(w->row_count(), 1);
-        QVERIFY(button("cmd_saisir")->isEnabled());
-        QVERIFY(!w->running());
-        QCOMPARE(cell(0, 0), QStringLiteral("21/03/2001 00:00:00"));
-        QCOMPARE(cell(1, 0), QString());
-        QVERIFY(w->chart_max() > 0.0);  // rounded over the row written
-        QVERIFY(is_round_bound(w->chart_max()));
-        QVERIFY(sim_owner() == nullptr);
-    }
-
-    void interrompre_stops_a_year_run_at_once()
-    {
-        QTest::mouseClick(button("cmd_puissance"), Qt::LeftButton);
-        set_span(date(2001, 3, 21, 0, 0, 0), date(2002, 3, 21, 0, 0, 0), 60);  // 525,601 rows when run whole
-        const stop_click_result click = click_stop_during_run(w, button("cmd_saisir"), button("cmd_stopcalcul"));
-        const qint64 stop_ms = click.stop_ms;
-        QCOMPARE(click.hit, static_cast<QWidget*>(button("cmd_stopcalcul")));
-        QVERIFY(w->row_count() > 0 && w->row_count() < 525601);
-        QVERIFY2(stop_ms < 500, qPrintable(QString::number(stop_ms)));
-        QCOMPARE(grid_rows(), std::max(16, w->row_count() + 1));
     }
 
     void quit_during_a_run_unloads_after_the_step()

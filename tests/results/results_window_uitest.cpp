@@ -1,6 +1,11 @@
-// The run of a result window whose window is destroyed from outside during a step's yield: the run
-// ends at once, "Calculer" returns without touching the dead window and the shared clock is free again.
-// A run whose rows do not fit in the memory the process may take is refused before it starts.
+// What every result window (power data, solar panels, attitude) does the same way, tested once over
+// the three windows: a run interrupted by "Interrompre" keeps its rows, a year's run stops at once on
+// a click in the middle of "Interrompre", which no progress display covers, a close during a run
+// unloads the window after the step; the windows with bound boxes and "Enregistrer" redraw on the
+// boxes and export the grid as text and the chart as a bitmap. The run of a result window whose window
+// is destroyed from outside during a step's yield ends at once, "Calculer" returns without touching the
+// dead window and the shared clock is free again. A run whose rows do not fit in the memory the process
+// may take is refused before it starts.
 
 #include "attitude/att_exp_data_window.h"
 #include "common/sim_control.h"
@@ -8,18 +13,30 @@
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
+#include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
+#include "shell/project_commands_gui.h"
+#include "support/file_bytes.h"
 #include "support/message_capture.h"
+#include "support/stop_click.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -27,28 +44,66 @@
 
 namespace {
 
-// The three result windows, each with a first column chosen the way a user does (list item 1,
-// header clicked; the panel window by its "Puissance" button).
+// A result window as the tests reach it: how it is opened, how a user gives it columns, and where it
+// keeps the rows and the upper chart bound of its last run.
 struct window_case {
     const char* name;
     std::function<results_window*()> open;
-    std::function<void(results_window*)> choose;
+    // Fills the first n result columns as a user does: the list item and its panel or axis, then a
+    // click on the column's header (the panel window has no list: its "Puissance" button draws the
+    // power curves).
+    std::function<void(results_window*, int n)> fill;
+    std::function<int32_t(results_window*)> rows;
+    std::function<double(results_window*)> vmax;
 };
-std::vector<window_case> windows()
+
+// Six (list item, panel or axis) choices of a data window, shown in columns 0..5.
+using column_list = std::vector<std::pair<int, int>>;
+
+std::function<void(results_window*, int)> fill_columns(column_list columns, const char* sub_scroll)
 {
-    const auto choose = [](results_window* w) {
-        if (auto* list = w->findChild<QComboBox*>(QStringLiteral("list_var"))) {
-            list->setCurrentIndex(1);
-            QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lab_col_0")), Qt::LeftButton);
-        } else {
-            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_puissance")), Qt::LeftButton);
+    return [columns, sub_scroll](results_window* w, int n) {
+        for (int i = 0; i < n; ++i) {
+            w->findChild<QComboBox*>(QStringLiteral("list_var"))->setCurrentIndex(columns[size_t(i)].first);
+            w->findChild<QScrollBar*>(QString::fromLatin1(sub_scroll))->setValue(columns[size_t(i)].second);
+            QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lab_col_%1").arg(i)), Qt::LeftButton);
         }
     };
+}
+
+enum window_index { power_data, attitude_data, solar_panels };
+
+std::vector<window_case> windows()
+{
     return {
-        {"power_exp_data", [] { return static_cast<results_window*>(new power_exp_data); }, choose},
-        {"att_exp_data", [] { return static_cast<results_window*>(new att_exp_data); }, choose},
-        {"power_exp_pan", [] { return static_cast<results_window*>(new power_exp_pan); }, choose},
+        {"power_exp_data", [] { return static_cast<results_window*>(new power_exp_data); },
+         // Battery power and charge, two battery voltages, the incidence and a panel temperature.
+         fill_columns({{11, 0}, {12, 0}, {2, 0}, {3, 0}, {16, 0}, {36, 0}}, "scroll_pan"),
+         [](results_window* w) { return static_cast<power_exp_data*>(w)->exp_row_count; },
+         [](results_window* w) { return static_cast<power_exp_data*>(w)->exp_chart_max; }},
+        {"att_exp_data", [] { return static_cast<results_window*>(new att_exp_data); },
+         // The five torques' magnitudes and the total torque along X.
+         fill_columns({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 1}}, "scroll_axe"),
+         [](results_window* w) { return static_cast<att_exp_data*>(w)->nb_rows; },
+         [](results_window* w) { return static_cast<att_exp_data*>(w)->lim_max; }},
+        {"power_exp_pan",
+         [] { return static_cast<results_window*>(new power_exp_pan); },
+         [](results_window* w, int) {
+             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_puissance")), Qt::LeftButton);
+         },
+         [](results_window* w) { return static_cast<power_exp_pan*>(w)->row_count(); },
+         [](results_window* w) { return static_cast<power_exp_pan*>(w)->chart_max(); }},
     };
+}
+
+// 1, 2, 5 or 10 times a power of ten, to single precision (the attitude window keeps its bounds as
+// singles).
+bool is_round_bound(double b)
+{
+    const double e = std::floor(std::log10(b));
+    const double m = b / std::pow(10.0, e);
+    return std::fabs(m - 1) < 1e-6 || std::fabs(m - 2) < 1e-6 || std::fabs(m - 5) < 1e-6 ||
+           std::fabs(m - 10) < 1e-6;
 }
 
 }  // namespace
@@ -57,21 +112,272 @@ class results_window_uitest : public QObject {
     Q_OBJECT
 
     message_capture messages;
+    QString chosen;        // answer of the save dialog
+    QStringList requests;  // title and filter of each dialog shown
+
+    // The window of a data row, opened and shown as the menu shows it.
+    QPointer<results_window> open_window(int index)
+    {
+        QPointer<results_window> w = windows()[size_t(index)].open();
+        w->show();
+        return w;
+    }
+    static QPushButton* button(results_window* w, const char* name)
+    {
+        return w->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    static QLineEdit* lim(results_window* w, int i)
+    {
+        return w->findChild<QLineEdit*>(QStringLiteral("txt_lim_%1").arg(i));
+    }
+    static void add_window_rows(std::initializer_list<window_index> which)
+    {
+        QTest::addColumn<int>("window");
+        const auto all = windows();
+        for (window_index i : which) {
+            QTest::newRow(all[size_t(i)].name) << int(i);
+        }
+    }
 
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         messages.start();
+        set_file_chooser([this](const file_dialog_request& r) -> QString {
+            requests << r.title + QLatin1Char('|') + r.filter;
+            return chosen;
+        });
     }
 
     void init()
     {
         set_model_defaults();
         messages.clear();
+        chosen.clear();
+        requests.clear();
         // Five days at 60 s: 7201 rows, far more than the 30 ms before the window goes.
         g_sim_control.sim_step = 60;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
+    }
+
+    void interrupted_run_keeps_its_rows_and_refuses_a_second_start_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
+    void interrupted_run_keeps_its_rows_and_refuses_a_second_start()
+    {
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        c.fill(w, 1);
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;  // 1441 rows when run whole
+        bool checked = false;
+        int rows_at_stop = -1;
+        QTimer::singleShot(30, w, [&] {
+            checked = !button(w, "cmd_saisir")->isEnabled() && w->running() && sim_owner() == w.data() &&
+                      w->findChild<QProgressBar*>(QStringLiteral("statusbar"))->isVisible() &&
+                      w->findChild<QLabel*>(QStringLiteral("lab_status"))->text().endsWith(QStringLiteral(" %"));
+            w->cmd_saisir_Click();  // a second start while running does nothing
+            rows_at_stop = c.rows(w);
+            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+        });
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QVERIFY(checked);
+        QVERIFY(rows_at_stop > 0);
+        QCOMPARE(c.rows(w), rows_at_stop);  // stopped after the step during which it was asked
+        QVERIFY(rows_at_stop < 1441);
+        QVERIFY(!w->running());
+        QCOMPARE(sim_owner(), nullptr);
+        QVERIFY(button(w, "cmd_saisir")->isEnabled());
+        // The rows written stay, dated from the start (21/03/2001 13:12:00, the start-up epoch cut to
+        // the second), and nothing after them.
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, rows_at_stop + 1));
+        QCOMPARE(w->grid_model()->text(0, 0), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(w->grid_model()->text(rows_at_stop, 0), QString());
+        // The bounds are rounded after an interruption too.
+        QVERIFY(c.vmax(w) > 0.0);
+        QVERIFY2(is_round_bound(c.vmax(w)), qPrintable(QString::number(c.vmax(w))));
+        if (QLineEdit* box = lim(w, 1)) {
+            QVERIFY(box->text() != QStringLiteral("0"));
+        }
+        delete w.data();
+    }
+
+    void interrompre_stops_a_year_run_at_once_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
+    void interrompre_stops_a_year_run_at_once()
+    {
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        c.fill(w, 6);
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;  // 525,601 rows when run whole
+        // While the run goes on, neither the progress bar nor its label covers a button.
+        QStringList covered;
+        bool looked = false;
+        QTimer::singleShot(250, w, [&] {
+            looked = w->running();
+            const QWidget* progress[2] = {w->findChild<QProgressBar*>(QStringLiteral("statusbar")),
+                                          w->findChild<QLabel*>(QStringLiteral("lab_status"))};
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                const QRect at(b->mapTo(w, QPoint(0, 0)), b->size());
+                for (const QWidget* p : progress) {
+                    if (p->isVisible() && QRect(p->mapTo(w, QPoint(0, 0)), p->size()).intersects(at)) {
+                        covered << b->objectName() + QLatin1Char('/') + p->objectName();
+                    }
+                }
+            }
+        });
+        const stop_click_result click = click_stop_during_run(w, button(w, "cmd_saisir"), button(w, "cmd_stopcalcul"));
+        QVERIFY(looked);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char(' '))));
+        QCOMPARE(click.hit, static_cast<QWidget*>(button(w, "cmd_stopcalcul")));
+        QVERIFY(c.rows(w) > 0 && c.rows(w) < 525601);
+        QVERIFY2(click.stop_ms < 500, qPrintable(QString::number(click.stop_ms)));
+        QVERIFY(!w->running());
+        QCOMPARE(w->grid_model()->rowCount(), std::max(16, c.rows(w) + 1));
+        delete w.data();
+    }
+
+    void close_during_a_run_stops_it_then_unloads_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
+    void close_during_a_run_stops_it_then_unloads()
+    {
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        c.fill(w, 1);
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;
+        QTimer::singleShot(30, w, [&] { w->close(); });
+        w->cmd_saisir_Click();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(sim_owner(), nullptr);
+    }
+
+    // Bounds typed in the boxes (min, max) and the value labels at the bottom, middle and top.
+    void scale_boxes_redraw_and_refuse_text_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("typed_min");
+        QTest::addColumn<QString>("typed_max");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QStringList>("labels");
+        // Min 300 and Max 100 typed: drawn from 100 to 300, labels a quarter of the range apart.
+        QTest::newRow("power_exp_data") << int(power_data) << QStringLiteral("300") << QStringLiteral("100") << 100.0
+                                        << QStringList{"1,0e+02", "2,0e+02", "3,0e+02"};
+        // Min 3e-3 and Max 1e-3 typed: drawn from 1e-3 to 3e-3.
+        QTest::newRow("att_exp_data") << int(attitude_data) << QStringLiteral("0,003") << QStringLiteral("0,001")
+                                      << 0.001 << QStringList{"1,0e-03", "2,0e-03", "3,0e-03"};
+    }
+    void scale_boxes_redraw_and_refuse_text()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, typed_min);
+        QFETCH(QString, typed_max);
+        QFETCH(double, max);
+        QFETCH(QStringList, labels);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        c.fill(w, 1);
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        lim(w, 0)->setText(typed_min);
+        w->txt_lim_LostFocus(0);
+        lim(w, 1)->setText(typed_max);
+        w->txt_lim_LostFocus(1);
+        QCOMPARE(w->chart()->label_y(0), labels[0]);
+        QCOMPARE(w->chart()->label_y(2), labels[1]);
+        QCOMPARE(w->chart()->label_y(4), labels[2]);
+        QCOMPARE(lim(w, 0)->text(), typed_min);  // general number form
+        // A text that is not a number keeps the bound, with the message of the conversion.
+        lim(w, 1)->setText(QStringLiteral("abc"));
+        w->txt_lim_LostFocus(1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Type de donnée non valide"));
+        QCOMPARE(c.vmax(w), max);
+        QCOMPARE(lim(w, 1)->text(), typed_max);
+        delete w.data();
+    }
+
+    // The column given a quantity for the export (list item, panel or axis) and the two header lines
+    // the export writes for it in column 1.
+    void exports_text_and_bitmap_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("sub_header");
+        QTest::newRow("power_exp_data") << int(power_data) << 3 << 0
+                                        << QByteArray("Date\t--\tBatterie Tension (V)\t--\t--\t--\t--\t\r")
+                                        << QByteArray("...\t\t\t\t\t\t\t\r");
+        // Gravity gradient, Z.
+        QTest::newRow("att_exp_data") << int(attitude_data) << 4 << 3
+                                      << QByteArray("Date\t--\tCouple gradient de gravit\xe9 (mN)\t--\t--\t--\t--\t\r")
+                                      << QByteArray("...\t\tZ\t\t\t\t\t\r");
+    }
+    void exports_text_and_bitmap()
+    {
+        QFETCH(int, window);
+        QFETCH(int, item);
+        QFETCH(int, sub);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, sub_header);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        const QTemporaryDir dir;
+        // Before any run: two header lines and one line of six TABs per grid row, 30 at load.
+        chosen = dir.filePath(QStringLiteral("vide.txt"));
+        QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+        QByteArray bytes = read_bytes(chosen);
+        QCOMPARE(bytes, QByteArray("Date\t--\t--\t--\t--\t--\t--\t\r\n...\t\t\t\t\t\t\t\r\n") +
+                            QByteArray("\t\t\t\t\t\t\r\n").repeated(30));
+
+        // Column 1 given its quantity; 7 rows of 600 s.
+        w->findChild<QComboBox*>(QStringLiteral("list_var"))->setCurrentIndex(item);
+        w->findChild<QScrollBar*>(QString::fromLatin1(window == attitude_data ? "scroll_axe" : "scroll_pan"))
+            ->setValue(sub);
+        QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lab_col_1")), Qt::LeftButton);
+        g_sim_control.sim_step = 600;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(c.rows(w), 7);
+        chosen = dir.filePath(QStringLiteral("res"));  // no extension added
+        QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+        const QList<QByteArray> lines = read_bytes(chosen).split('\n');
+        QCOMPARE(lines.size(), 2 + 16 + 1);
+        QCOMPARE(lines[0], header);
+        QCOMPARE(lines[1], sub_header);
+        QVERIFY(lines[2].startsWith("21/03/2001 13:12:00\t\t"));
+        QCOMPARE(lines[2].count('\t'), 6);
+        QVERIFY(lines[3].startsWith("21/03/2001 13:22:00\t\t"));
+        QCOMPARE(QString::fromLatin1(lines[2].split('\t')[2]), w->grid_model()->text(0, 2));
+        QVERIFY(lines[2].split('\t')[2].contains(','));  // the displayed decimal separator
+
+        // Chart view: the chart image as a Windows bitmap, whatever the extension.
+        w->findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
+        chosen = dir.filePath(QStringLiteral("chart.png"));
+        QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+        bytes = read_bytes(chosen);
+        QVERIFY(bytes.startsWith("BM"));
+        QImage img;
+        QVERIFY(img.loadFromData(bytes, "BMP"));
+        QCOMPARE(img.size(), w->chart()->image().size());
+        // The value axis at x 50 units (of 780) is black; the corner is white.
+        const int ax = int(50.0 * img.width() / 780);
+        int darkest = 255;
+        for (int x = ax - 2; x <= ax + 2; ++x) {
+            darkest = std::min(darkest, img.pixelColor(x, img.height() / 2).lightness());
+        }
+        QVERIFY(darkest < 60);
+        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));
+
+        // A cancelled dialog writes nothing.
+        chosen.clear();
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
+        QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
+        delete w.data();
     }
 
     void window_destroyed_during_a_run_ends_it()
@@ -79,7 +385,7 @@ private slots:
         for (const auto& c : windows()) {
             QPointer<results_window> w = c.open();
             w->show();
-            c.choose(w);
+            c.fill(w, 1);
             bool was_running = false;
             QTimer::singleShot(30, [&] {
                 was_running = w && w->running();
@@ -109,7 +415,7 @@ private slots:
         for (const auto& c : windows()) {
             QPointer<results_window> w = c.open();
             w->show();
-            c.choose(w);
+            c.fill(w, 1);
             QFile statm(QStringLiteral("/proc/self/statm"));
             QVERIFY(statm.open(QIODevice::ReadOnly));
             const rlim_t held =
