@@ -12,7 +12,6 @@
 #include "model/model_defaults.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
-#include "support/shot_path.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -502,21 +501,6 @@ private slots:
         again->page_control->cmb_axes->setCurrentIndex(2);
         QCOMPARE(again->findChild<QLineEdit*>(QStringLiteral("t_const"))->text(), QStringLiteral("30"));
         unload_window<att_conf>();
-    }
-
-    void screenshots()
-    {
-        const struct {
-            QWidget* page;
-            const char* file;
-        } shots[] = {{surf_, "att_conf_surfaces_tab.png"},
-                     {act_, "att_conf_actuators_tab.png"},
-                     {ctl_, "att_conf_control_tab.png"}};
-        for (const auto& s : shots) {
-            show_tab(s.page);
-            QApplication::processEvents();
-            host_->grab().save(shot_path(QString::fromLatin1(s.file)));
-        }
     }
 };
 

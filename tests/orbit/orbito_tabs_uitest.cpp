@@ -15,7 +15,6 @@
 #include "power/power_records.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
-#include "support/shot_path.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -614,7 +613,7 @@ private slots:
         }
     }
 
-    void screenshot()
+    void chart_draws_the_start_up_levels_in_their_colours()
     {
         update_orb_sat_sun_eclipse(startup_epoch());
         host_ = std::make_unique<QWidget>();
@@ -627,7 +626,6 @@ private slots:
         host_->show();
         QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
         QTest::qWait(100);
-        host_->grab().save(shot_path(QStringLiteral("orbito_tabs.png")));
 
         // The start-up infrared 237 W/m2 (left axis) and albedo 0.38 (right axis) are the same every
         // month: each is a level line of its series' colour where the chart places its value mid-year.

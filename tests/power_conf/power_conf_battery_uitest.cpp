@@ -10,7 +10,6 @@
 #include "power_conf/power_conf_battery_tab_widget.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
-#include "support/shot_path.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -390,17 +389,6 @@ private slots:
         QCOMPARE(page_->bat_txt_tc0->text(), QStringLiteral("200"));
         QCOMPARE(page_->bat_auto_graph->row_count(), 300);  // Int(1.5 x 200)
         QVERIFY(messages_.isEmpty());
-    }
-
-    void screenshot()
-    {
-        select_type(0);
-        page_->bat_onglet_batterie->setCurrentIndex(0);
-        QTest::qWait(50);
-        host_->grab().save(shot_path(QStringLiteral("power_conf_battery_charge.png")));
-        page_->bat_onglet_batterie->setCurrentIndex(3);
-        QTest::qWait(50);
-        host_->grab().save(shot_path(QStringLiteral("power_conf_battery_cdispo.png")));
     }
 };
 

@@ -10,7 +10,6 @@
 #include "power_conf/power_conf_cells_tab_widget.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
-#include "support/shot_path.h"
 #include "support/typing.h"
 
 #include <QComboBox>
@@ -460,14 +459,6 @@ private slots:
         QCOMPARE(g_cel.cel_nb_series, 0.0f);
         QCOMPARE(page->charac_grid, before);
         QVERIFY(messages.isEmpty());
-    }
-
-    void screenshot()
-    {
-        page->refresh();
-        QCoreApplication::processEvents();
-        const QString path = shot_path(QStringLiteral("power_conf_cells.png"));
-        host->grab().save(path);
     }
 };
 

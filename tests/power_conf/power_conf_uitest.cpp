@@ -8,7 +8,6 @@
 #include "power_conf/power_conf_management_tab_widget.h"
 #include "power_conf/power_conf_window.h"
 #include "support/message_capture.h"
-#include "support/shot_path.h"
 #include "support/typing.h"
 
 #include <QApplication>
@@ -555,18 +554,6 @@ private slots:
         QCOMPARE(g_gst.gst_regulated, int16_t(0));
         QVERIFY(!volt->isEnabled());
         QCOMPARE(g_gst.gst_bus_voltage, 28.0f);
-    }
-
-    void screenshots()
-    {
-        open_on(0);
-        conf->grab().save(shot_path(QStringLiteral("power_conf_geometry.png")));
-        conf->Onglet_power->setCurrentIndex(4);
-        conf->grab().save(shot_path(QStringLiteral("power_conf_management.png")));
-        conf->Onglet_power->setCurrentIndex(1);
-        conf->grab().save(shot_path(QStringLiteral("power_conf_cells.png")));
-        conf->Onglet_power->setCurrentIndex(3);
-        conf->grab().save(shot_path(QStringLiteral("power_conf_battery.png")));
     }
 };
 
