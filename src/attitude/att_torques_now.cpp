@@ -2,24 +2,19 @@
 
 #include "attitude/att_couples.h"
 #include "attitude/att_records.h"
-#include "common/sim_control.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
 
 void eval_att_torques_now()
 {
-    orb_date_env env;
     const orb_frame f = make_orb_frame();
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
-    eval_att_torques_now(env, f);
+    eval_att_torques_now(compute_orb_clock_env(f), f);
 }
 
 void eval_att_torques_now(orb_frame_keeper& frame)
 {
     const orb_frame& f = frame.current();
-    orb_date_env env;
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
-    eval_att_torques_now(env, f);
+    eval_att_torques_now(compute_orb_clock_env(f), f);
 }
 
 void eval_att_torques_now(const orb_date_env& env, const orb_frame& f)

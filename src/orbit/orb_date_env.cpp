@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/math_angles.h"
 #include "common/matrices.h"
+#include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
@@ -59,17 +60,24 @@ bool orb_frame_matches(const orb_frame& f)
 
 namespace {
 
+// The quantities an environment shares with the orbit state (same names in both records), from one to
+// the other.
+template <class From, class To>
+void copy_orbit_quantities(const From& from, To& to)
+{
+    std::memcpy(to.sun_pos, from.sun_pos, sizeof to.sun_pos);
+    std::memcpy(to.orb_pos, from.orb_pos, sizeof to.orb_pos);
+    std::memcpy(to.orb_vel, from.orb_vel, sizeof to.orb_vel);
+    to.orb_mean_anomaly_now = from.orb_mean_anomaly_now;
+    std::memcpy(to.orb_earth_dir, from.orb_earth_dir, sizeof to.orb_earth_dir);
+    std::memcpy(to.orb_sun_dir, from.orb_sun_dir, sizeof to.orb_sun_dir);
+}
+
 // The orbit quantities as g_orb_state and the eclipse flag hold them, at date t.
 void hold_orbit_state(const double& t, orb_date_env& env)
 {
-    const orb_state_rec& held = g_orb_state;
     env.t = t;
-    std::memcpy(env.sun_pos, held.sun_pos, sizeof env.sun_pos);
-    std::memcpy(env.orb_pos, held.orb_pos, sizeof env.orb_pos);
-    std::memcpy(env.orb_vel, held.orb_vel, sizeof env.orb_vel);
-    env.orb_mean_anomaly_now = held.orb_mean_anomaly_now;
-    std::memcpy(env.orb_earth_dir, held.orb_earth_dir, sizeof env.orb_earth_dir);
-    std::memcpy(env.orb_sun_dir, held.orb_sun_dir, sizeof env.orb_sun_dir);
+    copy_orbit_quantities(g_orb_state, env);
     env.orb_eclipse = g_env_state.env_eclipse;
 }
 
@@ -133,14 +141,15 @@ void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env
     set_date_terms(env);
 }
 
+orb_date_env compute_orb_clock_env(const orb_frame& f)
+{
+    orb_date_env env;
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    return env;
+}
+
 void apply_orb_date_env(const orb_date_env& env)
 {
-    orb_state_rec& s = g_orb_state;
-    std::memcpy(s.sun_pos, env.sun_pos, sizeof s.sun_pos);
-    std::memcpy(s.orb_pos, env.orb_pos, sizeof s.orb_pos);
-    std::memcpy(s.orb_vel, env.orb_vel, sizeof s.orb_vel);
-    s.orb_mean_anomaly_now = env.orb_mean_anomaly_now;
-    std::memcpy(s.orb_earth_dir, env.orb_earth_dir, sizeof s.orb_earth_dir);
-    std::memcpy(s.orb_sun_dir, env.orb_sun_dir, sizeof s.orb_sun_dir);
+    copy_orbit_quantities(env, g_orb_state);
     g_env_state.env_eclipse = env.orb_eclipse;
 }

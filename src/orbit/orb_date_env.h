@@ -70,6 +70,10 @@ struct orb_date_env {
 // g_env_state) stand, as update_orb_sat_sun_eclipse keeps them.
 void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env);
 
+// The environment at the simulation clock's current date (g_sim_control.sim_date_current) with the frame
+// f: what the one-date procedures of the models compute before their step.
+orb_date_env compute_orb_clock_env(const orb_frame& f);
+
 // The environment at t as the orbit state was left (g_orb_state and the eclipse flag of g_env_state),
 // with the sidereal angle and the calendar of t: for the procedures that work on the state as left.
 orb_date_env held_orb_date_env(const double& t);

@@ -92,18 +92,14 @@ void init_pow_state()
 
 void run_pow_step()
 {
-    orb_date_env env;
     const orb_frame f = make_orb_frame();
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
-    run_pow_step(env, f);
+    run_pow_step(compute_orb_clock_env(f), f);
 }
 
 void run_pow_step(orb_frame_keeper& frame)
 {
     const orb_frame& f = frame.current();
-    orb_date_env env;
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
-    run_pow_step(env, f);
+    run_pow_step(compute_orb_clock_env(f), f);
 }
 
 void run_pow_step(const orb_date_env& env, const orb_frame& f)
