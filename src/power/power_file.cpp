@@ -4,7 +4,6 @@
 #include "common/message.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
-#include "power/power_cells.h"
 #include "power/power_domains.h"
 #include "power/power_records.h"
 
