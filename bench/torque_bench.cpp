@@ -86,10 +86,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
             for (int k = b; k < b + block; ++k) {
                 std::copy_n(points[k].pos.begin(), 3, g_orb_state.orb_pos);
                 std::copy_n(points[k].ground.begin(), 3, g_orb_state.orb_ground_point);
-                // The magnetic torque of the same step: its date's terms and body frame from the kept
-                // orbit frame.
-                compute_att_magnetic_torque(held_orb_date_env(points[k].jj),
-                                            prepare_att_body_frame(frame.current().plane), torque);
+                compute_att_magnetic_torque(points[k].jj, torque);
                 benchmark::DoNotOptimize(torque[0]);
             }
             const auto m1 = clock::now();
