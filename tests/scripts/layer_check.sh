@@ -92,7 +92,8 @@ for f in "${files[@]}"; do
     [[ "$hm" == "$m" ]] && continue
     hl="${module_layer[$hm]:-?}"
     if [[ "$l" != "?" && "$hl" != "?" && "$hl" != "$l" && "${below[$l]}" != *" $hl "* ]]; then
-      uses="${below[$l]# }"
+      read -ra used <<< "${below[$l]}"
+      uses="${used[*]}"
       fault "src/$f:$line: includes \"$inc\" of layer $hl, which layer $l does not use (it uses ${uses:-no layer})"
     fi
     if [[ -z "${edge_at[$m>$hm]+x}" ]]; then
