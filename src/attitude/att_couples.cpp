@@ -215,7 +215,7 @@ void compute_att_magnetic_torque(const orb_date_env& env, const att_body_frame& 
 
 namespace {
 
-constexpr double three_mu_earth = 1195803.9;             // [km3/s2] 3 x 398601.3
+constexpr double three_mu_earth = 3 * orb_mu_earth;      // [km3/s2]
 constexpr double solar_pressure = 2.322e-6;              // [N/m2] radiation pressure constant
 constexpr double earth_rate_deg = 0.004178079012116429;  // [deg/s] 360 / 86164
 constexpr double aero_clean_limit = 1e-10;               // [N m] components at most this are set to 0

@@ -3,6 +3,7 @@
 #include "attitude/att_atmosphere.h"
 #include "attitude/att_records.h"
 #include "attitude/att_torques_now.h"
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/sim_control.h"
@@ -157,6 +158,6 @@ void att_exp_data::export_att_exp_direct()
 {
     export_results_direct(this, [this] {
         sample_att_exp_values();
-        return direct_line(g_sim_control.sim_date_current + 0.1 / 86400.0);
+        return direct_line(g_sim_control.sim_date_current + 0.1 / seconds_per_day);
     });
 }

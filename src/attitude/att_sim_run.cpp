@@ -157,7 +157,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
 
     write_line(file, header_line("#BeginTime(JulianDays)", run.begin_time));
     write_line(file, header_line("#EndTime(JulianDays)", run.end_time));
-    write_line(file, header_line("#TimeStep(s)", run.time_step * 86400));
+    write_line(file, header_line("#TimeStep(s)", run.time_step * seconds_per_day));
     write_line(file, "\"#\"");
     QByteArray names;
     for (const char* n : att_results_column_names()) {
@@ -175,7 +175,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
 
     report(progress, true, 0);
     int16_t counter = 0;
-    const double dt = run.time_step * 86400;
+    const double dt = run.time_step * seconds_per_day;
     clear_atm_data_fault();
     orb_frame_keeper frame;
     while (j_courant <= run.end_time) {

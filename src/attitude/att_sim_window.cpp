@@ -92,7 +92,7 @@ void plot_results(QChartView* view, const att_sim_run_rec& run, int first)
         QList<QPointF> pts;
         pts.reserve(static_cast<qsizetype>(run.results_table.size()));
         for (const att_results_row& row : run.results_table) {
-            const double t = (row[0] - run.begin_time) * 86400;
+            const double t = (row[0] - run.begin_time) * seconds_per_day;
             const double v = row[static_cast<size_t>(first + k)];
             if (std::isfinite(t) && std::isfinite(v)) {
                 pts.append(QPointF(t, v));

@@ -1,5 +1,6 @@
 #include "power/power_exp_data_window.h"
 
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/sim_control.h"
@@ -159,6 +160,6 @@ void power_exp_data::export_pow_exp_direct()
     export_results_direct(this, [this] {
         sample_pow_exp_values();
         const sim_control_rec& clk = g_sim_control;
-        return direct_line(clk.sim_date_current + (clk.sim_step + 0.1) / 86400.0);
+        return direct_line(clk.sim_date_current + (clk.sim_step + 0.1) / seconds_per_day);
     });
 }

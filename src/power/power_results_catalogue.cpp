@@ -8,6 +8,7 @@
 #include "power/power_env.h"
 #include "power/power_pointing.h"
 #include "power/power_records.h"
+#include "power/power_thermal_ext.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ shown_number shown(double value, const QString& pattern)
 
 double celsius(int node)
 {
-    return g_pow_state.th_node_temp[node] - 273.15;
+    return g_pow_state.th_node_temp[node] - th_kelvin;
 }
 
 // Whether element (i, p) is to be written.

@@ -1,5 +1,6 @@
 #include "power/power_sim_all_window.h"
 
+#include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
@@ -393,7 +394,7 @@ void power_sim_all::Timer_sim_pwr_Timer()
                     if (clk.sim_realtime != 0)
                         clk.sim_date_current = utc;
                     else
-                        clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
+                        clk.sim_date_current = clk.sim_date_current + clk.sim_step / seconds_per_day;
                     run_pow_step(orbit_frame_);
                     update_panels();
                 }
@@ -401,7 +402,7 @@ void power_sim_all::Timer_sim_pwr_Timer()
             // 4. Environment at the sub-step time, for a smooth 3D view.
             if (clk.sim_state == 2) {
                 const double offset_s = static_cast<double>(sim_subtick_) * clk.sim_step * interval / 1000.0;
-                update_pow_environment(clk.sim_date_current + offset_s / 86400.0);
+                update_pow_environment(clk.sim_date_current + offset_s / seconds_per_day);
             }
         }
     }
