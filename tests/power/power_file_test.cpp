@@ -72,8 +72,8 @@ QByteArray state_bytes()
 // 7-digit mantissas, values below 1e-4 and above 1e7 (the exponent forms), whole numbers and zeros.
 void set_distinct_values()
 {
-    static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f, 7654321.0f, -42.0f,
-                                 0.0f,      9.99e-5f, 1.0e+7f,  -0.0001f,  123456.7f, 0.1f,   2.5e+20f};
+    static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f,  7654321.0f, -42.0f, 0.0f,
+                                 9.99e-5f,  1.0e+7f, -0.0001f, 123456.7f,  0.1f,   2.5e+20f,   5432.1f};
     int k = 0;
     // The next value of the pool that the domain holds.
     auto f = [&k](const num_domain& d) {
@@ -103,40 +103,40 @@ void set_distinct_values()
     c.cel_incidence_div = 1.5e-05f;
     c.cel_incidence_max = 89.99999f;
     thex_rec& x = g_thex;
-    x.thex_panel_area = f(area);
-    x.thex_body_face_area = f(area);
+    x.thex_panel_area = f(panel_area);
+    x.thex_body_face_area = f(face_area);
     x.th_date_init = -17897;
     for (int i = 0; i < 8; ++i) {
         x.thex_alpha_init[i] = f(alpha_init);
         x.thex_alpha_lim[i] = i % 2 ? 0.899999f : 0.999999f;
-        x.thex_epsilon[i] = f(unit);
-        x.thex_t99[i] = 2147483647 - i;
+        x.thex_epsilon[i] = f(emissivity);
+        x.thex_t99[i] = 1000000 - i;
     }
     for (int i = 0; i < 6; ++i) {
-        x.thex_cond[i] = f(positive);
-        x.thex_rad[i] = f(positive);
+        x.thex_cond[i] = f(th_cond);
+        x.thex_rad[i] = f(th_rad);
     }
     for (int i = 0; i < 9; ++i) {
-        x.thex_mass[i] = f(positive);
-        x.thex_cspec[i] = f(positive);
+        x.thex_mass[i] = i == 1 ? 1.5e-05f : f(i == 8 ? mass : mass_per_area);
+        x.thex_cspec[i] = i == 1 ? 9.99e-5f : f(cspec);
         x.thex_temp_init[i] = f(temperature);
     }
     thbd_rec& b = g_thbd;
     for (int i = 0; i < 3; ++i) {
-        b.thbd_cond[i] = f(positive);
+        b.thbd_cond[i] = f(th_cond);
         b.thbd_temp_init[i] = f(temperature);
         b.thbd_alpha_init[i] = f(alpha_init);
         b.thbd_alpha_lim[i] = 0.999f;
         b.thbd_t99[i] = 100 * i + 7;
-        b.thbd_epsilon[i] = f(unit);
-        b.thbd_cspec[i] = f(positive);
-        b.thbd_mass[i] = f(positive);
-        b.thbd_rad[i] = f(positive);
+        b.thbd_epsilon[i] = f(emissivity);
+        b.thbd_cspec[i] = f(cspec);
+        b.thbd_mass[i] = f(mass);
+        b.thbd_rad[i] = f(th_rad);
     }
-    b.thbd_int_mass = f(positive);
-    b.thbd_int_cspec = f(positive);
+    b.thbd_int_mass = f(mass);
+    b.thbd_int_cspec = f(cspec);
     b.thbd_int_temp_init = f(temperature);
-    b.thbd_cond_cyl = f(non_negative);
+    b.thbd_cond_cyl = f(th_cond_cyl);
     for (int i = 0; i < 12; ++i) {
         g_env.env_albedo_month[i] = f(albedo);
         g_env.env_ir_month[i] = f(earth_ir);
