@@ -425,3 +425,22 @@ bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vecto
     }
     return false;
 }
+
+QString pow_change_within_rules(const std::function<void()>& change)
+{
+    const pow_params before = current_pow_params();
+    const std::vector<pow_rule_fault> faults_before = pow_rules_faults(before);
+    change();
+    QString text;
+    if (pow_rules_added(faults_before, pow_rules_faults(current_pow_params()), &text)) {
+        g_cel = before.cel;
+        g_thex = before.thex;
+        g_thbd = before.thbd;
+        g_env = before.env;
+        g_gst = before.gst;
+        g_bat = before.bat;
+        g_pan_geometry = before.pan;
+        g_sim_control.sim_step = before.step;
+    }
+    return text;
+}

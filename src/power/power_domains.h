@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pow_dom {
@@ -31,23 +32,23 @@ inline constexpr num_domain cel_incidence = dom_range(0, true, 90, true);       
 inline constexpr num_domain temperature = dom_range(-200, true, 200, true);
 
 // Thermal models (absorptivity initial < limit, and at most 99 % of it: see pow_rules_faults).
-inline constexpr num_domain panel_area = dom_range(0.01, true, 500, true);         // [m2] one external panel
-inline constexpr num_domain face_area = dom_range(0.01, true, 100, true);          // [m2] one body face
+inline constexpr num_domain panel_area = dom_single_range(0.01f, true, 500, true);         // [m2] one external panel
+inline constexpr num_domain face_area = dom_single_range(0.01f, true, 100, true);          // [m2] one body face
 inline constexpr num_domain alpha_init = dom_range(0, true, 1, false);
 inline constexpr num_domain alpha_lim = dom_range(0, false, 1, true);
 inline constexpr num_domain t99 = dom_whole(1, true, 1e6, true);                   // [h] up to some 114 years
 // Emissivity: from polished metal (some 0.02) to a black coating; a surface that emits nothing would
 // heat without limit in the Sun.
-inline constexpr num_domain emissivity = dom_range(0.02, true, 1, true);
+inline constexpr num_domain emissivity = dom_single_range(0.02f, true, 1, true);
 inline constexpr num_domain unit = dom_range(0, true, 1, true);
 // Couplings with the inside node: conductive [W/(m2 K)] from a loose mounting to a bonded joint,
 // radiative as a factor of sigma, at most that of two black faces.
-inline constexpr num_domain th_cond = dom_range(0.001, true, 1000, true);
-inline constexpr num_domain th_rad = dom_range(0.001, true, 1, true);
+inline constexpr num_domain th_cond = dom_single_range(0.001f, true, 1000, true);
+inline constexpr num_domain th_rad = dom_single_range(0.001f, true, 1, true);
 inline constexpr num_domain th_cond_cyl = dom_range(0, true, 1000, true);         // [W/K] between sectors
 // Masses: per area of a panel or face [kg/m2], of a node group or of the inside [kg].
-inline constexpr num_domain mass_per_area = dom_range(0.1, true, 1000, true);
-inline constexpr num_domain mass = dom_range(0.1, true, 1e5, true);
+inline constexpr num_domain mass_per_area = dom_single_range(0.1f, true, 1000, true);
+inline constexpr num_domain mass = dom_single_range(0.1f, true, 1e5f, true);
 // Specific heat [J/(kg K)]: from the heavy metals (some 130) to water (4186) and beyond; a value in
 // kJ/(kg K) typed as J/(kg K) (0.9 for aluminium) lies below.
 inline constexpr num_domain cspec = dom_range(50, true, 20000, true);
@@ -79,7 +80,7 @@ inline constexpr num_domain regulated = dom_whole(0, true, 1, true);
 // [4], [5] coefficients bounded in magnitude, [3] cell voltage from 1 V (up to 10 V for charge point 2).
 inline constexpr num_domain bat_type = dom_whole(0, true, 3, true);
 inline constexpr num_domain bat_cells = dom_whole(0, false, 255, true);
-inline constexpr num_domain bat_capacity = dom_range(0.01, true, 1000, true);     // [Ah] one cell
+inline constexpr num_domain bat_capacity = dom_single_range(0.01f, true, 1000, true);     // [Ah] one cell
 inline constexpr num_domain bat_level = dom_range(0, true, 200, false);
 inline constexpr num_domain bat_coef[6] = {dom_any(),          dom_range(-1, true, 1, true),
                                            dom_range(-10, true, 10, true), dom_any(),
@@ -93,7 +94,7 @@ inline constexpr num_domain bat_tau = dom_range(0, false, 1e5, true);  // [days]
 
 // Panel geometry.
 inline constexpr num_domain body_shape = dom_whole(0, true, 2, true);
-inline constexpr num_domain body_size = dom_range(0.01, true, 100, true);          // [m]
+inline constexpr num_domain body_size = dom_single_range(0.01f, true, 100, true);          // [m]
 inline constexpr num_domain ext_angle = dom_range(-180, true, 180, true);
 inline constexpr num_domain ext_gap = dom_range(0, true, 180, true);               // [deg]
 inline constexpr num_domain ext_lag = dom_whole(0, true, 86400, true);             // [s]
@@ -159,6 +160,11 @@ struct pow_rule_fault {
     QString text;                 // the message of a refused change
 };
 std::vector<pow_rule_fault> pow_rules_faults(const pow_params& p);
+
+// Runs change on the parameter records and the clock's step; when the parameters then break a rule
+// they did not break before, puts every record and the step back as they were and returns that
+// rule's message, else an empty text.
+QString pow_change_within_rules(const std::function<void()>& change);
 
 // True when the rules broken by after include one that before does not break.
 bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vector<pow_rule_fault>& after,

@@ -1,7 +1,8 @@
 // Attitude projects damaged at random (fixed seed): every file is either refused whole, with one
 // message and the model as it was, or read whole; from an accepted file the mass balance, the
 // disturbance torques along the orbit and the attitude motion (4 steps of the clock's step, 1440 for
-// one file in two hundred) stay finite.
+// one file in two hundred) stay finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, the one in two
+// hundred run over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
 
 #include "attitude/att_domains.h"
 #include "attitude/att_dynamics.h"
@@ -16,12 +17,14 @@
 #include "support/message_capture.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "support/fuzz_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -113,9 +116,17 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
     const std::vector<int> offsets = double_offsets();
     const QString file = dir.filePath(QStringLiteral("f.att"));
     std::mt19937 rng(20261213);
+    const bool long_run = fuzz_long_run();
+    const int files = long_run ? 100000 : 10000;
     int accepted = 0;
-    for (int k = 0; k < 10000; ++k) {
+    long long steps_run = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < files; ++k) {
         const QByteArray data = damage(rng, good, offsets);
+        if (!fuzz_in_shard(k)) {
+            continue;
+        }
         ASSERT_TRUE(write_bytes(file, data));
         set_model_defaults();
         g_att.att_mass_body = 12.5;  // a model unlike the fixture's, so a half-load shows
@@ -131,9 +142,11 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
         ++accepted;
         calc_att_mass_balance();
         // Torques along the orbit from the clock's start, at the clock's step; a short span for most
-        // files, the full 1440 steps for one file in two hundred.
+        // files, the full 1440 steps (a whole year in the long run) for one file in two hundred.
         sim_control_rec& clk = g_sim_control;
-        const int steps = accepted % 200 == 0 ? 1440 : 4;
+        const int full = long_run ? static_cast<int>(365.25 * 86400.0 / clk.sim_step) : 1440;
+        const int steps = accepted % 200 == 0 ? full : 4;
+        steps_run += steps;
         clk.sim_date_current = clk.sim_date_start;
         for (int s = 0; s < steps; ++s) {
             eval_att_torques_now();
@@ -150,5 +163,7 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
         }
     }
     app_base_path = saved_base;
-    EXPECT_GT(accepted, 1000);
+    std::printf("attitude projects: %d files, %d accepted, %lld steps, %.1f s\n", files, accepted, steps_run,
+                clock.elapsed() / 1000.0);
+    EXPECT_GT(accepted, std::getenv("VESKAN_FUZZ_SHARD") == nullptr ? files / 10 : 0);
 }
