@@ -236,12 +236,20 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
     const float fallback =
         read_back_single(format_number(compute_solar_flux_at_distance(d), QStringLiteral("0.00")));
     float v = conv_sng(ctrl, env_txt_flux_[index]->text(), fallback);
-    // L = 4 pi d^2 F, d converted from km to m; F is bounded by the luminosity's domain at this distance.
+    // L = 4 pi d^2 F, d converted from km to m; F is bounded by the luminosity's domain at this distance,
+    // the flux bounds taken inward to the single so that the luminosity of a typed bound lies inside.
     const double to_luminosity = 4 * pi * d * d * 1000000;
     const num_domain& lum = pow_dom::solar_luminosity;
-    v = static_cast<float>(check_min(ctrl, v, lum.vmin, lum.incl_min, fallback));
-    v = static_cast<float>(check_max(ctrl, v, lum.vmax / to_luminosity, lum.incl_max, fallback));
-    g_env.env_solar_luminosity = std::min(static_cast<double>(v) * to_luminosity, lum.vmax);
+    float f_min = static_cast<float>(lum.vmin / to_luminosity);
+    if (f_min * to_luminosity < lum.vmin) {
+        f_min = std::nextafter(f_min, 3.4e38f);
+    }
+    float f_max = static_cast<float>(lum.vmax / to_luminosity);
+    if (f_max * to_luminosity > lum.vmax) {
+        f_max = std::nextafter(f_max, 0.0f);
+    }
+    v = static_cast<float>(check_range(ctrl, v, f_max, lum.incl_max, f_min, lum.incl_min, fallback));
+    g_env.env_solar_luminosity = std::clamp(static_cast<double>(v) * to_luminosity, lum.vmin, lum.vmax);
     const int j = 1 - index;
     env_txt_flux_[j]->setText(format_number(compute_solar_flux_at_distance(dist[j]), QStringLiteral("0.00")));
     env_txt_flux_[index]->setText(format_number(v, QStringLiteral("0.00")));

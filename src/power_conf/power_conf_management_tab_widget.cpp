@@ -104,7 +104,7 @@ void power_conf_management_tab::build_ui()
     gst_rec& g = g_gst;
     bind_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage);
     bind_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent);
-    bind_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::percent);
+    bind_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::bat_efficiency);
     bind_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent);
     bind_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax);
     bind_in(gst_txt_ichmax, g.bat_charge_imax, pow_dom::charge_imax);
