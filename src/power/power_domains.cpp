@@ -299,38 +299,38 @@ std::vector<th_node_stability> th_stability(const pow_params& p)
 
 double cel_max_power(const cel_rec& c, double* at_temp)
 {
-    // Voc(x) Isc(x), x = T - 273.15 - Tref, both factors linear: the largest product where both are
-    // positive lies at an end of the span, where a factor vanishes, or at the product's vertex.
+    // Voc(T) Isc(T), each linear in x = T - 273.15 - Tref: the largest product where both are positive
+    // lies at an end of the span of temperatures, where a factor vanishes, or at the product's vertex.
     const double voc = c.cel_voc;
     const double dvoc = c.cel_dvoc_dt;
     const double isc = c.cel_isc;
     const double disc = c.cel_disc_dt;
-    const double x0 = -th_kelvin - c.cel_temp_ref;
-    const double x1 = th_rule_temp - th_kelvin - c.cel_temp_ref;
-    std::vector<double> xs = {x0, x1};
+    const double x_of_t = -th_kelvin - c.cel_temp_ref;  // x at 0 K
+    std::vector<double> temps = {0.0, th_rule_temp};
     if (dvoc != 0.0) {
-        xs.push_back(-voc / dvoc);
+        temps.push_back(-voc / dvoc - x_of_t);
     }
     if (disc != 0.0) {
-        xs.push_back(-isc / disc);
+        temps.push_back(-isc / disc - x_of_t);
     }
     if (dvoc * disc != 0.0) {
-        xs.push_back(-(voc * disc + isc * dvoc) / (2.0 * dvoc * disc));
+        temps.push_back(-(voc * disc + isc * dvoc) / (2.0 * dvoc * disc) - x_of_t);
     }
     double best = 0.0;
-    double best_x = x0;
-    for (const double x : xs) {
-        if (!(x >= x0 && x <= x1)) {
+    double best_t = 0.0;
+    for (const double t : temps) {
+        if (!(t >= 0.0 && t <= th_rule_temp)) {
             continue;
         }
+        const double x = t + x_of_t;
         const double product = std::max(0.0, voc + x * dvoc) * std::max(0.0, isc + x * disc);
         if (product > best) {
             best = product;
-            best_x = x;
+            best_t = t;
         }
     }
     if (at_temp) {
-        *at_temp = best_x + th_kelvin + c.cel_temp_ref;
+        *at_temp = best_t;
     }
     return best * std::max(1.0, static_cast<double>(c.cel_voc_ratio) * c.cel_isc_ratio);
 }

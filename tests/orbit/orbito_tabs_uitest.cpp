@@ -201,8 +201,12 @@ private slots:
         // perihelion flux 1300 x (152101686.718472 / 147090267.044645)^2 = 1390.0920.
         QTest::newRow("min 1300") << 1 << "1300" << 3.7793862e26 << "1390,09" << "1300,00" << "";
         // Refused: the box's own flux to two decimals is taken back: 1397.67 x 4 pi dp^2 = 3.7999895e26.
-        QTest::newRow("zero") << 0 << "0" << 3.7999895e26 << "1397,67" << "1307,09"
-                              << "Valeur insuffisante! Saisissez une valeur > 0";
+        // The luminosity's domain, 3e26 to 4.5e26 W, at perihelion: 3e26 / (4 pi dp^2) = 1103.427 and
+        // 4.5e26 / (4 pi dp^2) = 1655.140 W/m2 (singles).
+        const QString range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                              QString(22, QLatin1Char(' ')) + QStringLiteral("1103,427 <= Valeur <= 1655,14");
+        QTest::newRow("zero") << 0 << "0" << 3.7999895e26 << "1397,67" << "1307,09" << range;
+        QTest::newRow("above the domain") << 0 << "1655,2" << 3.7999895e26 << "1397,67" << "1307,09" << range;
         QTest::newRow("letters") << 0 << "abc" << 3.7999895e26 << "1397,67" << "1307,09"
                                  << "Type de donnée non valide";
     }
@@ -243,7 +247,9 @@ private slots:
         QTest::newRow("albedo -0,01") << "env_txt_albedo" << 2 << "-0,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : " << "0,38";
         QTest::newRow("ir 0") << "env_txt_ir" << 5 << "0" << 0.0f << "" << "0";
         QTest::newRow("ir 250,5") << "env_txt_ir" << 5 << "250,5" << 250.5f << "" << "250,5";
-        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur insuffisante! Saisissez une valeur >= 0" << "237";
+        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur hors limite !! Saisissez une valeur : " << "237";
+        QTest::newRow("ir 500") << "env_txt_ir" << 5 << "500" << 500.0f << "" << "500";
+        QTest::newRow("ir 501") << "env_txt_ir" << 5 << "501" << 237.0f << "Valeur hors limite !! Saisissez une valeur : " << "237";
     }
 
     void env_albedo_ir_commit()
