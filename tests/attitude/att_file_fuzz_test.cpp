@@ -1,8 +1,8 @@
 // Attitude projects damaged at random (fixed seed): every file is either refused whole, with one
 // message and the model as it was, or read whole; from an accepted file the mass balance, the
 // disturbance torques along the orbit and the attitude motion (4 steps of the clock's step, 1440 for
-// one file in two hundred) stay finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, the one in two
-// hundred run over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
+// one file in two hundred) stay finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, one in ten run
+// over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
 
 #include "attitude/att_domains.h"
 #include "attitude/att_dynamics.h"
@@ -142,10 +142,11 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
         ++accepted;
         calc_att_mass_balance();
         // Torques along the orbit from the clock's start, at the clock's step; a short span for most
-        // files, the full 1440 steps (a whole year in the long run) for one file in two hundred.
+        // files, the full 1440 steps for one file in two hundred (a whole year for one in ten in the long
+        // run).
         sim_control_rec& clk = g_sim_control;
         const int full = long_run ? static_cast<int>(365.25 * 86400.0 / clk.sim_step) : 1440;
-        const int steps = accepted % 200 == 0 ? full : 4;
+        const int steps = accepted % (long_run ? 10 : 200) == 0 ? full : 4;
         steps_run += steps;
         clk.sim_date_current = clk.sim_date_start;
         for (int s = 0; s < steps; ++s) {

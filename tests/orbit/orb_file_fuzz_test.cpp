@@ -1,8 +1,8 @@
 // Orbit files damaged at random (fixed seed): every file is either refused, leaving the elements as
 // they were, or read whole with every element in its domain; the orbit propagated from an accepted
 // file (1440 steps of 120 s from its epoch for one file in a hundred, 8 steps for the others) keeps the
-// satellite, Sun and ground point finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, one in ten
-// propagated over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
+// satellite, Sun and ground point finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, each propagated
+// over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
 
 #include "orbit/orb_domains.h"
 #include "orbit/orb_elements.h"
@@ -101,7 +101,7 @@ TEST(orb_file_fuzz, damaged_files_are_refused_whole_or_propagate_finite)
         g_orb = r;
         const double epoch = orb_epoch_day_count(r);
         const int full = long_run ? static_cast<int>(365.25 * 86400.0 / 120.0) : 1440;
-        const int steps = accepted % (long_run ? 10 : 100) == 0 ? full : 8;
+        const int steps = long_run || accepted % 100 == 0 ? full : 8;
         steps_run += steps;
         for (int s = 0; s < steps; ++s) {
             update_orb_sat_sun_eclipse(epoch + s * 120.0 / 86400.0);
