@@ -182,6 +182,18 @@ pow_params current_pow_params()
                       clk.sim_date_start, clk.sim_date_end, clk.sim_step};
 }
 
+void restore_pow_params(const pow_params& p)
+{
+    g_cel = p.cel;
+    g_thex = p.thex;
+    g_thbd = p.thbd;
+    g_env = p.env;
+    g_gst = p.gst;
+    g_bat = p.bat;
+    g_pan_geometry = p.pan;
+    g_sim_control.sim_step = p.step;
+}
+
 namespace {
 
 // 4 sigma T^3 at the rule's temperature [W/(m2 K)]: the linear coupling a radiative factor of 1 gives.
@@ -433,14 +445,7 @@ QString pow_change_within_rules(const std::function<void()>& change)
     change();
     QString text;
     if (pow_rules_added(faults_before, pow_rules_faults(current_pow_params()), &text)) {
-        g_cel = before.cel;
-        g_thex = before.thex;
-        g_thbd = before.thbd;
-        g_env = before.env;
-        g_gst = before.gst;
-        g_bat = before.bat;
-        g_pan_geometry = before.pan;
-        g_sim_control.sim_step = before.step;
+        restore_pow_params(before);
     }
     return text;
 }

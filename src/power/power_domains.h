@@ -40,7 +40,6 @@ inline constexpr num_domain t99 = dom_whole(1, true, 1e6, true);                
 // Emissivity: from polished metal (some 0.02) to a black coating; a surface that emits nothing would
 // heat without limit in the Sun.
 inline constexpr num_domain emissivity = dom_single_range(0.02f, true, 1, true);
-inline constexpr num_domain unit = dom_range(0, true, 1, true);
 // Couplings with the inside node: conductive [W/(m2 K)] from a loose mounting to a bonded joint,
 // radiative as a factor of sigma, at most that of two black faces.
 inline constexpr num_domain th_cond = dom_single_range(0.001f, true, 1000, true);
@@ -122,6 +121,8 @@ struct pow_params {
 
 // The parameters in force: the records, the clock's dates and step.
 pow_params current_pow_params();
+// Puts p's records and step in force (the clock's dates are left as they are).
+void restore_pow_params(const pow_params& p);
 
 // ---- Rules between parameters ----
 
