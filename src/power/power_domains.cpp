@@ -347,6 +347,87 @@ double cel_max_power(const cel_rec& c, double* at_temp)
     return best * std::max(1.0, static_cast<double>(c.cel_voc_ratio) * c.cel_isc_ratio);
 }
 
+namespace {
+
+// Strongest Sun and albedo fluxes the domains allow [W/m2]: the largest luminosity at the perihelion
+// less the farthest a satellite goes from the Earth (an orbit of 300,000 km semi-major axis), and at
+// the perihelion with an albedo of 1.
+constexpr double perihelion_m = 147090267.044645e3;
+constexpr double sun_closest_m = perihelion_m - 600000e3;
+constexpr double flux_four_pi = 4.0 * 3.14159265358979;
+const double sun_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * sun_closest_m * sun_closest_m);
+const double albedo_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * perihelion_m * perihelion_m);
+const double ir_max = pow_dom::earth_ir.vmax;
+
+// Heat [W/m2] an outer node at t receives from the inside node at the rule's temperature.
+double inside_link(double cond, double rad, double t)
+{
+    const double hot = th_rule_temp;
+    return cond * (hot - t) + rad * th_sigma * (hot * hot * hot * hot - t * t * t * t);
+}
+
+// Highest temperature of an outer node [K] (see th_inside_heat): the balance of its largest absorbed
+// heat and the inside's heat against its emission, solved by bisection; not below t_init.
+double outer_highest(double alpha, double eps, double cond, double rad, double t_init)
+{
+    const double absorbed = alpha * (sun_max + albedo_max) + eps * ir_max;
+    const auto excess = [&](double t) { return eps * th_sigma * t * t * t * t - absorbed - inside_link(cond, rad, t); };
+    double lo = 0.0;
+    double hi = th_rule_temp;
+    if (excess(hi) < 0.0) {
+        return th_rule_temp;
+    }
+    for (int k = 0; k < 80; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (excess(mid) < 0.0 ? lo : hi) = mid;
+    }
+    return std::max(hi, t_init);
+}
+
+double passed_to(double area, double alpha, double eps, double cond, double rad, float t_init_c)
+{
+    return area * inside_link(cond, rad, outer_highest(alpha, eps, cond, rad, t_init_c + th_kelvin));
+}
+
+}  // namespace
+
+th_inside_balance th_inside_heat(const pow_params& p)
+{
+    const cel_rec& c = p.cel;
+    const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel;
+    const double cell_power = cel_max_power(c) / 1368.0 * (sun_max + albedo_max);  // [W] one cell at most
+    const gst_rec& g = p.gst;
+    const double demand = std::max(g.gst_power_demand[0], g.gst_power_demand[1]);
+    th_inside_balance b;
+    b.heat_in = demand / (g.gst_eff_bat_cu / 100.0);
+
+    if (p.pan.pan_external != 0) {
+        const thex_rec& x = p.thex;
+        b.heat_in += 2.0 * cells * cell_power;
+        for (int i = 2; i <= 7; ++i) {
+            b.heat_out += passed_to(x.thex_body_face_area, x.thex_alpha_lim[i], x.thex_epsilon[i], x.thex_cond[i - 2],
+                                    x.thex_rad[i - 2], x.thex_temp_init[i]);
+        }
+        return b;
+    }
+    const thbd_rec& t = p.thbd;
+    const pan_geometry_rec& geo = p.pan;
+    const bool cylinder = geo.pan_body_shape == 2;
+    double a_l = 0.0;
+    double a_e = 0.0;
+    compute_th_body_areas(geo, a_l, a_e);
+    const int lateral = cylinder ? th_cyl_sectors : std::clamp<int>(geo.pan_body_face_count, 0, th_prism_upper);
+    // A sector converts its area's flux at the cell's efficiency; a prism face carries every cell.
+    b.heat_in += cylinder ? lateral * a_l * cell_power / (c.cel_surface / 10000.0) : lateral * cells * cell_power;
+    b.heat_out = passed_to(lateral * a_l, t.thbd_alpha_lim[0], t.thbd_epsilon[0], t.thbd_cond[0], t.thbd_rad[0],
+                           t.thbd_temp_init[0]);
+    for (int k = 1; k <= 2; ++k) {
+        b.heat_out += passed_to(a_e, t.thbd_alpha_lim[k], t.thbd_epsilon[k], t.thbd_cond[k], t.thbd_rad[k],
+                                t.thbd_temp_init[k]);
+    }
+    return b;
+}
+
 std::vector<pow_rule_fault> pow_rules_faults(const pow_params& p)
 {
     std::vector<pow_rule_fault> faults;
@@ -402,6 +483,22 @@ std::vector<pow_rule_fault> pow_rules_faults(const pow_params& p)
                                                  "dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face "
                                                  "cellules.")});
         }
+    }
+
+    // The inside node passes on at 2000 K the most heat it may receive.
+    const th_inside_balance heat = th_inside_heat(p);
+    if (!(heat.heat_in <= heat.heat_out)) {
+        const void* field = p.pan.pan_external != 0 ? static_cast<const void*>(&p.gst.gst_power_demand[1])
+                                                    : static_cast<const void*>(&p.pan.pan_body_width);
+        faults.push_back(
+            {700, field,
+             QStringLiteral("Le noeud intérieur dépasserait 2000 K : il peut recevoir ") + number_text(heat.heat_in) +
+                 QStringLiteral(" W (puissance des cellules, puissance demandée / rendement batterie) et n'en "
+                                "transmet que ") +
+                 number_text(heat.heat_out) + QStringLiteral(" W aux faces à 2000 K.") + cr +
+                 QStringLiteral("Paramètres en cause : Puissance demandée, Rendement BAT/CU, Nb Série, Nb Parallèle, "
+                                "Isc, Voc, couplages Conductifs et Radiatifs, surfaces, émissivités et absorptivités "
+                                "limites des faces.")});
     }
 
     // Thermal stability of the nodes the configuration runs, at the step.

@@ -152,9 +152,26 @@ std::vector<th_node_stability> th_stability(const pow_params& p);
 // model gives, I V <= Ns Voc Np Isc.
 double cel_max_power(const cel_rec& c, double* at_temp = nullptr);
 
-// A rule between parameters that p breaks: the thermal stability of a node, a cell efficiency above
-// 100 %, external panels whose cells would give more than the cell side absorbs, an absorptivity that
-// starts within 1 % of its limit.
+// Heat balance of the inside node of the configured thermal model at T = th_rule_temp: the largest
+// heat it may receive and what it passes to the outer nodes at that temperature [W]. The heat it may
+// receive: the array's largest power (every cell at its largest power, under the strongest Sun and
+// albedo the domains allow, 4.5e26 W at 1.465e8 km and an albedo of 1) and the largest demand drawn
+// from the battery through its efficiency, all dissipated on board. An outer node (per m2) at
+// temperature T absorbs at most alpha_lim (Sun + albedo) + eps (500 W/m2 of Earth infrared) and receives
+// cond (T_rule - T) + rad sigma (T_rule^4 - T^4) from the inside: its highest temperature T* balances
+// that with its emission eps sigma T*^4 (or is its initial temperature, when higher). The inside node
+// passes sum over the outer nodes of area x (cond (T_rule - T*) + rad sigma (T_rule^4 - T*^4)). While
+// this is at least the heat received, no node of the model exceeds th_rule_temp (the stable sub-steps
+// keep each node's update increasing in every temperature).
+struct th_inside_balance {
+    double heat_in = 0.0;   // [W] largest heat received
+    double heat_out = 0.0;  // [W] heat passed to the outer nodes at th_rule_temp
+};
+th_inside_balance th_inside_heat(const pow_params& p);
+
+// A rule between parameters that p breaks: the thermal stability of a node, the heat balance of the
+// inside node, a cell efficiency above 100 %, external panels whose cells would give more than the cell
+// side absorbs, an absorptivity that starts within 1 % of its limit.
 struct pow_rule_fault {
     int rule = 0;                 // which rule (and node or surface): a commit must not add one
     const void* field = nullptr;  // the parameter whose line the energy project reader reports

@@ -150,6 +150,28 @@ TEST(PowerRules, LargestCellPowerOverTheNodeTemperatures)
     }
 }
 
+TEST(PowerRules, InsideNodeHeatBalanceAtTheRulesTemperature)
+{
+    // Strongest fluxes: 4.5e26 W / (4 pi (147090267.04 - 600000 km)^2) = 1668.726 W/m2 of Sun and
+    // 4.5e26 / (4 pi 147090267.04 km^2) = 1655.140 W/m2 of albedo: 3323.866 W/m2. The start-up AsGa cell
+    // gives at most 0.7044592 / 1368 x 3323.866 = 1.711627 W.
+    // External panels: faces of 1 m2 (alpha 0.5, eps 0.75, couplings 0.01 and 0.005) are at most at
+    // 626.302 K, where 0.75 sigma T^4 = 0.5 x 3323.866 + 0.75 x 500 + 0.01 (2000 - T) + 0.005 sigma
+    // (2000^4 - T^4); the six pass 27036.7 W at 2000 K. The inside receives at most 2 x 1.711627 W and
+    // 50 W / 0.9 = 58.97884 W. Square prism 0.4 x 0.8 m: four faces of 0.32 m2 and ends of 0.16 m2 pass
+    // 7205.301 W; four faces of one cell and the demand, 62.40213 W. (Values from a separate transcription
+    // of the balance, solved by bisection.)
+    set_model_defaults();
+    pow_params p = current_pow_params();
+    th_inside_balance b = th_inside_heat(p);
+    EXPECT_NEAR(b.heat_in, 58.97884, 1e-4);
+    EXPECT_NEAR(b.heat_out, 27036.7, 0.05);
+    p.pan.pan_external = 0;
+    b = th_inside_heat(p);
+    EXPECT_NEAR(b.heat_in, 62.40213, 1e-4);
+    EXPECT_NEAR(b.heat_out, 7205.301, 0.001);
+}
+
 TEST(PowerRules, AChangeThatBreaksARuleIsTakenBackWhole)
 {
     set_model_defaults();

@@ -547,6 +547,9 @@ TEST_F(power_file_test, values_breaking_a_rule_between_parameters_are_refused_at
         {{{20, " 99 "}, {21, " 99 "}}, 33, "9801 cells on a 0.5 m2 panel"},
         // Ageing: 0.765 / 0.77 = 0.9935 > 0.99, reported at the limit absorptivity (line 42).
         {{{33, " 0.765 "}}, 42, "initial absorptivity within 1 % of its limit"},
+        // Inside node: 20 kW through a battery efficiency of 50 % and 3.42 W of cells, 40003.42 W, against
+        // the 27036.7 W its faces take at 2000 K; reported at the eclipse demand (line 197).
+        {{{192, " 50 "}, {197, " 20000 "}}, 197, "20 kW through 50 %"},
     };
     const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
     const QString file = path(QStringLiteral("regle.pwr"));
@@ -565,9 +568,9 @@ TEST_F(power_file_test, values_breaking_a_rule_between_parameters_are_refused_at
             << r.why;
     }
     // The same edits one by one below their rule's limit are read: panel mass 4 kg/m2 (0.91), face
-    // specific heat 200 (0.68), cylinder at 300 s (0.97).
+    // specific heat 200 (0.68), cylinder at 300 s (0.97), 20 kW through 90 % (22225.65 W).
     for (const std::vector<edit>& edits : std::vector<std::vector<edit>>{
-             {{83, " 4 "}}, {{95, " 200 "}}, {{265, " 0 "}, {266, " 2 "}, {279, " 300 "}}}) {
+             {{83, " 4 "}}, {{95, " 200 "}}, {{265, " 0 "}, {266, " 2 "}, {279, " 300 "}}, {{197, " 20000 "}}}) {
         QList<QByteArray> lines = base.split('\n');
         for (const edit& e : edits) {
             lines[e.line - 1] = e.line >= 277 ? QByteArray(e.text) + "\r" : labelled(e.text, "label");

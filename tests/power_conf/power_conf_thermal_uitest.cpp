@@ -389,7 +389,8 @@ private slots:
     // 228), typed and left with Tab: each is refused with its message, the box shows the kept value
     // and has the focus again. Within their domains, a panel mass of 1 kg/m2, a face specific heat of
     // 50 J/(kg K) and an inside specific heat of 50 with faces of 100 m2 are refused by the stability
-    // of the explicit sub-steps.
+    // of the explicit sub-steps, an eclipse demand of 20 kW through a battery efficiency of 50 % by the
+    // inside node's heat balance.
     void impossible_states_are_refused_at_commit()
     {
         open_on(2);
@@ -435,6 +436,20 @@ private slots:
             // ... but not with an inside specific heat of 50: 100 x 6 x 9.082 / (40 x 50) = 2.7246.
             {2, "thex_txt_cicspec", "50", [&] { return t.thex_cspec[8]; }, 800.0, "800",
              unstable(QStringLiteral("Noeud intérieur"), 1, QStringLiteral("2,7246"), inside_params)},
+            {2, "thex_txt_caire", "1", [&] { return t.thex_body_face_area; }, 1.0, "1", ""},
+            // Inside node's heat: the battery's efficiency at 50 % is taken with a 50 W demand ...
+            {4, "gst_txt_rendbat", "50", [] { return g_gst.gst_eff_bat_cu; }, 50.0, "50", ""},
+            // ... but then an eclipse demand of 20 kW asks 40000 W of the battery, plus 3.42 W from the
+            // cells (2 x 0.7044592 / 1368 x 3323.866 W/m2 of Sun and albedo at most): 40003.42 W, while
+            // the six faces of 1 m2 take at most 6 x 4506.12 = 27036.7 W from the inside at 2000 K (each
+            // face then at 626.30 K, where 0.75 sigma T^4 balances 0.5 x 3323.866 + 0.75 x 500 and the
+            // inside's 0.01 (2000 - T) + 0.005 sigma (2000^4 - T^4)).
+            {4, "gst_txt_pdem_1", "20000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
+             QStringLiteral("Le noeud intérieur dépasserait 2000 K : il peut recevoir 40003,42 W (puissance des "
+                            "cellules, puissance demandée / rendement batterie) et n'en transmet que 27036,7 W aux "
+                            "faces à 2000 K.\rParamètres en cause : Puissance demandée, Rendement BAT/CU, Nb Série, "
+                            "Nb Parallèle, Isc, Voc, couplages Conductifs et Radiatifs, surfaces, émissivités et "
+                            "absorptivités limites des faces.")},
         };
         for (const row& r : rows) {
             conf->Onglet_power->setCurrentIndex(r.tab);
