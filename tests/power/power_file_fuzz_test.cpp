@@ -574,3 +574,142 @@ TEST(power_file_fuzz, projects_at_the_ends_of_their_domains_run_plausibly)
         }
     }
 }
+
+namespace {
+
+// A value drawn within a domain: log-uniform over a span of more than two decades of positive
+// values, else uniform; as a single.
+float draw_in(std::mt19937& rng, const num_domain& d)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double lo = d.vmin;
+    const double hi = d.vmax;
+    const double v = (lo > 0.0 && hi / lo > 100.0) ? lo * std::pow(hi / lo, unit(rng)) : lo + (hi - lo) * unit(rng);
+    const float f = static_cast<float>(v);
+    return d.contains(f) ? f : static_cast<float>(d.clamp_min());
+}
+
+// Every thermal, environment, management, cell count and geometry parameter drawn within its domain,
+// the absorptivities at most 99 % of their limits, a configuration and a step of the list.
+void draw_project(std::mt19937& rng)
+{
+    using namespace pow_dom;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    set_model_defaults();
+    thex_rec& x = g_thex;
+    x.thex_panel_area = draw_in(rng, panel_area);
+    x.thex_body_face_area = draw_in(rng, face_area);
+    for (int i = 0; i < 8; ++i) {
+        x.thex_epsilon[i] = draw_in(rng, emissivity);
+        x.thex_alpha_lim[i] = draw_in(rng, alpha_lim);
+        x.thex_alpha_init[i] = static_cast<float>(x.thex_alpha_lim[i] * 0.99 * unit(rng));
+    }
+    for (int i = 0; i < 6; ++i) {
+        x.thex_cond[i] = draw_in(rng, th_cond);
+        x.thex_rad[i] = draw_in(rng, th_rad);
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (i != 1) {
+            x.thex_mass[i] = draw_in(rng, i == 8 ? mass : mass_per_area);
+            x.thex_cspec[i] = draw_in(rng, cspec);
+            x.thex_temp_init[i] = draw_in(rng, temperature);
+        }
+    }
+    thbd_rec& b = g_thbd;
+    for (int g = 0; g < 3; ++g) {
+        b.thbd_epsilon[g] = draw_in(rng, emissivity);
+        b.thbd_alpha_lim[g] = draw_in(rng, alpha_lim);
+        b.thbd_alpha_init[g] = static_cast<float>(b.thbd_alpha_lim[g] * 0.99 * unit(rng));
+        b.thbd_cond[g] = draw_in(rng, th_cond);
+        b.thbd_rad[g] = draw_in(rng, th_rad);
+        b.thbd_mass[g] = draw_in(rng, mass);
+        b.thbd_cspec[g] = draw_in(rng, cspec);
+        b.thbd_temp_init[g] = draw_in(rng, temperature);
+    }
+    b.thbd_int_mass = draw_in(rng, mass);
+    b.thbd_int_cspec = draw_in(rng, cspec);
+    b.thbd_int_temp_init = draw_in(rng, temperature);
+    b.thbd_cond_cyl = draw_in(rng, th_cond_cyl);
+    for (int m = 0; m < 12; ++m) {
+        g_env.env_albedo_month[m] = draw_in(rng, albedo);
+        g_env.env_ir_month[m] = draw_in(rng, earth_ir);
+    }
+    g_env.env_solar_luminosity = solar_luminosity.vmin + (solar_luminosity.vmax - solar_luminosity.vmin) * unit(rng);
+    gst_rec& g = g_gst;
+    for (int k = 0; k < 2; ++k) {
+        g.gst_power_demand[k] = draw_in(rng, power_demand);
+        g.gst_power_dissip_pct[k] = draw_in(rng, percent);
+    }
+    g.gst_eff_gs_cu = draw_in(rng, percent);
+    g.gst_eff_bat_cu = draw_in(rng, bat_efficiency);
+    g.gst_regulated = static_cast<int16_t>(rng() % 2);
+    g.gst_bus_voltage = draw_in(rng, bus_voltage);
+    g.bat_charge_imax = draw_in(rng, charge_imax);
+    g.bat_charge_vmax = draw_in(rng, charge_vmax);
+    g.bat_recharge_coef = draw_in(rng, recharge_coef);
+    g.bat_trickle_current = draw_in(rng, trickle_current);
+    g.bat_charge_init = draw_in(rng, percent);
+    bat_rec& t = g_bat;
+    t.bat_capacity_nom = draw_in(rng, bat_capacity);
+    t.bat_cells_series = static_cast<uint8_t>(1 + rng() % 255);
+    t.bat_cells_parallel = static_cast<uint8_t>(1 + rng() % 255);
+    cel_rec& c = g_cel;
+    c.cel_nb_series = draw_in(rng, cel_count);
+    c.cel_nb_parallel = draw_in(rng, cel_count);
+    c.cel_surface = draw_in(rng, cel_surface);
+    pan_geometry_rec& n = g_pan_geometry;
+    const int config = static_cast<int>(rng() % 4);  // external, square, hexagonal, cylinder
+    n.pan_external = config == 0 ? int16_t(-1) : int16_t(0);
+    n.pan_body_shape = static_cast<int16_t>(config == 0 ? 0 : config - 1);
+    n.pan_body_face_count = config == 2 ? 6 : 4;
+    for (int i = 0; i < n.pan_body_face_count; ++i) {
+        n.pan_face_azimuth[i] = i * (361 / n.pan_body_face_count) * 0.017453292519943278;
+        n.pan_face_elevation[i] = 0.0;
+    }
+    n.pan_body_width = draw_in(rng, body_size);
+    n.pan_body_height = draw_in(rng, body_size);
+    g_sim_control.sim_step = static_cast<int32_t>(step_values[rng() % std::size(step_values)]);
+}
+
+}  // namespace
+
+// Projects drawn within every domain (not near the start-up values as the damaged files): those that
+// keep every rule between parameters run plausibly over 1440 steps, or a whole year for one in a
+// hundred in the long run (200 projects here; 20,000 by hand with VESKAN_FUZZ_LONG=1).
+TEST(power_file_fuzz, projects_drawn_within_their_domains_and_rules_run_plausibly)
+{
+    const bool long_run = fuzz_long_run();
+    const int wanted = long_run ? 20000 : 200;
+    std::mt19937 rng(20261215);
+    int drawn = 0;
+    int kept = 0;
+    long long steps_run = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (kept < wanted) {
+        draw_project(rng);
+        ++drawn;
+        if (pow_params_fault(current_pow_params()) != nullptr) {
+            continue;
+        }
+        const int k = kept++;
+        if (!fuzz_in_shard(k)) {
+            continue;
+        }
+        sim_control_rec& clk = g_sim_control;
+        const int steps = long_run && k % 100 == 0 ? static_cast<int>(365.25 * 86400.0 / clk.sim_step) : 1440;
+        clk.sim_date_current = clk.sim_date_start;
+        init_pow_state();
+        for (int s = 0; s < steps; ++s) {
+            run_pow_step();
+            const std::string why = implausible_state();
+            ASSERT_TRUE(why.empty()) << "project " << k << " (step " << clk.sim_step << " s, configuration "
+                                     << g_pan_geometry.pan_external << "/" << g_pan_geometry.pan_body_shape
+                                     << ") step " << s << ": " << why;
+            clk.sim_date_current = clk.sim_date_start + (s + 1) * (clk.sim_step / 86400.0);
+        }
+        steps_run += steps;
+    }
+    std::printf("projects within the domains: %d drawn, %d keep every rule, %lld steps, %.1f s\n", drawn, kept,
+                steps_run, clock.elapsed() / 1000.0);
+}
