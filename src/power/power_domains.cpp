@@ -198,7 +198,6 @@ namespace {
 
 // 4 sigma T^3 at the rule's temperature [W/(m2 K)]: the linear coupling a radiative factor of 1 gives.
 constexpr double rad_slope = 4.0 * th_sigma * th_rule_temp * th_rule_temp * th_rule_temp;
-constexpr double sector_angle = 0.17453292519943278;  // [rad] 10 degrees
 
 double capacity(float m, float c)
 {
