@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -156,12 +155,13 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
             clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
         }
         // The attitude motion from the project's initial rates, over 4 steps or 1440 for one file in two
-        // hundred (explicit steps of the clock's 120 s are no run step for a whole year: a residual
-        // dipole of 5 A m2 or an inertia of 10.5 kg m2 about one axis in a 2.2 kg m2 body turns the
-        // gyroscopic terms unstable within some 30 steps).
+        // hundred, as in the short form: explicit steps of the clock's 120 s turn the gyroscopic terms
+        // unstable within some 30 steps for some projects (a residual dipole of 5 A m2, an inertia of
+        // 10.5 kg m2 about one axis of a 2.2 kg m2 body), so the long form adds no longer motion.
         init_att_sim_state();
         double date = clk.sim_date_start;
-        for (int s = 0; s < std::min(steps, 1440); ++s) {
+        const int motion_steps = accepted % 200 == 0 ? 1440 : 4;
+        for (int s = 0; s < motion_steps; ++s) {
             integrate_att_step(static_cast<double>(clk.sim_step), date);
             ASSERT_TRUE(motion_finite()) << "file " << k << " motion step " << s;
             date = date + clk.sim_step / 86400.0;
