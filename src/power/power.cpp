@@ -195,7 +195,14 @@ void update_pow_management(int32_t dt)
     } else {
         const double f_temp = compute_bat_cap_factor_temp(temp);
         const double f_current = compute_bat_cap_factor_current(st.bat_cell_current / cnom);
-        store(st.bat_soc, st.bat_soc - dt * st.bat_cell_current / (f_current * f_temp * 3600.0 * cnom));
+        // The capacity laws fall below zero at high rates (1 - (1 - C10) log10 i) and low temperatures:
+        // no usable capacity is left there, the limit of the discharge as the factors fall to zero.
+        const double usable = f_current * f_temp;
+        if (usable > 0.0) {
+            store(st.bat_soc, st.bat_soc - dt * st.bat_cell_current / (usable * 3600.0 * cnom));
+        } else {
+            st.bat_soc = 0.0;
+        }
         const double pd = (demand - pa) / ns / (gst.gst_eff_bat_cu / 100.0) / np;
         store(st.bat_cell_current,
               cnom * solve_bat_current_discharge_at_power(st.bat_soc, pd / cnom, start_rate(st.bat_cell_current, cnom),

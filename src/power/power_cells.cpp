@@ -84,6 +84,11 @@ double compute_cel_efficiency(double T)
     if (!f.valid)
         return 0.0;
     const double v = array_voltage();
+    // The array delivers power between short circuit and open circuit only: a battery curve can give a
+    // cell voltage at or below zero (the start rate of 1e-6 C with a large rate coefficient), at which
+    // the cells would take power instead.
+    if (!(v > 0.0))
+        return 0.0;
     const double current = compute_cel_array_current(f, v);
     const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
     return std::isfinite(eff) ? eff : 0.0;

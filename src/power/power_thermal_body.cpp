@@ -63,7 +63,11 @@ group_consts make_group(int g, int32_t substep)
 
 void compute_th_body_areas(double& lateral_area, double& end_area)
 {
-    const pan_geometry_rec& g = g_pan_geometry;
+    compute_th_body_areas(g_pan_geometry, lateral_area, end_area);
+}
+
+void compute_th_body_areas(const pan_geometry_rec& g, double& lateral_area, double& end_area)
+{
     const double width = g.pan_body_width;
     switch (g.pan_body_shape) {
     case 2:

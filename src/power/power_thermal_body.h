@@ -23,6 +23,9 @@ constexpr int th_prism_inside = 10;
 // cylinder (2): width x 10 deg in rad and pi width^2 / 4; square (0) and hexagonal (1) prism:
 // width x height and n width^2 / 4 / tan(pi / n), n = pan_body_face_count; any other shape: 0, 0.
 void compute_th_body_areas(double& lateral_area, double& end_area);
+// The same for the geometry g.
+struct pan_geometry_rec;
+void compute_th_body_areas(const pan_geometry_rec& g, double& lateral_area, double& end_area);
 
 // Sub-step of the cylinder model: one second up to 300 s, else dt \ 300 seconds; the count is
 // dt \ length (so at most 300 sub-steps, the simulated time may fall short of dt).

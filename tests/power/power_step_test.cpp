@@ -206,6 +206,48 @@ TEST(PowerStep, DischargeToEmptyStopsAtZeroAndRunGoesOn)
     EXPECT_GT(g_pow_state.bat_soc, 0.0);
 }
 
+TEST(PowerStep, ADischargeWithNoUsableCapacityLeftEmptiesTheBattery)
+{
+    // The usable-capacity factors fall below zero at high rates (1 - 0.4 log10 i < 0 from i = 10^2.5
+    // = 316 per hour) and low temperatures (0.7 (1 - exp(-(t + 50) ln 700 / 100)) + 0.3 < 0 below
+    // -50 - 100 ln(1 + 0.3 / 0.7) / ln 700 = -55.45 degC): the discharge empties the battery instead of
+    // raising its charge; the current and voltage follow as for an empty battery.
+    struct row {
+        double current;  // [A] previous cell current (Cnom 10 Ah)
+        double temp;     // [degC] battery temperature
+        const char* what;
+    };
+    const row rows[] = {{4000.0, 20.0, "rate 400 per hour: current factor -0.0408"},
+                        {4.0, -60.0, "-60 degC: temperature factor -0.348"}};
+    for (const row& r : rows) {
+        set_management(true, 0.0, 0.8, r.current);
+        g_pow_state.th_temp_internal = r.temp;
+        ASSERT_LE(factor_current(r.current / 10.0) * factor_temp(r.temp), 0.0) << r.what;
+        update_pow_management(120);
+        EXPECT_EQ(g_pow_state.bat_soc, 0.0) << r.what;
+        EXPECT_EQ(g_pow_state.bat_cell_current, 0.0) << r.what;
+        EXPECT_EQ(g_pow_state.bat_cell_voltage, 0.0) << r.what;
+    }
+}
+
+TEST(PowerStep, ALargeEclipseDemandKeepsTheChargeWithinItsRange)
+{
+    // The start-up project with an eclipse demand of 5e4 W (beyond its domain since, but the model's own
+    // range must hold), 200 steps of 120 s: the battery is asked 5e4 / 0.9 W, some 4600 A per cell, and
+    // empties; its charge never leaves [0, 1] (it reached 228 when a negative capacity factor divided
+    // the discharge).
+    start_run();
+    g_gst.gst_power_demand[1] = 5e4f;
+    init_pow_state();
+    for (int k = 0; k < 200; ++k) {
+        run_pow_step();
+        g_sim_control.sim_date_current += 120.0 / 86400.0;
+        ASSERT_TRUE(state_is_finite()) << "step " << k;
+        ASSERT_GE(g_pow_state.bat_soc, 0.0) << "step " << k;
+        ASSERT_LE(g_pow_state.bat_soc, 1.0) << "step " << k;
+    }
+}
+
 TEST(PowerStep, CellsInSeriesAndParallel)
 {
     // Demand 50 W / 0.9 shared by Ns x Np cells: each cell gives 55.556 / (Ns Np) W.
