@@ -102,23 +102,28 @@ void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }
 
-void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
+void update_pow_faces(const body_surfaces& surfaces, const pow_flux_terms& terms)
 {
     // Each lateral face carries the whole cell set: power = efficiency x usable flux x cell area.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     s.pow_array_power = 0.0;
     const double area = c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0;
-    const int faces = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, face_table_size);
+    const int faces = std::clamp<int>(surfaces.lateral, 0, face_table_size);
     for (int i = 0; i < faces; ++i) {
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i], terms);
+        const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
 }
 
-void update_pow_cylinder(const pow_flux_terms& terms)
+void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
+{
+    update_pow_faces(make_prism_surfaces(azimuths, elevations, g_pan_geometry.pan_body_face_count), terms);
+}
+
+void update_pow_cylinder(const body_surfaces& surfaces, const pow_flux_terms& terms)
 {
     // 36 sectors of 10 degrees, normals in the body XY plane at 5, 15, ..., 355 degrees; sector area
     // taken as the width times 10 degrees in radians.
@@ -126,10 +131,14 @@ void update_pow_cylinder(const pow_flux_terms& terms)
     const double area = g_pan_geometry.pan_body_width * 0.17453292519943278;
     s.pow_array_power = 0.0;
     for (int i = 0; i < cylinder_sectors; ++i) {
-        const double azimuth = (10 * i + 5) * deg_to_rad;
         s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth, terms);
+        const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
+}
+
+void update_pow_cylinder(const pow_flux_terms& terms)
+{
+    update_pow_cylinder(make_cylinder_surfaces(), terms);
 }
