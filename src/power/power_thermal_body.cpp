@@ -127,42 +127,55 @@ bool all_finite(const cylinder_temps& t)
 
 // count sub-steps of the cylinder, every rate from the temperatures at the sub-step's start.
 template <bool hold_non_finite>
-[[gnu::always_inline]] inline void run_cylinder_sub_steps(const cylinder_consts& c, cylinder_temps& t, int32_t count)
+[[gnu::always_inline]] inline void run_cylinder_sub_steps(const cylinder_consts& c, cylinder_temps& t,
+                                                          int32_t count)
 {
     const group_consts& g0 = c.g0;
+    quad sector[cyl_quads];
+    for (int k = 0; k < cyl_quads; ++k) {
+        sector[k] = t.sector[k];
+    }
+    double t36 = t.t36;
+    double t37 = t.t37;
+    double tint = t.t38;
     for (int32_t s = 0; s < count; ++s) {
-        const double tint = t.t38;
         const double tint4 = th_pow4(tint);
         // Partial sums of the sectors' links to the inside node: lane j sums sectors j, j + 4, j + 8, ...
         quad sum = {0.0, 0.0, 0.0, 0.0};
-        quad next[cyl_quads];
+        // Updated in place in ring order: the group before keeps its old temperatures in `before`,
+        // the first group's old temperatures are kept for the last group's neighbours.
+        const quad first = sector[0];
+        quad before = sector[cyl_quads - 1];
 #pragma GCC unroll 9
         for (int k = 0; k < cyl_quads; ++k) {
-            const quad ti = t.sector[k];
+            const quad ti = sector[k];
+            const quad following = k == cyl_quads - 1 ? first : sector[k + 1];
             // Neighbours around the ring: sector 4k + j - 1 and 4k + j + 1 (35 before 0, 0 after 35).
-            const quad prev = __builtin_shuffle(t.sector[k == 0 ? cyl_quads - 1 : k - 1], ti, quad_index{3, 4, 5, 6});
-            const quad after = __builtin_shuffle(ti, t.sector[k == cyl_quads - 1 ? 0 : k + 1], quad_index{1, 2, 3, 4});
+            const quad prev = __builtin_shuffle(before, ti, quad_index{3, 4, 5, 6});
+            const quad after = __builtin_shuffle(ti, following, quad_index{1, 2, 3, 4});
             const quad ti_2 = ti * ti;
             const quad ti_4 = ti_2 * ti_2;
             const quad link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
             const quad r = ((c.absorbed[k] - g0.emission * ti_4) + link) - ((2.0 * ti - prev) - after) * c.ring;
-            quad_next<hold_non_finite>(next[k], ti, r * c.lat_scale);
+            quad_next<hold_non_finite>(sector[k], ti, r * c.lat_scale);
             sum += link;
+            before = ti;
         }
-        const double t36 = t.t36;
-        const double t37 = t.t37;
         const double link36 = c.g1.link(t36, tint, tint4);
         const double link37 = c.g2.link(t37, tint, tint4);
         const double rate36 = c.g1.balance(c.absorbed36, t36, link36) * c.g1.scale;
         const double rate37 = c.g2.balance(c.absorbed37, t37, link37) * c.g2.scale;
         const double r38 = c.diss - c.a_l * ((sum[0] + sum[1]) + (sum[2] + sum[3])) - c.a_e * (link37 + link36);
-        for (int k = 0; k < cyl_quads; ++k) {
-            t.sector[k] = next[k];
-        }
-        t.t36 = scalar_next<hold_non_finite>(t36, rate36);
-        t.t37 = scalar_next<hold_non_finite>(t37, rate37);
-        t.t38 = scalar_next<hold_non_finite>(tint, r38 * c.int_scale);
+        t36 = scalar_next<hold_non_finite>(t36, rate36);
+        t37 = scalar_next<hold_non_finite>(t37, rate37);
+        tint = scalar_next<hold_non_finite>(tint, r38 * c.int_scale);
     }
+    for (int k = 0; k < cyl_quads; ++k) {
+        t.sector[k] = sector[k];
+    }
+    t.t36 = t36;
+    t.t37 = t37;
+    t.t38 = tint;
 }
 
 // At most 8 lateral faces and the two ends: three groups of four lanes.
