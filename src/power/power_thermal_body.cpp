@@ -225,31 +225,63 @@ bool all_finite(const prism_consts& c, const prism_temps& t)
     return finite;
 }
 
-// dt one-second sub-steps of the prism, every rate from the temperatures at the sub-step's start.
-template <bool hold_non_finite>
-void run_prism_sub_steps(const prism_consts& c, prism_temps& t, int32_t dt)
+// dt one-second sub-steps of the prism over its first Q groups of lanes, every rate from the
+// temperatures at the sub-step's start.
+template <bool hold_non_finite, int Q>
+[[gnu::always_inline]] inline void run_prism_sub_steps(const prism_consts& c, prism_temps& t, int32_t dt)
 {
     const int n = c.faces;
+    quad outer[Q];
+    for (int k = 0; k < Q; ++k) {
+        outer[k] = t.outer[k];
+    }
+    double tint = t.inside;
     for (int32_t s = 0; s < dt; ++s) {
-        const double tint = t.inside;
         const double tint4 = th_pow4(tint);
-        quad link[prism_quads];
-        for (int k = 0; k < c.quads; ++k) {
-            const quad ti = t.outer[k];
+        quad link[Q];
+        for (int k = 0; k < Q; ++k) {
+            const quad ti = outer[k];
             const quad ti_2 = ti * ti;
             const quad ti_4 = ti_2 * ti_2;
             link[k] = (tint - ti) * c.cond[k] + c.rad[k] * (tint4 - ti_4);
             const quad r = ((c.absorbed[k] - c.emission[k] * ti_4) + link[k]) * c.scale[k];
-            quad_next<hold_non_finite>(t.outer[k], ti, r);
+            quad_next<hold_non_finite>(outer[k], ti, r);
         }
         double sum_lat = 0.0;
         for (int i = 0; i < n; ++i) {
             sum_lat += quad_lane(link, i);
         }
         const double r10 = -c.a_l * sum_lat - c.a_e * (quad_lane(link, n + 1) + quad_lane(link, n));
-        t.inside = scalar_next<hold_non_finite>(tint, (c.diss + r10) * c.int_scale);
+        tint = scalar_next<hold_non_finite>(tint, (c.diss + r10) * c.int_scale);
+    }
+    for (int k = 0; k < Q; ++k) {
+        t.outer[k] = outer[k];
+    }
+    t.inside = tint;
+}
+
+template <bool hold_non_finite>
+[[gnu::always_inline]] inline void run_prism_groups(const prism_consts& c, prism_temps& t, int32_t dt)
+{
+    if (c.quads <= 1) {
+        run_prism_sub_steps<hold_non_finite, 1>(c, t, dt);
+    } else if (c.quads == 2) {
+        run_prism_sub_steps<hold_non_finite, 2>(c, t, dt);
+    } else {
+        run_prism_sub_steps<hold_non_finite, prism_quads>(c, t, dt);
     }
 }
+
+// The prism's sub-steps with and without the test, built as the cylinder's.
+[[gnu::target_clones("avx2", "default")]] void run_prism_fast(const prism_consts& c, prism_temps& t, int32_t dt)
+{
+    run_prism_groups<false>(c, t, dt);
+}
+[[gnu::target_clones("avx2", "default")]] void run_prism_held(const prism_consts& c, prism_temps& t, int32_t dt)
+{
+    run_prism_groups<true>(c, t, dt);
+}
+
 }  // namespace
 
 void compute_th_body_areas(double& lateral_area, double& end_area)
@@ -387,10 +419,10 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
     // As for the cylinder: the run with the test only when the run without it ends on a value that
     // is not finite.
     prism_temps t = start;
-    run_prism_sub_steps<false>(c, t, dt);
+    run_prism_fast(c, t, dt);
     if (!all_finite(c, t)) {
         t = start;
-        run_prism_sub_steps<true>(c, t, dt);
+        run_prism_held(c, t, dt);
     }
     double* out = g_pow_state.th_node_temp;
     for (int i = 0; i < n; ++i) {
