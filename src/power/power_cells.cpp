@@ -74,19 +74,42 @@ void derive_cel_eff()
     g_cel.cel_eff = compute_cel_nominal_efficiency(cel_eol != 0);
 }
 
+namespace {
+
+// Efficiency through the fit f at the working voltage v (V); no cells, a zero area or a zero current
+// at maximum power leave no finite value: 0 then.
+double efficiency_of_fit(const cel_diode_fit& f, double v)
+{
+    if (!f.valid)
+        return 0.0;
+    const cel_rec& c = g_cel;
+    const double current = compute_cel_array_current(f, v);
+    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
+    return std::isfinite(eff) ? eff : 0.0;
+}
+
+// pow_cell_eff(i) = compute_cel_efficiency(th_node_temp(i)) for i < n, the fits of all the nodes first
+// and then their currents: the chains of logarithms, exponentials and divisions of different nodes are
+// independent, and taken stage by stage they overlap in the processor.
+void update_cell_efficiencies(int n)
+{
+    pow_state_rec& s = g_pow_state;
+    cel_diode_fit fit[cylinder_sectors];
+    const bool eol = cel_eol != 0;
+    for (int i = 0; i < n; ++i)
+        fit[i] = compute_cel_diode_fit(s.th_node_temp[i], eol);
+    const double v = array_voltage();
+    for (int i = 0; i < n; ++i)
+        s.pow_cell_eff[i] = static_cast<float>(efficiency_of_fit(fit[i], v));
+}
+
+}  // namespace
+
 double compute_cel_efficiency(double T)
 {
     // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature; efficiency =
     // V I / (1368 W/m2 x cell area of the string set), V the array's working voltage.
-    const cel_rec& c = g_cel;
-    const cel_diode_fit f = compute_cel_diode_fit(T, cel_eol != 0);
-    // No cells, a zero area or a zero current at maximum power leave no finite value: 0 then.
-    if (!f.valid)
-        return 0.0;
-    const double v = array_voltage();
-    const double current = compute_cel_array_current(f, v);
-    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
-    return std::isfinite(eff) ? eff : 0.0;
+    return efficiency_of_fit(compute_cel_diode_fit(T, cel_eol != 0), array_voltage());
 }
 
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
@@ -110,8 +133,8 @@ void update_pow_faces(const body_surfaces& surfaces, const pow_flux_terms& terms
     s.pow_array_power = 0.0;
     const double area = c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0;
     const int faces = std::clamp<int>(surfaces.lateral, 0, face_table_size);
+    update_cell_efficiencies(faces);
     for (int i = 0; i < faces; ++i) {
-        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
         const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
         s.pow_array_power += s.pow_panel_power[i];
@@ -130,8 +153,8 @@ void update_pow_cylinder(const body_surfaces& surfaces, const pow_flux_terms& te
     pow_state_rec& s = g_pow_state;
     const double area = g_pan_geometry.pan_body_width * 0.17453292519943278;
     s.pow_array_power = 0.0;
+    update_cell_efficiencies(cylinder_sectors);
     for (int i = 0; i < cylinder_sectors; ++i) {
-        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
         const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
         s.pow_array_power += s.pow_panel_power[i];

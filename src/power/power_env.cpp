@@ -370,8 +370,11 @@ body_surfaces make_cylinder_surfaces()
     body_surfaces s{};
     s.lateral = body_lateral_max;
     const surface_elevation side{0.0, 1.0};
+    surface_azimuth az[body_lateral_max];
     for (int i = 0; i < body_lateral_max; ++i)
-        s.side[i] = make_surface_incidence(side, make_surface_azimuth((10 * i + 5) * deg_to_rad));
+        az[i] = make_surface_azimuth((10 * i + 5) * deg_to_rad);
+    for (int i = 0; i < body_lateral_max; ++i)
+        s.side[i] = make_surface_incidence(side, az[i]);
     const surface_azimuth az0 = make_surface_azimuth(0.0);
     s.upper = make_surface_incidence(make_surface_elevation(half_pi), az0);
     s.lower = make_surface_incidence(make_surface_elevation(-half_pi), az0);
