@@ -22,31 +22,47 @@ double array_voltage()
     return g_bat.bat_cells_series * g_pow_state.bat_cell_voltage;
 }
 
+// compute_cel_diode_fit of n cells at the temperatures T[i] into f[i], one stage over all the cells
+// before the next: the cells' chains of divisions, logarithms and exponentials are independent and
+// overlap in the processor.
+void cel_diode_fits(int n, const double T[], bool eol, cel_diode_fit f[])
+{
+    const cel_rec& c = g_cel;
+    for (int i = 0; i < n; ++i) {
+        const double dt = T[i] - 273.15 - c.cel_temp_ref;
+        cel_diode_fit& fi = f[i];
+        fi = cel_diode_fit{};
+        fi.voc = c.cel_voc + dt * c.cel_dvoc_dt;
+        fi.vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
+        fi.imp = c.cel_imp + dt * c.cel_dimp_dt;
+        fi.isc = c.cel_isc + dt * c.cel_disc_dt;
+        if (eol) {
+            fi.voc = fi.voc * c.cel_voc_ratio;
+            fi.vmp = fi.vmp * c.cel_vmp_ratio;
+            fi.imp = fi.imp * c.cel_imp_ratio;
+            fi.isc = fi.isc * c.cel_isc_ratio;
+        }
+        // Cell data the diode fit cannot represent: no knee between short and open circuit.
+        fi.valid = fi.isc > fi.imp && fi.voc > fi.vmp;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (f[i].valid)
+            f[i].vt = (f[i].voc - f[i].vmp) / std::log(f[i].isc / (f[i].isc - f[i].imp));
+    }
+    for (int i = 0; i < n; ++i) {
+        if (f[i].valid)
+            f[i].i0 = f[i].isc / (std::exp(f[i].voc / f[i].vt) - 1.0);
+    }
+}
+
 }  // namespace
 
 cel_diode_fit compute_cel_diode_fit(double T, bool eol)
 {
     // Cell data at T, then the one-diode fit: Vt = (Voc - Vmp) / ln(Isc / (Isc - Imp)),
     // I0 = Isc / (exp(Voc / Vt) - 1).
-    const cel_rec& c = g_cel;
-    const double dt = T - 273.15 - c.cel_temp_ref;
-    cel_diode_fit f{};
-    f.voc = c.cel_voc + dt * c.cel_dvoc_dt;
-    f.vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
-    f.imp = c.cel_imp + dt * c.cel_dimp_dt;
-    f.isc = c.cel_isc + dt * c.cel_disc_dt;
-    if (eol) {
-        f.voc = f.voc * c.cel_voc_ratio;
-        f.vmp = f.vmp * c.cel_vmp_ratio;
-        f.imp = f.imp * c.cel_imp_ratio;
-        f.isc = f.isc * c.cel_isc_ratio;
-    }
-    // Cell data the diode fit cannot represent: no knee between short and open circuit.
-    f.valid = f.isc > f.imp && f.voc > f.vmp;
-    if (f.valid) {
-        f.vt = (f.voc - f.vmp) / std::log(f.isc / (f.isc - f.imp));
-        f.i0 = f.isc / (std::exp(f.voc / f.vt) - 1.0);
-    }
+    cel_diode_fit f;
+    cel_diode_fits(1, &T, eol, &f);
     return f;
 }
 
@@ -95,9 +111,7 @@ void update_cell_efficiencies(int n)
 {
     pow_state_rec& s = g_pow_state;
     cel_diode_fit fit[cylinder_sectors];
-    const bool eol = cel_eol != 0;
-    for (int i = 0; i < n; ++i)
-        fit[i] = compute_cel_diode_fit(s.th_node_temp[i], eol);
+    cel_diode_fits(n, s.th_node_temp, cel_eol != 0, fit);
     const double v = array_voltage();
     for (int i = 0; i < n; ++i)
         s.pow_cell_eff[i] = static_cast<float>(efficiency_of_fit(fit[i], v));
