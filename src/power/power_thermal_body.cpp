@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,22 +106,21 @@ struct cylinder_consts {
     double lat_scale;         // [s/(J/K)] sector rate scale (0 holds the sectors)
     double int_scale;         // [s/(J/K)] inside node rate scale
     double diss;              // [W] on-board dissipation
-    quad absorbed[cyl_quads]; // [W/m2] heat absorbed by the sectors
+    alignas(32) double absorbed[th_cyl_sectors];  // [W/m2] heat absorbed by the sectors
     double absorbed36;        // [W/m2] by the upper end
     double absorbed37;        // [W/m2] by the lower end
 };
 
-// Temperatures of the cylinder nodes [K].
+// Temperatures of the cylinder nodes [K], in the order of th_node_temp.
 struct cylinder_temps {
-    quad sector[cyl_quads];
-    double t36, t37, t38;
+    alignas(32) double node[th_cyl_inside + 1];
 };
 
 bool all_finite(const cylinder_temps& t)
 {
-    bool finite = std::isfinite(t.t36) && std::isfinite(t.t37) && std::isfinite(t.t38);
-    for (int i = 0; i < th_cyl_sectors; ++i) {
-        finite = finite && std::isfinite(t.sector[i / 4][i % 4]);
+    bool finite = true;
+    for (double x : t.node) {
+        finite = finite && std::isfinite(x);
     }
     return finite;
 }
@@ -132,12 +132,14 @@ template <bool hold_non_finite>
 {
     const group_consts& g0 = c.g0;
     quad sector[cyl_quads];
+    quad absorbed[cyl_quads];
     for (int k = 0; k < cyl_quads; ++k) {
-        sector[k] = t.sector[k];
+        std::memcpy(&sector[k], t.node + 4 * k, sizeof(quad));
+        std::memcpy(&absorbed[k], c.absorbed + 4 * k, sizeof(quad));
     }
-    double t36 = t.t36;
-    double t37 = t.t37;
-    double tint = t.t38;
+    double t36 = t.node[th_cyl_upper];
+    double t37 = t.node[th_cyl_lower];
+    double tint = t.node[th_cyl_inside];
     for (int32_t s = 0; s < count; ++s) {
         const double tint4 = th_pow4(tint);
         // Partial sums of the sectors' links to the inside node: lane j sums sectors j, j + 4, j + 8, ...
@@ -156,7 +158,7 @@ template <bool hold_non_finite>
             const quad ti_2 = ti * ti;
             const quad ti_4 = ti_2 * ti_2;
             const quad link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
-            const quad r = ((c.absorbed[k] - g0.emission * ti_4) + link) - ((2.0 * ti - prev) - after) * c.ring;
+            const quad r = ((absorbed[k] - g0.emission * ti_4) + link) - ((2.0 * ti - prev) - after) * c.ring;
             quad_next<hold_non_finite>(sector[k], ti, r * c.lat_scale);
             sum += link;
             before = ti;
@@ -171,11 +173,11 @@ template <bool hold_non_finite>
         tint = scalar_next<hold_non_finite>(tint, r38 * c.int_scale);
     }
     for (int k = 0; k < cyl_quads; ++k) {
-        t.sector[k] = sector[k];
+        std::memcpy(t.node + 4 * k, &sector[k], sizeof(quad));
     }
-    t.t36 = t36;
-    t.t37 = t37;
-    t.t38 = tint;
+    t.node[th_cyl_upper] = t36;
+    t.node[th_cyl_lower] = t37;
+    t.node[th_cyl_inside] = tint;
 }
 
 // At most 8 lateral faces and the two ends: three groups of four lanes.
@@ -328,7 +330,7 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
 
     // Per-call constants; a node group whose heat capacity (or sector area) gives no finite inverse is
     // held at its temperature.
-    cylinder_consts c{};
+    cylinder_consts c;
     c.a_l = width * sector_angle;
     c.a_e = pi * width * width / 4.0;
     c.g0 = make_group(0, n);
@@ -341,39 +343,26 @@ void step_th_cylinder_nodes(const double alpha[3], const double solar[38], const
         c.lat_scale = 0.0;
     }
     for (int i = 0; i < th_cyl_sectors; ++i) {
-        c.absorbed[i / 4][i % 4] = c.g0.absorbed(solar[i], ir[i], alpha[0]);
+        c.absorbed[i] = c.g0.absorbed(solar[i], ir[i], alpha[0]);
     }
     c.absorbed36 = c.g1.absorbed(solar[th_cyl_upper], ir[th_cyl_upper], alpha[1]);
     c.absorbed37 = c.g2.absorbed(solar[th_cyl_lower], ir[th_cyl_lower], alpha[2]);
     c.int_scale = inverse_capacity(static_cast<double>(p.thbd_int_cspec) * p.thbd_int_mass) * n;
     c.diss = g_pow_state.pow_diss_total;
 
-    const double* node = g_pow_state.th_node_temp;
-    cylinder_temps start{};
-    for (int i = 0; i < th_cyl_sectors; ++i) {
-        start.sector[i / 4][i % 4] = node[i];
-    }
-    start.t36 = node[th_cyl_upper];
-    start.t37 = node[th_cyl_lower];
-    start.t38 = node[th_cyl_inside];
-
     // A temperature that is not finite stays so, so finite end temperatures mean that no update was
     // held on the way: the run without the test then gives the run with it. Otherwise the sub-steps
     // are run again with the test.
-    cylinder_temps t = start;
+    double* node = g_pow_state.th_node_temp;
+    cylinder_temps t;
+    std::copy(node, node + th_cyl_inside + 1, t.node);
     run_cylinder_fast(c, t, count);
     if (!all_finite(t)) {
-        t = start;
+        std::copy(node, node + th_cyl_inside + 1, t.node);
         run_cylinder_held(c, t, count);
     }
-    double* out = g_pow_state.th_node_temp;
-    for (int i = 0; i < th_cyl_sectors; ++i) {
-        out[i] = t.sector[i / 4][i % 4];
-    }
-    out[th_cyl_upper] = t.t36;
-    out[th_cyl_lower] = t.t37;
-    out[th_cyl_inside] = t.t38;
-    g_pow_state.th_temp_internal = t.t38 - th_kelvin;
+    std::copy(t.node, t.node + th_cyl_inside + 1, node);
+    g_pow_state.th_temp_internal = t.node[th_cyl_inside] - th_kelvin;
 }
 
 void step_th_faces_nodes(const double alpha[3], const double solar[10], const double ir[10], int face_count,
