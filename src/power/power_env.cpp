@@ -278,7 +278,11 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
     return 0.0;
 }
 
-surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az)
+namespace {
+
+// The bodies of make_surface_incidence, compute_pan_flux_sun_albedo and compute_pan_fluxes_absorbed_ir
+// of a surface's incidences, which the forms taking the normal's terms take in line.
+inline surface_incidence incidence_of(const surface_elevation& el, const surface_azimuth& az)
 {
     surface_incidence inc{};
     inc.sun_cos = sun_incidence_cosine(el, az);
@@ -288,7 +292,7 @@ surface_incidence make_surface_incidence(const surface_elevation& el, const surf
     return inc;
 }
 
-double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms)
+inline double sun_albedo_flux(const surface_incidence& inc, const pow_flux_terms& terms)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
@@ -302,10 +306,35 @@ double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_
     return solar + albedo;
 }
 
+// sun_flux the direct solar flux by the cosine law, earth_angle the angle from nadir (rad).
+inline void absorbed_ir_fluxes(double sun_flux, double earth_angle, double& solar, double& ir,
+                               const pow_flux_terms& terms)
+{
+    // Albedo and Earth infrared through one Earth view factor of the angle from nadir (deg), the
+    // direct Sun by the cosine law.
+    const env_state_rec& e = g_env_state;
+    const double view = view_factor(terms, earth_angle * 180.0 / pi);
+    const double albedo = e.env_albedo_flux * view;
+    solar = sun_flux + albedo;
+    ir = e.env_ir_flux * view;
+}
+
+}  // namespace
+
+surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az)
+{
+    return incidence_of(el, az);
+}
+
+double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms)
+{
+    return sun_albedo_flux(inc, terms);
+}
+
 double compute_pan_flux_sun_albedo(const surface_elevation& el, const surface_azimuth& az,
                                    const pow_flux_terms& terms)
 {
-    return compute_pan_flux_sun_albedo(make_surface_incidence(el, az), terms);
+    return sun_albedo_flux(incidence_of(el, az), terms);
 }
 
 double compute_pan_flux_sun_albedo(double theta, double phi, const pow_flux_terms& terms)
@@ -344,19 +373,15 @@ double compute_pan_flux_ir(double theta, double phi)
 void compute_pan_fluxes_absorbed_ir(const surface_incidence& inc, double& solar, double& ir,
                                     const pow_flux_terms& terms)
 {
-    // Albedo and Earth infrared through one Earth view factor of the angle from nadir (deg), the
-    // direct Sun by the cosine law.
-    const env_state_rec& e = g_env_state;
-    const double view = view_factor(terms, inc.earth_angle * 180.0 / pi);
-    const double albedo = e.env_albedo_flux * view;
-    solar = sun_cos_flux(inc) + albedo;
-    ir = e.env_ir_flux * view;
+    absorbed_ir_fluxes(sun_cos_flux(inc), inc.earth_angle, solar, ir, terms);
 }
 
 void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_azimuth& az, double& solar,
                                     double& ir, const pow_flux_terms& terms)
 {
-    compute_pan_fluxes_absorbed_ir(make_surface_incidence(el, az), solar, ir, terms);
+    // The Sun incidence angle only where the cosine law needs it (the Sun in front of the surface).
+    absorbed_ir_fluxes(sun_cos_flux(sun_incidence_cosine(el, az)), math_arccos_var(earth_incidence_cosine(el, az)),
+                       solar, ir, terms);
 }
 
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir, const pow_flux_terms& terms)
@@ -374,10 +399,10 @@ body_surfaces make_cylinder_surfaces()
     for (int i = 0; i < body_lateral_max; ++i)
         az[i] = make_surface_azimuth((10 * i + 5) * deg_to_rad);
     for (int i = 0; i < body_lateral_max; ++i)
-        s.side[i] = make_surface_incidence(side, az[i]);
+        s.side[i] = incidence_of(side, az[i]);
     const surface_azimuth az0 = make_surface_azimuth(0.0);
-    s.upper = make_surface_incidence(make_surface_elevation(half_pi), az0);
-    s.lower = make_surface_incidence(make_surface_elevation(-half_pi), az0);
+    s.upper = incidence_of(make_surface_elevation(half_pi), az0);
+    s.lower = incidence_of(make_surface_elevation(-half_pi), az0);
     return s;
 }
 
@@ -386,10 +411,10 @@ body_surfaces make_prism_surfaces(const double azimuths[], const double elevatio
     body_surfaces s{};
     s.lateral = faces < 0 ? 0 : (faces > 10 ? 10 : faces);
     for (int i = 0; i < s.lateral; ++i)
-        s.side[i] = make_surface_incidence(make_surface_elevation(elevations[i]), make_surface_azimuth(azimuths[i]));
+        s.side[i] = incidence_of(make_surface_elevation(elevations[i]), make_surface_azimuth(azimuths[i]));
     const surface_azimuth az0 = make_surface_azimuth(0.0);
-    s.upper = make_surface_incidence(make_surface_elevation(half_pi), az0);
-    s.lower = make_surface_incidence(make_surface_elevation(-half_pi), az0);
+    s.upper = incidence_of(make_surface_elevation(half_pi), az0);
+    s.lower = incidence_of(make_surface_elevation(-half_pi), az0);
     return s;
 }
 
