@@ -280,8 +280,8 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
 
 namespace {
 
-// The bodies of make_surface_incidence, compute_pan_flux_sun_albedo and compute_pan_fluxes_absorbed_ir
-// of a surface's incidences, which the forms taking the normal's terms take in line.
+// A surface's incidences from its normal's terms, and the bodies of compute_pan_flux_sun_albedo and
+// compute_pan_fluxes_absorbed_ir, taken in line by the forms of both arguments.
 inline surface_incidence incidence_of(const surface_elevation& el, const surface_azimuth& az)
 {
     surface_incidence inc{};
@@ -320,11 +320,6 @@ inline void absorbed_ir_fluxes(double sun_flux, double earth_angle, double& sola
 }
 
 }  // namespace
-
-surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az)
-{
-    return incidence_of(el, az);
-}
 
 double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms)
 {

@@ -95,7 +95,6 @@ struct surface_incidence {
     double sun_angle;    // [rad] Sun incidence arccos(sun_cos); outside eclipse only, 0 in eclipse
     double earth_angle;  // [rad] angle between the normal and the nadir direction
 };
-surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az);
 // compute_pan_flux_sun_albedo and compute_pan_fluxes_absorbed_ir of a surface by its incidences.
 double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms);
 void compute_pan_fluxes_absorbed_ir(const surface_incidence& inc, double& solar, double& ir,

@@ -60,7 +60,6 @@ group_consts make_group(int g, int32_t substep)
     return c;
 }
 
-
 // Four nodes side by side, with element-wise arithmetic (GCC vector extension): the sectors of the
 // cylinder in groups of four (sector 4k + j in lane j of group k), the outer nodes of the prism. Each
 // lane takes the arithmetic of its node in the same order as one node alone would, so the lanes give
@@ -180,6 +179,20 @@ template <bool hold_non_finite>
     t.node[th_cyl_inside] = tint;
 }
 
+// The sub-steps with and without the test, in a build for processors with AVX2 (four lanes in one
+// register) and a build for any x86-64 processor, chosen when the program loads; the two give the
+// same bits (the same operations on each lane, no fused multiply-add).
+[[gnu::target_clones("avx2", "default")]] void run_cylinder_fast(const cylinder_consts& c, cylinder_temps& t,
+                                                                    int32_t count)
+{
+    run_cylinder_sub_steps<false>(c, t, count);
+}
+[[gnu::target_clones("avx2", "default")]] void run_cylinder_held(const cylinder_consts& c, cylinder_temps& t,
+                                                                    int32_t count)
+{
+    run_cylinder_sub_steps<true>(c, t, count);
+}
+
 // At most 8 lateral faces and the two ends: three groups of four lanes.
 constexpr int prism_quads = 3;
 
@@ -203,20 +216,6 @@ struct prism_temps {
     quad outer[prism_quads];
     double inside;
 };
-
-// The sub-steps with and without the test, in a build for processors with AVX2 (four lanes in one
-// register) and a build for any x86-64 processor, chosen when the program loads; the two give the
-// same bits (the same operations on each lane, no fused multiply-add).
-[[gnu::target_clones("avx2", "default")]] void run_cylinder_fast(const cylinder_consts& c, cylinder_temps& t,
-                                                                    int32_t count)
-{
-    run_cylinder_sub_steps<false>(c, t, count);
-}
-[[gnu::target_clones("avx2", "default")]] void run_cylinder_held(const cylinder_consts& c, cylinder_temps& t,
-                                                                    int32_t count)
-{
-    run_cylinder_sub_steps<true>(c, t, count);
-}
 
 bool all_finite(const prism_consts& c, const prism_temps& t)
 {
