@@ -65,7 +65,6 @@ group_consts make_group(int g, int32_t substep)
 // lane takes the arithmetic of its node in the same order as one node alone would, so the lanes give
 // the bits of the nodes updated one at a time.
 typedef double quad __attribute__((vector_size(32)));
-typedef int64_t quad_index __attribute__((vector_size(32)));
 
 inline double& quad_lane(quad* q, int lane) { return q[lane / 4][lane % 4]; }
 inline double quad_lane(const quad* q, int lane) { return q[lane / 4][lane % 4]; }
@@ -152,8 +151,8 @@ template <bool hold_non_finite>
             const quad ti = sector[k];
             const quad following = k == cyl_quads - 1 ? first : sector[k + 1];
             // Neighbours around the ring: sector 4k + j - 1 and 4k + j + 1 (35 before 0, 0 after 35).
-            const quad prev = __builtin_shuffle(before, ti, quad_index{3, 4, 5, 6});
-            const quad after = __builtin_shuffle(ti, following, quad_index{1, 2, 3, 4});
+            const quad prev = __builtin_shufflevector(before, ti, 3, 4, 5, 6);
+            const quad after = __builtin_shufflevector(ti, following, 1, 2, 3, 4);
             const quad ti_2 = ti * ti;
             const quad ti_4 = ti_2 * ti_2;
             const quad link = (tint - ti) * g0.cond + g0.rad * (tint4 - ti_4);
