@@ -125,13 +125,17 @@ void run_pow_step(const orb_date_env& env, const orb_frame& f)
         update_pow_management(dt);
         update_th_ext_panels(t, dt, pi, terms, front);
     } else if (geo.pan_body_shape == 2) {
-        update_pow_cylinder(terms);
+        // The sectors' and end faces' incidences, formed once for the array power and the thermal model.
+        const body_surfaces surfaces = make_cylinder_surfaces();
+        update_pow_cylinder(surfaces, terms);
         update_pow_management(dt);
-        update_th_cylinder(t, dt, terms);
+        update_th_cylinder(t, dt, surfaces, terms);
     } else {
-        update_pow_faces(geo.pan_face_azimuth, geo.pan_face_elevation, terms);
+        const body_surfaces surfaces =
+            make_prism_surfaces(geo.pan_face_azimuth, geo.pan_face_elevation, geo.pan_body_face_count);
+        update_pow_faces(surfaces, terms);
         update_pow_management(dt);
-        update_th_faces(t, dt, geo.pan_face_azimuth, geo.pan_face_elevation, terms);
+        update_th_faces(t, dt, surfaces, terms);
     }
 }
 
