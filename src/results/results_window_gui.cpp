@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -385,7 +386,7 @@ void results_window::compute_grid()
         *run_fields.rows = row + 1;
     };
     hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
-    hooks.yield = yield_batch_step;
+    hooks.yield = [first = true]() mutable { yield_batch_step(std::exchange(first, false)); };
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };

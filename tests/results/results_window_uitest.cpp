@@ -96,15 +96,17 @@ private slots:
 
     void run_that_does_not_fit_is_refused_before_it_starts()
     {
-        // Two weeks at 1 s: 14 x 86,400 + 1 = 1,209,601 rows of 63 bytes (a date and an eclipse mark, six
-        // numbers and six patterns: 8 + 1 + 6 x (8 + 1)) = 76,204,863 bytes, 72.7 Mo (1 Mo = 1,048,576
-        // bytes), shown as 73. With the address space limited to what the program holds plus 64 Mo,
-        // at most 3/4 x 64 = 48 Mo are there for rows: "Calculer" is refused with the row count and
-        // the memory, nothing starts, the grid keeps no row and the clock stays free.
-        QCOMPARE(results_grid_model::row_bytes, uint64_t(63));
+        // Two weeks at 1 s: 14 x 86,400 + 1 = 1,209,601 rows of 64 bytes (a date and an eclipse mark, six
+        // numbers and six patterns: 8 + 1 + 6 x (8 + 1) = 63, and the row's share of the least and
+        // greatest number of each column kept per 96 rows for the chart: 2 x 6 x 8 / 96 = 1)
+        // = 77,414,464 bytes, 73.8 Mo (1 Mo = 1,048,576 bytes), shown as 74. With the address space
+        // limited to what the program holds plus 64 Mo, at most 3/4 x 64 = 48 Mo are there for rows:
+        // "Calculer" is refused with the row count and the memory, nothing starts, the grid keeps no
+        // row and the clock stays free.
+        QCOMPARE(results_grid_model::row_bytes, uint64_t(64));
         g_sim_control.sim_step = 1;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 14.0;
-        const QString begins = QStringLiteral("Calcul impossible : 1209601 lignes demandent 73 Mo de mémoire, ");
+        const QString begins = QStringLiteral("Calcul impossible : 1209601 lignes demandent 74 Mo de mémoire, ");
         const QString ends = QStringLiteral(" Mo disponibles.");
         for (const auto& c : windows()) {
             QPointer<results_window> w = c.open();
