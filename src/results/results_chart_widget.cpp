@@ -106,11 +106,15 @@ public:
     }
     void extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const override
     {
-        least = greatest = value(from, col);
-        for (int32_t r = from + 1; r <= to; ++r) {
+        least = greatest = std::numeric_limits<double>::quiet_NaN();
+        for (int32_t r = from; r <= to; ++r) {
             const double v = value(r, col);
-            least = std::min(least, v);
-            greatest = std::max(greatest, v);
+            if (std::isnan(least) || v < least) {
+                least = v;
+            }
+            if (std::isnan(greatest) || v > greatest) {
+                greatest = v;
+            }
         }
     }
     std::vector<std::pair<int32_t, int32_t>> eclipse_runs(int32_t from, int32_t to) const override

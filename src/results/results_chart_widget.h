@@ -26,7 +26,8 @@ public:
     virtual double value(int32_t row, int col) const = 0;
     // True when every cell of column col in rows 0..last is a finite number.
     virtual bool readable(int col, int32_t last) const = 0;
-    // Least and greatest numbers of column col over rows from..to (from <= to, every one a number).
+    // Least and greatest numbers of column col over rows from..to (from <= to), the cells that are no
+    // number left out; NaN when there is none.
     virtual void extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const = 0;
     // The runs of consecutive rows marked grey in column 1 (first, last), cut to rows from..to, in order.
     virtual std::vector<std::pair<int32_t, int32_t>> eclipse_runs(int32_t from, int32_t to) const = 0;

@@ -36,6 +36,18 @@ namespace {
 
 constexpr int row_flush_ms = 40;  // [ms] longest wait before appended rows are told to the views
 
+// Widens [least, greatest] to [lo, hi]; a NaN bound (no number yet, or none in the part added) is
+// left out.
+inline void widen(double& least, double& greatest, double lo, double hi)
+{
+    if (std::isnan(least) || lo < least) {
+        least = lo;
+    }
+    if (std::isnan(greatest) || hi > greatest) {
+        greatest = hi;
+    }
+}
+
 }  // namespace
 
 results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
@@ -199,10 +211,16 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         }
         double& least = b.least[stretch + static_cast<size_t>(c)];
         double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
-        least = opens_stretch ? shown : std::min(least, shown);
-        greatest = opens_stretch ? shown : std::max(greatest, shown);
-        e.least[c] = k == 0 ? shown : std::min(e.least[c], shown);
-        e.greatest[c] = k == 0 ? shown : std::max(e.greatest[c], shown);
+        if (opens_stretch) {
+            least = greatest = shown;
+        } else {
+            widen(least, greatest, shown, shown);
+        }
+        if (k == 0) {
+            e.least[c] = e.greatest[c] = shown;
+        } else {
+            widen(e.least[c], e.greatest[c], shown, shown);
+        }
     }
     if (eclipse) {
         if (!eclipse_runs_.empty() && eclipse_runs_.back().second == row - 1) {
@@ -233,21 +251,16 @@ void results_grid_model::block_range_extremes(size_t b, int c, int32_t from, int
                                               double& greatest) const
 {
     const block& blk = *blocks_[b];
-    bool first = true;
-    auto take = [&](double lo, double hi) {
-        least = first ? lo : std::min(least, lo);
-        greatest = first ? hi : std::max(greatest, hi);
-        first = false;
-    };
+    least = greatest = std::numeric_limits<double>::quiet_NaN();
     for (int32_t k = from; k <= to;) {
         const int32_t stretch_end = (k / stretch_rows + 1) * stretch_rows - 1;
         if (k % stretch_rows == 0 && stretch_end <= to) {
             const size_t s = static_cast<size_t>(k / stretch_rows) * value_columns + static_cast<size_t>(c - 1);
-            take(blk.least[s], blk.greatest[s]);
+            widen(least, greatest, blk.least[s], blk.greatest[s]);
             k = stretch_end + 1;
         } else {
             const double v = value(static_cast<int32_t>(b) * block_rows + k, c);
-            take(v, v);
+            widen(least, greatest, v, v);
             ++k;
         }
     }
@@ -259,7 +272,6 @@ void results_grid_model::extremes(int col, int32_t from, int32_t to, double& lea
     if (col < 1 || col > value_columns || from < 0 || to < from || to >= rows_) {
         return;
     }
-    bool first = true;
     for (int32_t b = from / block_rows; b <= to / block_rows; ++b) {
         const int32_t lo = std::max(from, b * block_rows) - b * block_rows;
         const int32_t hi = std::min(to, b * block_rows + block_rows - 1) - b * block_rows;
@@ -271,9 +283,7 @@ void results_grid_model::extremes(int col, int32_t from, int32_t to, double& lea
         } else {
             block_range_extremes(static_cast<size_t>(b), col, lo, hi, l, g);
         }
-        least = first ? l : std::min(least, l);
-        greatest = first ? g : std::max(greatest, g);
-        first = false;
+        widen(least, greatest, l, g);
     }
 }
 
@@ -305,11 +315,20 @@ void results_grid_model::clear_column(int col)
     if (col < 1 || col > value_columns || written_rows() == 0) {
         return;
     }
+    const double none = std::numeric_limits<double>::quiet_NaN();
     for (int32_t row = 0; row < rows_; ++row) {
         block& b = *blocks_[static_cast<size_t>(row / block_rows)];
-        const size_t cell = static_cast<size_t>(row % block_rows) * value_columns + static_cast<size_t>(col - 1);
+        const int32_t k = row % block_rows;
+        const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(col - 1);
         b.cells[cell] = empty_cell;
-        b.values[cell] = std::numeric_limits<double>::quiet_NaN();
+        b.values[cell] = none;
+        if (k % stretch_rows == 0) {
+            const size_t s = static_cast<size_t>(k / stretch_rows) * value_columns + static_cast<size_t>(col - 1);
+            b.least[s] = b.greatest[s] = none;
+        }
+    }
+    for (block_extremes& e : block_ext_) {
+        e.least[col - 1] = e.greatest[col - 1] = none;
     }
     first_unreadable_[col - 1] = 0;
     emit dataChanged(index(0, col), index(std::min(written_rows(), rows_shown_) - 1, col));

@@ -186,17 +186,18 @@ void results_window::forget_changed_columns(const column_choice& before)
     if (!changed) {
         return;
     }
+    // The numbers the grid still shows, from the extremes it keeps of each column.
     double vmax = 0.0;
     double vmin = 0.0;
-    for (int32_t r = 0; r < *run_fields.rows; ++r) {
-        for (int c = 1; c <= 6; ++c) {
-            const double v = model_->value(r, c);
-            if (v > vmax) {
-                vmax = v;
-            }
-            if (v < vmin) {
-                vmin = v;
-            }
+    for (int c = 1; c <= 6; ++c) {
+        double least = 0.0;
+        double greatest = 0.0;
+        model_->extremes(c, 0, *run_fields.rows - 1, least, greatest);
+        if (greatest > vmax) {
+            vmax = greatest;
+        }
+        if (least < vmin) {
+            vmin = least;
         }
     }
     if (vmax != 0.0 || vmin != 0.0) {

@@ -222,13 +222,19 @@ private slots:
             const bool eclipse = (r / 3000) % 2 == 1 || (r >= 12280 && r <= 12300) || r == 24575;
             m.append_row(18707.0 + r / 1440.0, eclipse, row);
         }
+        // The least and greatest numbers of a column over rows from..to, cells that are no number left
+        // out (NaN when none is a number).
         auto every_row_extremes = [&m](int c, int32_t from, int32_t to, double& lo, double& hi) {
-            lo = hi = m.value(from, c);
-            for (int32_t r = from + 1; r <= to; ++r) {
-                lo = std::min(lo, m.value(r, c));
-                hi = std::max(hi, m.value(r, c));
+            lo = hi = NAN;
+            for (int32_t r = from; r <= to; ++r) {
+                const double v = m.value(r, c);
+                if (!std::isnan(v)) {
+                    lo = std::isnan(lo) ? v : std::min(lo, v);
+                    hi = std::isnan(hi) ? v : std::max(hi, v);
+                }
             }
         };
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         std::mt19937 gen(7);
         std::uniform_int_distribution<int32_t> row_of(0, n - 1);
         std::vector<std::pair<int32_t, int32_t>> ranges = {{0, n - 1},         {0, 12287},    {12288, 24575},
@@ -240,15 +246,15 @@ private slots:
             ranges.emplace_back(std::min(a, b), std::max(a, b));
         }
         for (const auto& [from, to] : ranges) {
-            for (const int c : {1, 2, 5}) {
+            for (const int c : {1, 2, 3, 4, 5}) {
                 double lo = 0.0;
                 double hi = 0.0;
                 double every_lo = 0.0;
                 double every_hi = 0.0;
                 m.extremes(c, from, to, lo, hi);
                 every_row_extremes(c, from, to, every_lo, every_hi);
-                QVERIFY2(lo == every_lo && hi == every_hi, qPrintable(QStringLiteral("column %1, rows %2..%3")
-                                                                          .arg(c).arg(from).arg(to)));
+                QVERIFY2(same(lo, every_lo) && same(hi, every_hi),
+                         qPrintable(QStringLiteral("column %1, rows %2..%3").arg(c).arg(from).arg(to)));
             }
             std::vector<std::pair<int32_t, int32_t>> every_runs;
             for (int32_t r = from; r <= to; ++r) {
@@ -305,6 +311,16 @@ private slots:
             QCOMPARE(kept.curve(2).empty(), rows > 30000);
             QVERIFY(kept.curve(3).empty());
         }
+
+        // A column emptied after the run has no number left: no extremes, not readable, not drawn.
+        m.clear_column(2);
+        double lo = 0.0;
+        double hi = 0.0;
+        m.extremes(2, 0, n - 1, lo, hi);
+        QVERIFY(std::isnan(lo) && std::isnan(hi));
+        m.extremes(2, 100, 200, lo, hi);
+        QVERIFY(std::isnan(lo) && std::isnan(hi));
+        QVERIFY(!m.readable(2, 0));
     }
 
     void decimated_curve_has_the_pixels_of_every_segment()
