@@ -162,8 +162,9 @@ private:
 };
 
 // A QTableView over the model: column 0 fixed look (dates), no header row, no editing, widths in
-// pixels of column 0 and of the value columns. It scrolls by pixels, so a row appended costs the view
-// the same whatever the row count.
+// pixels of column 0 and of the value columns, rows of one height scrolled by pixels. Rows appended
+// set its scroll range and repaint only those of them on the screen, so a telling of appended rows
+// costs the view the same whatever the row count.
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width);
 
 // Save dialog of the exports: title "Enregistrement des résultats", initial folder app_base_path, the
