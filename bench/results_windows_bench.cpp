@@ -8,7 +8,8 @@
 // which a busy machine slows alike, and the ratio of the two; the event loop's pass right after the
 // run (layout and paint), the redraw of the chart alone, the peak resident memory and its growth per
 // row during the run, the longest pause (the largest gap between ticks of a 10-ms timer from the click
-// until the chart is drawn and shown) and the cost of a row late in the run against early in it.
+// until the chart is drawn and shown, and when it ended) and the cost of a row late in the run against
+// early in it.
 //
 // The power-data window over ten years at 10 s (31.5 million rows), in the grid view and in the chart
 // view, runs only when VESKAN_LONG_BENCH is set (a few minutes each):
@@ -227,6 +228,7 @@ int results_window_child(int argc, char** argv)
     QElapsedTimer clock;
     double last_tick = 0.0;
     double longest = 0.0;
+    double longest_end = 0.0;  // [s] when the longest pause ended
     std::vector<std::pair<double, int32_t>> samples;
     samples.reserve(1 << 16);
     QTimer ticks;
@@ -234,7 +236,10 @@ int results_window_child(int argc, char** argv)
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const double now = clock.nsecsElapsed() / 1e9;
-        longest = std::max(longest, now - last_tick);
+        if (now - last_tick > longest) {
+            longest = now - last_tick;
+            longest_end = now;
+        }
         last_tick = now;
         samples.emplace_back(now, w->grid_model()->written_rows());
     });
@@ -249,7 +254,10 @@ int results_window_child(int argc, char** argv)
     const double cpu_s = cpu_now() - c0;
     QApplication::processEvents();  // what the window does once the run has returned (layout, paint)
     const double shown = clock.nsecsElapsed() / 1e9;
-    longest = std::max(longest, shown - last_tick);
+    if (shown - last_tick > longest) {
+        longest = shown - last_tick;
+        longest_end = shown;
+    }
     ticks.stop();
     const double peak_kb = status_kb("VmHWM");
     const int32_t rows = w->grid_model()->written_rows();
@@ -263,10 +271,10 @@ int results_window_child(int argc, char** argv)
     const double early = row_cost(samples, rows, 0.1, 0.2);
     const double late = row_cost(samples, rows, 0.8, 0.9);
     std::printf("RESULT rows=%d wall_s=%.6f model_s=%.6f cpu_s=%.6f model_cpu_s=%.6f after_run_s=%.6f "
-                "chart_s=%.6f peak_MB=%.3f bytes_per_row=%.3f longest_pause_s=%.6f us_per_row_early=%.6f "
-                "us_per_row_late=%.6f\n",
+                "chart_s=%.6f peak_MB=%.3f bytes_per_row=%.3f longest_pause_s=%.6f longest_pause_end_s=%.6f "
+                "us_per_row_early=%.6f us_per_row_late=%.6f\n",
                 rows, run_end, model_s, cpu_s, model_cpu_s, shown - run_end, chart_s, peak_kb / 1024.0,
-                rows > 0 ? (peak_kb - rss0) * 1024.0 / rows : 0.0, longest, early * 1e6, late * 1e6);
+                rows > 0 ? (peak_kb - rss0) * 1024.0 / rows : 0.0, longest, longest_end, early * 1e6, late * 1e6);
     std::fflush(stdout);
     delete w;
     return 0;
