@@ -11,6 +11,7 @@
 #include "power/power_thermal_body.h"
 #include "power/power_thermal_ext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -186,10 +187,16 @@ void update_pow_management(int32_t dt)
             }
             store(st.bat_cell_voltage, compute_bat_voltage_charge(st.bat_cell_current / cnom, temp, st.bat_soc));
             if (static_cast<float>(st.bat_cell_voltage) > gst.bat_charge_vmax) {
+                // The regulator holds the voltage by lowering the current: on a charge curve that falls
+                // with the current (a negative rate coefficient), the current at the maximum voltage lies
+                // above the one the surplus allows and is not taken.
                 st.bat_cell_voltage = gst.bat_charge_vmax;
-                store(st.bat_cell_current,
-                      cnom * solve_bat_current_charge_at_voltage(st.bat_soc, gst.bat_charge_vmax,
-                                                                 start_rate(st.bat_cell_current, cnom), temp));
+                const double at_vmax = cnom * solve_bat_current_charge_at_voltage(
+                                                  st.bat_soc, gst.bat_charge_vmax, start_rate(st.bat_cell_current, cnom),
+                                                  temp);
+                if (at_vmax < st.bat_cell_current) {
+                    store(st.bat_cell_current, at_vmax);
+                }
             }
             store(st.bat_power, -ns * np * st.bat_cell_current * st.bat_cell_voltage);
             st.bat_discharge_time = 0;
@@ -226,10 +233,15 @@ void update_pow_management(int32_t dt)
     } else {
         st.pow_excess_power = pa + st.bat_power - demand;
     }
-    st.pow_useful_power = st.pow_excess_power < 0.0 ? demand + st.pow_excess_power : demand;
+    // The users receive nothing, rather than give power, when the battery takes more than the array's
+    // surplus (the charge solver keeps the previous current when the surplus is nil).
+    st.pow_useful_power = st.pow_excess_power < 0.0 ? std::max(0.0, demand + st.pow_excess_power) : demand;
     st.pow_diss_cu = gst.gst_power_dissip_pct[k] * st.pow_useful_power / 100.0;
     st.pow_diss_total = st.pow_diss_bat_cu + st.pow_diss_bat_charge + st.pow_diss_gs_cu + st.pow_diss_cu;
     if (st.pow_excess_power > 0.0) {
         st.pow_diss_total += st.pow_excess_power;
     }
+    // Losses heat the inside: a battery curve giving a negative cell voltage would make the sum draw
+    // heat from it.
+    st.pow_diss_total = std::max(0.0, st.pow_diss_total);
 }

@@ -589,8 +589,9 @@ float draw_in(std::mt19937& rng, const num_domain& d)
     return d.contains(f) ? f : static_cast<float>(d.clamp_min());
 }
 
-// Every thermal, environment, management, cell count and geometry parameter drawn within its domain,
-// the absorptivities at most 99 % of their limits, a configuration and a step of the list.
+// Every thermal, environment, management, battery curve, cell and geometry parameter drawn within its
+// domain (the cell slopes within a tenth of theirs, the battery levels kept), the absorptivities at most
+// 99 % of their limits, a configuration and a step of the list.
 void draw_project(std::mt19937& rng)
 {
     using namespace pow_dom;
@@ -653,10 +654,29 @@ void draw_project(std::mt19937& rng)
     t.bat_capacity_nom = draw_in(rng, bat_capacity);
     t.bat_cells_series = static_cast<uint8_t>(1 + rng() % 255);
     t.bat_cells_parallel = static_cast<uint8_t>(1 + rng() % 255);
+    // Curve points: the start-up levels, every coefficient and voltage drawn.
+    float* const points[8] = {t.bat_ch_pt0,  t.bat_ch_pt1,  t.bat_ch_pt2,  t.bat_ch_pt3,
+                              t.bat_dch_pt0, t.bat_dch_pt1, t.bat_dch_pt2, t.bat_dch_pt3};
+    for (int i = 0; i < 8; ++i) {
+        for (int k : {1, 2, 4, 5}) {
+            points[i][k] = draw_in(rng, bat_coef[k]);
+        }
+        points[i][3] = draw_in(rng, i == 2 ? bat_voltage_ch2 : bat_voltage);
+    }
+    t.bat_temp_min = draw_in(rng, temperature);
+    t.bat_temp_999 = draw_in(rng, temperature);
     cel_rec& c = g_cel;
     c.cel_nb_series = draw_in(rng, cel_count);
     c.cel_nb_parallel = draw_in(rng, cel_count);
     c.cel_surface = draw_in(rng, cel_surface);
+    // Cell data: maximum-power values below the short- and open-circuit ones, slopes within theirs.
+    c.cel_isc = draw_in(rng, cel_iv);
+    c.cel_imp = static_cast<float>(c.cel_isc * unit(rng));
+    c.cel_voc = draw_in(rng, cel_iv);
+    c.cel_vmp = static_cast<float>(c.cel_voc * unit(rng));
+    for (float* slope : {&c.cel_disc_dt, &c.cel_dimp_dt, &c.cel_dvoc_dt, &c.cel_dvmp_dt}) {
+        *slope = draw_in(rng, cel_slope) * 0.1f;
+    }
     pan_geometry_rec& n = g_pan_geometry;
     const int config = static_cast<int>(rng() % 4);  // external, square, hexagonal, cylinder
     n.pan_external = config == 0 ? int16_t(-1) : int16_t(0);

@@ -3,6 +3,7 @@
 
 #include "common/sim_control.h"
 #include "power/power.h"
+#include "power/power_bat.h"
 #include "power/power_records.h"
 #include "shell/model_defaults.h"
 #include "support/pow_project_layout.h"
@@ -228,6 +229,28 @@ TEST(PowerStep, ADischargeWithNoUsableCapacityLeftEmptiesTheBattery)
         EXPECT_EQ(g_pow_state.bat_cell_current, 0.0) << r.what;
         EXPECT_EQ(g_pow_state.bat_cell_voltage, 0.0) << r.what;
     }
+}
+
+TEST(PowerStep, TheChargeVoltageLimitNeverRaisesTheCurrent)
+{
+    // A charge curve falling with the current (rate coefficient of point 2: -1 V per decade) reaches the
+    // 1.5 V limit only at a far higher current: the current the surplus set is kept (a damaged project
+    // drew 4.7e5 A, 7 MW, from nothing and cooled the inside node below 0 K). No surplus here (no array
+    // power, no demand): the charge solver keeps the previous 4 A; the battery takes 10 x 4 A x 1.5 V,
+    // more than the nil surplus, and the users then receive nothing (not -60 W); the recharge loss
+    // 0.05 / 1.05 x 60 W is the only heat.
+    set_management(false, 0.0, 0.9, 4.0);
+    g_gst.gst_power_demand[0] = 0.0f;
+    g_bat.bat_ch_pt2[5] = -1.0f;
+    ASSERT_GT(compute_bat_voltage_charge(0.4, 20.0, 0.9), 1.5);
+    update_pow_management(120);
+    EXPECT_EQ(g_pow_state.bat_cell_voltage, 1.5);
+    EXPECT_LE(g_pow_state.bat_cell_current, 4.0);
+    EXPECT_GE(g_pow_state.pow_useful_power, 0.0);
+    EXPECT_EQ(g_pow_state.pow_diss_cu, 0.0);
+    const double k = 1.05f;  // the recharge coefficient, a single
+    EXPECT_NEAR(g_pow_state.pow_diss_total, (k - 1.0) / k * 10 * g_pow_state.bat_cell_current * 1.5, 1e-9);
+    EXPECT_GE(g_pow_state.pow_diss_total, 0.0);
 }
 
 TEST(PowerStep, ALargeEclipseDemandKeepsTheChargeWithinItsRange)
