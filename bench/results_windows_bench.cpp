@@ -140,7 +140,7 @@ void assign(W& w, int k, int i)
     w.lab_col_Click(i);
 }
 
-// The window of the spec with its columns chosen.
+// The window of the run asked for, with its columns chosen.
 results_window* open_window(const run_spec& s)
 {
     if (s.window == "data") {
