@@ -1,5 +1,5 @@
-// Cost of the power step: one step per panel configuration, and a year of 60 s steps of the
-// external-panel configuration against a bare loop of the orbit update over the same dates.
+// Cost of the power step: one step per panel configuration, and a year of 60 s steps of each
+// configuration against a bare loop of the orbit update over the same dates.
 
 #include "common/sim_control.h"
 #include "common/vector_state.h"
@@ -43,17 +43,19 @@ void BM_run_pow_step(benchmark::State& state)
 }
 BENCHMARK(BM_run_pow_step)->Arg(0)->Arg(1)->Arg(2)->ArgName("config_ext0_cyl1_prism2");
 
-// A year at 60 s steps from the start date; per-step time and its ratio to the orbit update alone over
-// the same dates (the date's environment from the frame a run keeps, written to the orbit state). Each iteration times both loops; the counters take the fastest of each,
-// so that a machine busy with other work shows the cost of the code rather than of the load.
-void BM_year_external_60s(benchmark::State& state)
+// A year at 60 s steps from the start date in the configuration config (as set_configuration);
+// per-step time and its ratio to the orbit update alone over the same dates (the date's environment
+// from the frame a run keeps, written to the orbit state). Each iteration times both loops; the
+// counters take the fastest of each, so that a machine busy with other work shows the cost of the code
+// rather than of the load.
+void year_60s(benchmark::State& state, int config)
 {
     using clock = std::chrono::steady_clock;
     double power_s = 0.0;
     double orbit_s = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        set_configuration(0);
+        set_configuration(config);
         g_sim_control.sim_step = 60;
         const double start = g_sim_control.sim_date_start;
         clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
@@ -83,6 +85,12 @@ void BM_year_external_60s(benchmark::State& state)
     state.counters["orbit_us_per_date"] = orbit_s / steps * 1e6;
     state.counters["ratio_to_orbit"] = power_s / orbit_s;
 }
+
+void BM_year_external_60s(benchmark::State& state) { year_60s(state, 0); }
 BENCHMARK(BM_year_external_60s)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same for the body-mounted cells: 1 the cylinder, 2 the square prism.
+void BM_year_body_60s(benchmark::State& state) { year_60s(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_year_body_60s)->Arg(1)->Arg(2)->ArgName("cyl1_prism2")->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

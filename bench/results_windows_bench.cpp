@@ -1,11 +1,19 @@
-// A batch run through the real result windows on the offscreen platform, as a user waits on it: the
-// power-data window with six columns, the solar-panel window with its "Puissance" curve and the
-// attitude results window with six torque columns, over a span of `days` at 60 s steps. Counters:
-// wall time of "Calculer" (run, bounds and chart), rows, rows per second, the event loop's pass right
-// after the run (layout and paint of the grid), the redraw of the chart alone, the peak resident
-// memory of the process and its growth per row during the run, and the ratio of the wall time to the
-// model alone over the same dates (the power step, or the torques), timed just before in the same
-// process, which a busy machine slows alike.
+// A batch run through the real result windows on the offscreen platform, as a user waits on it, each
+// run in a process of its own (this program started again with --results-window-child), so that its
+// heap and its peak memory are its own: the power-data window with six columns, the solar-panel window
+// with its "Puissance" curves and the attitude results window with six torque columns, over a year at
+// 60 s, for the start-up panels (external), the cylinder and the square prism, opened from an energy
+// project as a user does. Counters: wall time of "Calculer" (run, bounds and chart), rows, the model
+// alone over the same dates (the power step, or the torques) timed just before in the same process,
+// which a busy machine slows alike, and the ratio of the two; the event loop's pass right after the
+// run (layout and paint), the redraw of the chart alone, the peak resident memory and its growth per
+// row during the run, the longest pause (the largest gap between ticks of a 10-ms timer from the click
+// until the chart is drawn and shown, and when it ended) and the cost of a row late in the run against
+// early in it.
+//
+// The power-data window over ten years at 10 s (31.5 million rows), in the grid view and in the chart
+// view, runs only when VESKAN_LONG_BENCH is set (a few minutes each):
+//   VESKAN_LONG_BENCH=1 build/bench/veskan_bench --benchmark_filter=BM_long_
 
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_torques_now.h"
@@ -15,33 +23,38 @@
 #include "power/power.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
+#include "results/results_mechanics_gui.h"
+#include "support/pow_project_layout.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
-void ensure_application()
-{
-    static int argc = 1;
-    static char arg0[] = "veskan_bench";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* app = nullptr;
-    if (app == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    }
-}
+// ---------------------------------------------------------------- the child: one run
 
 // [kB] a field of /proc/self/status.
 double status_kb(const char* field)
@@ -68,95 +81,58 @@ void reset_peak()
     }
 }
 
-void set_span(double days)
+struct run_spec {
+    std::string window;  // "data", "pan" or "att"
+    std::string layout;  // "startup" (external panels), "cylinder" or "prism" (square)
+    double days = 365.0;
+    int32_t step = 60;   // [s]
+    bool chart = false;  // chart view, else grid view
+};
+
+// The start-up state with the layout's energy project opened, over `days` at `step`.
+void set_span(const run_spec& s)
 {
     set_model_defaults();
     app_base_path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/data");
-    g_sim_control.sim_step = 60;
-    g_sim_control.sim_date_end = g_sim_control.sim_date_start + days;
+    if (s.layout == "cylinder" || s.layout == "prism") {
+        if (!open_pow_project_with_layout(false, s.layout == "cylinder" ? 2 : 0)) {
+            std::fprintf(stderr, "layout project not opened\n");
+            std::exit(2);
+        }
+    }
+    g_sim_control.sim_step = s.step;
+    g_sim_control.sim_date_end = g_sim_control.sim_date_start + s.days;
+}
+
+// [s] processor time of this thread.
+double cpu_now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 // [s] the model alone over the rows of the span: `step` at each row's date, from a clean vector state
-// as the results loop gives each step (the window code run before leaves it dirty).
-double model_alone(double days, const std::function<void()>& init, const std::function<void()>& step)
+// as the results loop gives each step; its processor time in cpu_s.
+double model_alone(const run_spec& s, const std::function<void()>& init, const std::function<void()>& step,
+                   double& cpu_s)
 {
-    set_span(days);
+    set_span(s);
     init();
     sim_control_rec& clk = g_sim_control;
     const double start = clk.sim_date_start;
     clean_vector_state();
+    const double c0 = cpu_now();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int64_t k = 0; start + k * 60 / 86400.0 <= clk.sim_date_end + 0.1 / 86400.0; ++k) {
-        clk.sim_date_current = start + static_cast<double>(k * 60) / 86400.0;
+    for (int64_t k = 0; start + static_cast<double>(k * s.step) / 86400.0 <= clk.sim_date_end + 0.1 / 86400.0; ++k) {
+        clk.sim_date_current = start + static_cast<double>(k * s.step) / 86400.0;
         step();
     }
+    cpu_s = cpu_now() - c0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double power_alone(double days)
-{
-    orb_frame_keeper frame;
-    return model_alone(days, [] { init_pow_state(); }, [&frame] { run_pow_step(frame); });
-}
-
-double torques_alone(double days)
-{
-    orb_frame_keeper frame;
-    return model_alone(days, [] {}, [&frame] { eval_att_torques_now(frame); });
-}
-
-template <class W>
-void run_window(benchmark::State& state, const std::function<void(W&)>& choose,
-                const std::function<int32_t(const W&)>& rows_of, const std::function<double(double)>& alone)
-{
-    ensure_application();
-    using clock = std::chrono::steady_clock;
-    const double days = static_cast<double>(state.range(0));
-    double wall = 0.0;
-    double chart = 0.0;
-    double after = 0.0;
-    double peak_kb = 0.0;
-    double grown_kb = 0.0;
-    int32_t rows = 0;
-    double model_s = 0.0;
-    for (auto _ : state) {
-        model_s = alone(days);
-        set_span(days);
-        auto* w = new W;
-        w->show();
-        QApplication::processEvents();
-        choose(*w);
-        QApplication::processEvents();
-        reset_peak();
-        const double rss0 = status_kb("VmRSS");
-        const auto t0 = clock::now();
-        w->cmd_saisir_Click();
-        const auto t1 = clock::now();
-        QApplication::processEvents();  // what the window does once the run has returned (layout, paint)
-        const auto t1b = clock::now();
-        w->trace_graph();
-        const auto t2 = clock::now();
-        peak_kb = status_kb("VmHWM");
-        grown_kb = peak_kb - rss0;
-        wall = std::chrono::duration<double>(t1 - t0).count();
-        chart = std::chrono::duration<double>(t2 - t1b).count();
-        after = std::chrono::duration<double>(t1b - t1).count();
-        rows = rows_of(*w);
-        delete w;
-        QApplication::processEvents();
-    }
-    state.counters["rows"] = rows;
-    state.counters["wall_s"] = wall;
-    state.counters["rows_per_s"] = wall > 0.0 ? rows / wall : 0.0;
-    state.counters["chart_s"] = chart;
-    state.counters["after_run_s"] = after;
-    state.counters["peak_MB"] = peak_kb / 1024.0;
-    state.counters["bytes_per_row"] = rows > 0 ? grown_kb * 1024.0 / rows : 0.0;
-    state.counters["model_s"] = model_s;
-    state.counters["ratio_to_model"] = model_s > 0.0 ? wall / model_s : 0.0;
-}
-
-// Puts list item k (on axis a, attitude only) into column i, as a click on the column header does.
+// Puts list item k into column i, as a click on the column header does.
 template <class W>
 void assign(W& w, int k, int i)
 {
@@ -164,42 +140,244 @@ void assign(W& w, int k, int i)
     w.lab_col_Click(i);
 }
 
-void BM_window_power_data(benchmark::State& state)
+// The window of the run asked for, with its columns chosen.
+results_window* open_window(const run_spec& s)
 {
-    run_window<power_exp_data>(
-        state,
-        [](power_exp_data& w) {
-            const int chosen[6] = {11, 12, 2, 3, 16, 36};  // default external panels
-            for (int i = 0; i < 6; ++i) {
-                assign(w, chosen[i], i);
-            }
-        },
-        [](const power_exp_data& w) { return w.exp_row_count; }, power_alone);
+    if (s.window == "data") {
+        auto* w = new power_exp_data;
+        w->show();
+        QApplication::processEvents();
+        // Battery and array power, state of charge, battery voltage, and the first and last items of
+        // the layout's own list (panel quantities, temperatures).
+        const int last = w->findChild<QComboBox*>(QStringLiteral("list_var"))->count() - 1;
+        const int chosen[6] = {11, 12, 2, 3, 16, last};
+        for (int i = 0; i < 6; ++i) {
+            assign(*w, chosen[i], i);
+        }
+        return w;
+    }
+    if (s.window == "pan") {
+        auto* w = new power_exp_pan;
+        w->show();
+        QApplication::processEvents();
+        w->cmd_puissance_Click();
+        return w;
+    }
+    auto* w = new att_exp_data;
+    w->show();
+    QApplication::processEvents();
+    // The five torques' magnitudes and the total's X component.
+    for (int i = 0; i < 5; ++i) {
+        assign(*w, i + 1, i);
+    }
+    w->findChild<QScrollBar*>(QStringLiteral("scroll_axe"))->setValue(1);
+    assign(*w, 5, 5);
+    return w;
 }
-BENCHMARK(BM_window_power_data)->Arg(1)->Arg(30)->Arg(365)->ArgName("days")->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_window_solar_panels(benchmark::State& state)
+// [s per row] cost of the rows between the fractions a and b of `rows`, from (time, rows) samples.
+double row_cost(const std::vector<std::pair<double, int32_t>>& samples, int32_t rows, double a, double b)
 {
-    run_window<power_exp_pan>(
-        state, [](power_exp_pan& w) { w.cmd_puissance_Click(); },
-        [](const power_exp_pan& w) { return w.row_count(); }, power_alone);
+    auto at = [&](double f) {
+        const auto target = static_cast<int32_t>(f * rows);
+        auto it = std::lower_bound(samples.begin(), samples.end(), target,
+                                   [](const std::pair<double, int32_t>& p, int32_t r) { return p.second < r; });
+        return it == samples.end() ? samples.back() : *it;
+    };
+    const auto p = at(a);
+    const auto q = at(b);
+    return q.second > p.second ? (q.first - p.first) / (q.second - p.second) : 0.0;
 }
-BENCHMARK(BM_window_solar_panels)->Arg(1)->Arg(30)->Arg(365)->ArgName("days")->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_window_attitude(benchmark::State& state)
+}  // namespace
+
+// One run, its counters written on the standard output as "RESULT name=value ...".
+// Arguments: window layout days step view.
+int results_window_child(int argc, char** argv)
 {
-    run_window<att_exp_data>(
-        state,
-        [](att_exp_data& w) {
-            // The five torques' magnitudes and the total's X component.
-            for (int i = 0; i < 5; ++i) {
-                assign(w, i + 1, i);
-            }
-            w.findChild<QScrollBar*>(QStringLiteral("scroll_axe"))->setValue(1);
-            assign(w, 5, 5);
-        },
-        [](const att_exp_data& w) { return w.nb_rows; }, torques_alone);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: --results-window-child data|pan|att startup|cylinder|prism days step grid|chart\n");
+        return 2;
+    }
+    run_spec s;
+    s.window = argv[0];
+    s.layout = argv[1];
+    s.days = std::atof(argv[2]);
+    s.step = std::atoi(argv[3]);
+    s.chart = std::strcmp(argv[4], "chart") == 0;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qargc = 1;
+    static char arg0[] = "veskan_bench";
+    static char* qargv[] = {arg0, nullptr};
+    QApplication app(qargc, qargv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+
+    double model_cpu_s = 0.0;
+    orb_frame_keeper frame;  // kept by the step's driver, as a run keeps it
+    const double model_s =
+        s.window == "att" ? model_alone(s, [] {}, [&frame] { eval_att_torques_now(frame); }, model_cpu_s)
+                          : model_alone(s, [] { init_pow_state(); }, [&frame] { run_pow_step(frame); }, model_cpu_s);
+    set_span(s);
+    results_window* w = open_window(s);
+    if (s.chart) {
+        w->findChild<QRadioButton*>(QStringLiteral("opt_view_1"))->setChecked(true);
+    }
+    QApplication::processEvents();
+
+    // The 10-ms timer whose ticks show the event loop's pauses, and the rows written at each tick.
+    QElapsedTimer clock;
+    double last_tick = 0.0;
+    double longest = 0.0;
+    double longest_end = 0.0;  // [s] when the longest pause ended
+    std::vector<std::pair<double, int32_t>> samples;
+    samples.reserve(1 << 16);
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e9;
+        if (now - last_tick > longest) {
+            longest = now - last_tick;
+            longest_end = now;
+        }
+        last_tick = now;
+        samples.emplace_back(now, w->grid_model()->written_rows());
+    });
+
+    reset_peak();
+    const double rss0 = status_kb("VmRSS");
+    const double c0 = cpu_now();
+    clock.start();
+    ticks.start();
+    w->cmd_saisir_Click();
+    const double run_end = clock.nsecsElapsed() / 1e9;
+    const double cpu_s = cpu_now() - c0;
+    QApplication::processEvents();  // what the window does once the run has returned (layout, paint)
+    const double shown = clock.nsecsElapsed() / 1e9;
+    if (shown - last_tick > longest) {
+        longest = shown - last_tick;
+        longest_end = shown;
+    }
+    ticks.stop();
+    const double peak_kb = status_kb("VmHWM");
+    const int32_t rows = w->grid_model()->written_rows();
+    samples.emplace_back(run_end, rows);
+
+    const double t_chart = clock.nsecsElapsed() / 1e9;
+    w->trace_graph();
+    const double chart_s = clock.nsecsElapsed() / 1e9 - t_chart;
+
+    // The first tenth holds the run's start, the last its end.
+    const double early = row_cost(samples, rows, 0.1, 0.2);
+    const double late = row_cost(samples, rows, 0.8, 0.9);
+    std::printf("RESULT rows=%d wall_s=%.6f model_s=%.6f cpu_s=%.6f model_cpu_s=%.6f after_run_s=%.6f "
+                "chart_s=%.6f peak_MB=%.3f bytes_per_row=%.3f longest_pause_s=%.6f longest_pause_end_s=%.6f "
+                "us_per_row_early=%.6f us_per_row_late=%.6f\n",
+                rows, run_end, model_s, cpu_s, model_cpu_s, shown - run_end, chart_s, peak_kb / 1024.0,
+                rows > 0 ? (peak_kb - rss0) * 1024.0 / rows : 0.0, longest, longest_end, early * 1e6, late * 1e6);
+    std::fflush(stdout);
+    delete w;
+    return 0;
 }
-BENCHMARK(BM_window_attitude)->Arg(1)->Arg(30)->Arg(365)->ArgName("days")->Iterations(1)->Unit(benchmark::kSecond);
+
+namespace {
+
+// ---------------------------------------------------------------- the parent: one child per run
+
+// The counters of one run in a child process; empty when it failed.
+std::map<std::string, double> run_child(const run_spec& s)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) {
+        return {};
+    }
+    const std::string command = std::string("'") + self + "' --results-window-child " + s.window + " " + s.layout +
+                                " " + std::to_string(s.days) + " " + std::to_string(s.step) + " " +
+                                (s.chart ? "chart" : "grid");
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        return {};
+    }
+    std::map<std::string, double> counters;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), p) != nullptr) {
+        if (std::strncmp(line, "RESULT ", 7) != 0) {
+            continue;
+        }
+        for (char* tok = std::strtok(line + 7, " \n"); tok != nullptr; tok = std::strtok(nullptr, " \n")) {
+            if (char* eq = std::strchr(tok, '=')) {
+                *eq = '\0';
+                counters[tok] = std::atof(eq + 1);
+            }
+        }
+    }
+    const int status = pclose(p);
+    if (status != 0) {
+        return {};
+    }
+    return counters;
+}
+
+void run_window(benchmark::State& state, const run_spec& s)
+{
+    std::map<std::string, double> c;
+    for (auto _ : state) {
+        c = run_child(s);
+        if (c.empty()) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        state.SetIterationTime(c["wall_s"]);
+    }
+    for (const auto& [name, value] : c) {
+        state.counters[name] = value;
+    }
+    state.counters["rows_per_s"] = c["wall_s"] > 0.0 ? c["rows"] / c["wall_s"] : 0.0;
+    state.counters["ratio_to_model"] = c["model_s"] > 0.0 ? c["wall_s"] / c["model_s"] : 0.0;
+    state.counters["cpu_ratio_to_model"] = c["model_cpu_s"] > 0.0 ? c["cpu_s"] / c["model_cpu_s"] : 0.0;
+    state.counters["late_cost_ratio"] = c["us_per_row_early"] > 0.0 ? c["us_per_row_late"] / c["us_per_row_early"] : 0.0;
+}
+
+// Three runs of each, reported with their median: runs on a shared machine differ by half again.
+void register_year(const char* name, const char* window, const char* layout)
+{
+    const run_spec s{window, layout, 365.0, 60, false};
+    benchmark::RegisterBenchmark(name, [s](benchmark::State& st) { run_window(st, s); })
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+}
+
+void register_ten_years(const char* name, bool chart)
+{
+    const run_spec s{"data", "startup", 3652.0, 10, chart};
+    benchmark::RegisterBenchmark(name, [s](benchmark::State& st) { run_window(st, s); })
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+}
+
+const bool registered = [] {
+    register_year("BM_window_power_data/startup", "data", "startup");
+    register_year("BM_window_power_data/cylinder", "data", "cylinder");
+    register_year("BM_window_power_data/prism", "data", "prism");
+    register_year("BM_window_solar_panels/startup", "pan", "startup");
+    register_year("BM_window_solar_panels/cylinder", "pan", "cylinder");
+    register_year("BM_window_solar_panels/prism", "pan", "prism");
+    register_year("BM_window_attitude/startup", "att", "startup");
+    register_year("BM_window_attitude/cylinder", "att", "cylinder");
+    register_year("BM_window_attitude/prism", "att", "prism");
+    if (std::getenv("VESKAN_LONG_BENCH") != nullptr) {
+        register_ten_years("BM_long_power_data_10y_10s/grid", false);
+        register_ten_years("BM_long_power_data_10y_10s/chart", true);
+    }
+    return true;
+}();
 
 }  // namespace

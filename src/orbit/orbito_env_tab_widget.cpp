@@ -225,20 +225,22 @@ void orbito_env_tab::env_list_months_ir_Click()
     }
 }
 
-// The largest flux whose luminosity, as the energy project keeps it, lies in the luminosity's domain;
-// to_luminosity turns a flux into the luminosity it gives at the box's distance.
-float orbito_env_tab::largest_flux(double to_luminosity)
+// The largest (or the smallest) flux whose luminosity, as the energy project keeps it, lies in the
+// luminosity's domain; to_luminosity turns a flux into the luminosity it gives at the box's distance.
+float orbito_env_tab::flux_bound(double to_luminosity, bool largest)
 {
     const num_domain& lum = pow_dom::solar_luminosity;
     const auto fits = [&lum, to_luminosity](float f) {
         return lum.contains(pow_file_luminosity(static_cast<double>(f) * to_luminosity));
     };
-    float f = static_cast<float>(lum.vmax / to_luminosity);
-    while (f > 0.0f && !fits(f)) {
-        f = std::nextafter(f, 0.0f);
+    const float inward = largest ? 0.0f : FLT_MAX;
+    const float outward = largest ? FLT_MAX : 0.0f;
+    float f = static_cast<float>((largest ? lum.vmax : lum.vmin) / to_luminosity);
+    while (f > 0.0f && f < FLT_MAX && !fits(f)) {
+        f = std::nextafter(f, inward);
     }
-    while (fits(std::nextafter(f, FLT_MAX))) {
-        f = std::nextafter(f, FLT_MAX);
+    while (fits(std::nextafter(f, outward))) {
+        f = std::nextafter(f, outward);
     }
     return f;
 }
@@ -257,9 +259,8 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
     // L = 4 pi d^2 F, d converted from km to m, stored as the energy project keeps it; F is bounded by
     // the luminosity's domain at this distance.
     const double to_luminosity = 4 * pi * d * d * 1000000;
-    const num_domain& lum = pow_dom::solar_luminosity;
-    v = static_cast<float>(check_min(ctrl, v, lum.vmin, lum.incl_min, fallback));
-    v = static_cast<float>(check_max(ctrl, v, largest_flux(to_luminosity), true, fallback));
+    v = static_cast<float>(
+        check_range(ctrl, v, flux_bound(to_luminosity, true), true, flux_bound(to_luminosity, false), true, fallback));
     if (ctrl.refused) {
         // The box shows its own flux again; the luminosity is kept.
         env_txt_flux_[index]->setText(format_number(fallback, QStringLiteral("0.00")));

@@ -31,7 +31,7 @@ private:
     void env_list_months_alb_Click();
     void env_list_months_ir_Click();
     void env_txt_flux_LostFocus(int index);
-    static float largest_flux(double to_luminosity);
+    static float flux_bound(double to_luminosity, bool largest);
     void env_cmd_isoterre_Click();
     void env_cmd_sin_Click();
 

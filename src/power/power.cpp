@@ -11,6 +11,7 @@
 #include "power/power_thermal_body.h"
 #include "power/power_thermal_ext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -121,13 +122,17 @@ void run_pow_step(const orb_date_env& env, const orb_frame& f)
         update_pow_management(dt);
         update_th_ext_panels(t, dt, pi, terms, front);
     } else if (geo.pan_body_shape == 2) {
-        update_pow_cylinder(terms);
+        // The sectors' and end faces' incidences, formed once for the array power and the thermal model.
+        const body_surfaces surfaces = make_cylinder_surfaces();
+        update_pow_cylinder(surfaces, terms);
         update_pow_management(dt);
-        update_th_cylinder(t, dt, terms);
+        update_th_cylinder(t, dt, surfaces, terms);
     } else {
-        update_pow_faces(geo.pan_face_azimuth, geo.pan_face_elevation, terms);
+        const body_surfaces surfaces =
+            make_prism_surfaces(geo.pan_face_azimuth, geo.pan_face_elevation, geo.pan_body_face_count);
+        update_pow_faces(surfaces, terms);
         update_pow_management(dt);
-        update_th_faces(t, dt, geo.pan_face_azimuth, geo.pan_face_elevation, terms);
+        update_th_faces(t, dt, surfaces, terms);
     }
 }
 
@@ -178,10 +183,16 @@ void update_pow_management(int32_t dt)
             }
             store(st.bat_cell_voltage, compute_bat_voltage_charge(st.bat_cell_current / cnom, temp, st.bat_soc));
             if (static_cast<float>(st.bat_cell_voltage) > gst.bat_charge_vmax) {
+                // The regulator holds the voltage by lowering the current: on a charge curve that falls
+                // with the current (a negative rate coefficient), the current at the maximum voltage lies
+                // above the one the surplus allows and is not taken.
                 st.bat_cell_voltage = gst.bat_charge_vmax;
-                store(st.bat_cell_current,
-                      cnom * solve_bat_current_charge_at_voltage(st.bat_soc, gst.bat_charge_vmax,
-                                                                 start_rate(st.bat_cell_current, cnom), temp));
+                const double at_vmax = cnom * solve_bat_current_charge_at_voltage(
+                                                  st.bat_soc, gst.bat_charge_vmax, start_rate(st.bat_cell_current, cnom),
+                                                  temp);
+                if (at_vmax < st.bat_cell_current) {
+                    store(st.bat_cell_current, at_vmax);
+                }
             }
             store(st.bat_power, -ns * np * st.bat_cell_current * st.bat_cell_voltage);
             st.bat_discharge_time = 0;
@@ -191,7 +202,14 @@ void update_pow_management(int32_t dt)
     } else {
         const double f_temp = compute_bat_cap_factor_temp(temp);
         const double f_current = compute_bat_cap_factor_current(st.bat_cell_current / cnom);
-        store(st.bat_soc, st.bat_soc - dt * st.bat_cell_current / (f_current * f_temp * 3600.0 * cnom));
+        // The capacity laws fall below zero at high rates (1 - (1 - C10) log10 i) and low temperatures:
+        // no usable capacity is left there, the limit of the discharge as the factors fall to zero.
+        const double usable = f_current * f_temp;
+        if (usable > 0.0) {
+            store(st.bat_soc, st.bat_soc - dt * st.bat_cell_current / (usable * 3600.0 * cnom));
+        } else {
+            st.bat_soc = 0.0;
+        }
         const double pd = (demand - pa) / ns / (gst.gst_eff_bat_cu / 100.0) / np;
         store(st.bat_cell_current,
               cnom * solve_bat_current_discharge_at_power(st.bat_soc, pd / cnom, start_rate(st.bat_cell_current, cnom),
@@ -211,10 +229,15 @@ void update_pow_management(int32_t dt)
     } else {
         st.pow_excess_power = pa + st.bat_power - demand;
     }
-    st.pow_useful_power = st.pow_excess_power < 0.0 ? demand + st.pow_excess_power : demand;
+    // The users receive nothing, rather than give power, when the battery takes more than the array's
+    // surplus (the charge solver keeps the previous current when the surplus is nil).
+    st.pow_useful_power = st.pow_excess_power < 0.0 ? std::max(0.0, demand + st.pow_excess_power) : demand;
     st.pow_diss_cu = gst.gst_power_dissip_pct[k] * st.pow_useful_power / 100.0;
     st.pow_diss_total = st.pow_diss_bat_cu + st.pow_diss_bat_charge + st.pow_diss_gs_cu + st.pow_diss_cu;
     if (st.pow_excess_power > 0.0) {
         st.pow_diss_total += st.pow_excess_power;
     }
+    // Losses heat the inside: a battery curve giving a negative cell voltage would make the sum draw
+    // heat from it.
+    st.pow_diss_total = std::max(0.0, st.pow_diss_total);
 }

@@ -20,31 +20,47 @@ double array_voltage()
     return g_bat.bat_cells_series * g_pow_state.bat_cell_voltage;
 }
 
+// compute_cel_diode_fit of n cells at the temperatures T[i] into f[i], one stage over all the cells
+// before the next: the cells' chains of divisions, logarithms and exponentials are independent and
+// overlap in the processor.
+void cel_diode_fits(int n, const double T[], bool eol, cel_diode_fit f[])
+{
+    const cel_rec& c = g_cel;
+    for (int i = 0; i < n; ++i) {
+        const double dt = T[i] - 273.15 - c.cel_temp_ref;
+        cel_diode_fit& fi = f[i];
+        fi = cel_diode_fit{};
+        fi.voc = c.cel_voc + dt * c.cel_dvoc_dt;
+        fi.vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
+        fi.imp = c.cel_imp + dt * c.cel_dimp_dt;
+        fi.isc = c.cel_isc + dt * c.cel_disc_dt;
+        if (eol) {
+            fi.voc = fi.voc * c.cel_voc_ratio;
+            fi.vmp = fi.vmp * c.cel_vmp_ratio;
+            fi.imp = fi.imp * c.cel_imp_ratio;
+            fi.isc = fi.isc * c.cel_isc_ratio;
+        }
+        // Cell data the diode fit cannot represent: no knee between short and open circuit.
+        fi.valid = fi.isc > fi.imp && fi.voc > fi.vmp;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (f[i].valid)
+            f[i].vt = (f[i].voc - f[i].vmp) / std::log(f[i].isc / (f[i].isc - f[i].imp));
+    }
+    for (int i = 0; i < n; ++i) {
+        if (f[i].valid)
+            f[i].i0 = f[i].isc / (std::exp(f[i].voc / f[i].vt) - 1.0);
+    }
+}
+
 }  // namespace
 
 cel_diode_fit compute_cel_diode_fit(double T, bool eol)
 {
     // Cell data at T, then the one-diode fit: Vt = (Voc - Vmp) / ln(Isc / (Isc - Imp)),
     // I0 = Isc / (exp(Voc / Vt) - 1).
-    const cel_rec& c = g_cel;
-    const double dt = T - 273.15 - c.cel_temp_ref;
-    cel_diode_fit f{};
-    f.voc = c.cel_voc + dt * c.cel_dvoc_dt;
-    f.vmp = c.cel_vmp + dt * c.cel_dvmp_dt;
-    f.imp = c.cel_imp + dt * c.cel_dimp_dt;
-    f.isc = c.cel_isc + dt * c.cel_disc_dt;
-    if (eol) {
-        f.voc = f.voc * c.cel_voc_ratio;
-        f.vmp = f.vmp * c.cel_vmp_ratio;
-        f.imp = f.imp * c.cel_imp_ratio;
-        f.isc = f.isc * c.cel_isc_ratio;
-    }
-    // Cell data the diode fit cannot represent: no knee between short and open circuit.
-    f.valid = f.isc > f.imp && f.voc > f.vmp;
-    if (f.valid) {
-        f.vt = (f.voc - f.vmp) / std::log(f.isc / (f.isc - f.imp));
-        f.i0 = f.isc / (std::exp(f.voc / f.vt) - 1.0);
-    }
+    cel_diode_fit f;
+    cel_diode_fits(1, &T, eol, &f);
     return f;
 }
 
@@ -57,19 +73,44 @@ double compute_cel_array_current(const cel_diode_fit& f, double v)
     return g_cel.cel_nb_parallel * (f.isc - f.i0 * (std::exp(v / f.vt / ns) - 1.0));
 }
 
+namespace {
+
+// Efficiency through the fit f at the working voltage v (V); no cells, a zero area or a zero current
+// at maximum power leave no finite value: 0 then.
+double efficiency_of_fit(const cel_diode_fit& f, double v)
+{
+    // No cells, a zero area or a zero current at maximum power leave no finite value: 0 then. The array
+    // delivers power between short circuit and open circuit only: a battery curve can give a cell
+    // voltage at or below zero (the start rate of 1e-6 C with a large rate coefficient), at which the
+    // cells would take power instead.
+    if (!f.valid || !(v > 0.0))
+        return 0.0;
+    const cel_rec& c = g_cel;
+    const double current = compute_cel_array_current(f, v);
+    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
+    return std::isfinite(eff) ? eff : 0.0;
+}
+
+// pow_cell_eff(i) = compute_cel_efficiency(th_node_temp(i)) for i < n, the fits of all the nodes first
+// and then their currents: the chains of logarithms, exponentials and divisions of different nodes are
+// independent, and taken stage by stage they overlap in the processor.
+void update_cell_efficiencies(int n)
+{
+    pow_state_rec& s = g_pow_state;
+    cel_diode_fit fit[cylinder_sectors];
+    cel_diode_fits(n, s.th_node_temp, cel_eol != 0, fit);
+    const double v = array_voltage();
+    for (int i = 0; i < n; ++i)
+        s.pow_cell_eff[i] = static_cast<float>(efficiency_of_fit(fit[i], v));
+}
+
+}  // namespace
+
 double compute_cel_efficiency(double T)
 {
     // One-diode model fitted on (Isc, Imp, Vmp, Voc) at the cell temperature; efficiency =
     // V I / (1368 W/m2 x cell area of the string set), V the array's working voltage.
-    const cel_rec& c = g_cel;
-    const cel_diode_fit f = compute_cel_diode_fit(T, cel_eol != 0);
-    // No cells, a zero area or a zero current at maximum power leave no finite value: 0 then.
-    if (!f.valid)
-        return 0.0;
-    const double v = array_voltage();
-    const double current = compute_cel_array_current(f, v);
-    const double eff = v * current * 10000.0 / solar_constant / c.cel_surface / c.cel_nb_parallel / c.cel_nb_series;
-    return std::isfinite(eff) ? eff : 0.0;
+    return efficiency_of_fit(compute_cel_diode_fit(T, cel_eol != 0), array_voltage());
 }
 
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
@@ -90,34 +131,43 @@ void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surfac
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }
 
-void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
+void update_pow_faces(const body_surfaces& surfaces, const pow_flux_terms& terms)
 {
     // Each lateral face carries the whole cell set: power = efficiency x usable flux x cell area.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     s.pow_array_power = 0.0;
     const double area = c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0;
-    const int faces = std::clamp<int>(g_pan_geometry.pan_body_face_count, 0, face_table_size);
+    const int faces = std::clamp<int>(surfaces.lateral, 0, face_table_size);
+    update_cell_efficiencies(faces);
     for (int i = 0; i < faces; ++i) {
-        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(elevations[i], azimuths[i], terms);
+        const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = s.pow_cell_eff[i] * flux * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
 }
 
-void update_pow_cylinder(const pow_flux_terms& terms)
+void update_pow_faces(const double azimuths[10], const double elevations[10], const pow_flux_terms& terms)
+{
+    update_pow_faces(make_prism_surfaces(azimuths, elevations, g_pan_geometry.pan_body_face_count), terms);
+}
+
+void update_pow_cylinder(const body_surfaces& surfaces, const pow_flux_terms& terms)
 {
     // 36 sectors of 10 degrees, normals in the body XY plane at 5, 15, ..., 355 degrees; sector area
     // taken as the width times 10 degrees in radians.
     pow_state_rec& s = g_pow_state;
     const double area = g_pan_geometry.pan_body_width * 0.17453292519943278;
     s.pow_array_power = 0.0;
+    update_cell_efficiencies(cylinder_sectors);
     for (int i = 0; i < cylinder_sectors; ++i) {
-        const double azimuth = (10 * i + 5) * deg_to_rad;
-        s.pow_cell_eff[i] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[i]));
-        const double flux = compute_pan_flux_sun_albedo(0.0, azimuth, terms);
+        const double flux = compute_pan_flux_sun_albedo(surfaces.side[i], terms);
         s.pow_panel_power[i] = flux * s.pow_cell_eff[i] * area;
         s.pow_array_power += s.pow_panel_power[i];
     }
+}
+
+void update_pow_cylinder(const pow_flux_terms& terms)
+{
+    update_pow_cylinder(make_cylinder_surfaces(), terms);
 }

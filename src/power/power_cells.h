@@ -31,6 +31,10 @@ void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surfac
 // azimuths[i]) (rad; tables of 10 faces).
 void update_pow_faces(const double azimuths[10], const double elevations[10],
                       const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the faces' incidences of the step (make_prism_surfaces).
+void update_pow_faces(const body_surfaces& surfaces, const pow_flux_terms& terms);
 
 // Power of the 36 sectors of a cylinder (10 degrees each, normals in the body XY plane).
 void update_pow_cylinder(const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the sectors' incidences of the step (make_cylinder_surfaces).
+void update_pow_cylinder(const body_surfaces& surfaces, const pow_flux_terms& terms);

@@ -1,6 +1,14 @@
 #include "power/power_domains.h"
 
+#include "common/constants.h"
+#include "common/format.h"
+#include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "power/power_thermal_body.h"
+#include "power/power_thermal_ext.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,19 +69,18 @@ const void* pow_params_fault(const pow_params& p)
 
     // External panels: surfaces 0..7, nodes 0 and 2..8 (node 1 is no node: its values are kept as read).
     const thex_rec& x = p.thex;
-    f.in(x.thex_panel_area, area);
-    f.in(x.thex_body_face_area, area);
+    f.in(x.thex_panel_area, panel_area);
+    f.in(x.thex_body_face_area, face_area);
     f.in(x.th_date_init, th_date_init);
     f.all(x.thex_alpha_init, alpha_init);
     f.all(x.thex_alpha_lim, alpha_lim);
-    f.all(x.thex_epsilon, unit);
+    f.all(x.thex_epsilon, emissivity);
     f.all(x.thex_t99, t99);
-    f.all(x.thex_cond, positive);
-    f.all(x.thex_rad, positive);
+    f.all(x.thex_cond, th_cond);
+    f.all(x.thex_rad, th_rad);
     for (int n = 0; n < 9; ++n) {
-        const num_domain& node = n == 1 ? non_negative : positive;
-        f.in(x.thex_mass[n], node);
-        f.in(x.thex_cspec[n], node);
+        f.in(x.thex_mass[n], n == 1 ? unused_node : (n == 8 ? mass : mass_per_area));
+        f.in(x.thex_cspec[n], n == 1 ? unused_node : cspec);
         f.in(x.thex_temp_init[n], temperature);
     }
     for (int i = 0; i < 8; ++i) {
@@ -81,19 +88,19 @@ const void* pow_params_fault(const pow_params& p)
     }
 
     const thbd_rec& b = p.thbd;
-    f.all(b.thbd_cond, positive);
+    f.all(b.thbd_cond, th_cond);
     f.all(b.thbd_temp_init, temperature);
     f.all(b.thbd_alpha_init, alpha_init);
     f.all(b.thbd_alpha_lim, alpha_lim);
     f.all(b.thbd_t99, t99);
-    f.all(b.thbd_epsilon, unit);
-    f.all(b.thbd_cspec, positive);
-    f.all(b.thbd_mass, positive);
-    f.all(b.thbd_rad, positive);
-    f.in(b.thbd_int_mass, positive);
-    f.in(b.thbd_int_cspec, positive);
+    f.all(b.thbd_epsilon, emissivity);
+    f.all(b.thbd_cspec, cspec);
+    f.all(b.thbd_mass, mass);
+    f.all(b.thbd_rad, th_rad);
+    f.in(b.thbd_int_mass, mass);
+    f.in(b.thbd_int_cspec, cspec);
     f.in(b.thbd_int_temp_init, temperature);
-    f.in(b.thbd_cond_cyl, non_negative);
+    f.in(b.thbd_cond_cyl, th_cond_cyl);
     for (int g = 0; g < 3; ++g) {
         f.rule(b.thbd_alpha_init[g] < b.thbd_alpha_lim[g], b.thbd_alpha_lim[g]);
     }
@@ -108,7 +115,7 @@ const void* pow_params_fault(const pow_params& p)
     f.in(g.bat_trickle_current, trickle_current);
     f.in(g.bat_charge_imax, charge_imax);
     f.in(g.bat_recharge_coef, recharge_coef);
-    f.in(g.gst_eff_bat_cu, percent);
+    f.in(g.gst_eff_bat_cu, bat_efficiency);
     f.in(g.gst_eff_gs_cu, percent);
     if (g.gst_bus_voltage != 0) {  // 0 is the start-up value: no voltage set yet
         f.in(g.gst_bus_voltage, bus_voltage);
@@ -162,5 +169,380 @@ const void* pow_params_fault(const pow_params& p)
     f.in(p.date_end, day_count_domain);
     f.rule(p.date_start <= p.date_end, p.date_end);
     f.in(p.step, sim_step);
-    return f.fault;
+    if (f.fault) {
+        return f.fault;
+    }
+    const std::vector<pow_rule_fault> rules = pow_rules_faults(p);
+    return rules.empty() ? nullptr : rules.front().field;
+}
+
+pow_params current_pow_params()
+{
+    const sim_control_rec& clk = g_sim_control;
+    return pow_params{g_cel, g_thex, g_thbd, g_env, g_gst, g_bat, g_pan_geometry,
+                      clk.sim_date_start, clk.sim_date_end, clk.sim_step};
+}
+
+void restore_pow_params(const pow_params& p)
+{
+    g_cel = p.cel;
+    g_thex = p.thex;
+    g_thbd = p.thbd;
+    g_env = p.env;
+    g_gst = p.gst;
+    g_bat = p.bat;
+    g_pan_geometry = p.pan;
+    g_sim_control.sim_step = p.step;
+}
+
+namespace {
+
+// 4 sigma T^3 at the rule's temperature [W/(m2 K)]: the linear coupling a radiative factor of 1 gives.
+constexpr double rad_slope = 4.0 * th_sigma * th_rule_temp * th_rule_temp * th_rule_temp;
+
+double capacity(float m, float c)
+{
+    return static_cast<double>(m) * static_cast<double>(c);
+}
+
+// Couplings of an outer node with the inside node and its own emission, as a linear coupling [W/(m2 K)].
+double outer_couplings(double cond, double rad, double eps)
+{
+    return cond + rad_slope * (rad + eps);
+}
+
+const QString thex_face_names[6] = {QStringLiteral("Face Y"), QStringLiteral("Face Z"), QStringLiteral("Face -Y"),
+                                    QStringLiteral("Face -Z"), QStringLiteral("Face X"), QStringLiteral("Face -X")};
+const QString thbd_group_names[3] = {QStringLiteral("Faces des panneaux"), QStringLiteral("Face supérieure"),
+                                     QStringLiteral("Face inférieure")};
+
+void add_ext_nodes(const pow_params& p, std::vector<th_node_stability>& nodes)
+{
+    // External panels: 1 s sub-steps; outer nodes per m2, the inside node through the face area.
+    const thex_rec& x = p.thex;
+    nodes.push_back({QStringLiteral("Panneaux"),
+                     QStringLiteral("Masse (kg/m²) et Chaleur spécifique moyenne des panneaux, Emissivité IR moyenne "
+                                    "des faces cellules et arrière"),
+                     rad_slope * (static_cast<double>(x.thex_epsilon[0]) + x.thex_epsilon[1]) /
+                         capacity(x.thex_mass[0], x.thex_cspec[0]),
+                     1, &x.thex_cspec[0]});
+    double inside = 0.0;
+    for (int i = 2; i <= 7; ++i) {
+        const double cond = x.thex_cond[i - 2];
+        const double rad = x.thex_rad[i - 2];
+        nodes.push_back({thex_face_names[i - 2],
+                         QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, Couplage "
+                                        "Conductif et Couplage Radiatif de la face"),
+                         outer_couplings(cond, rad, x.thex_epsilon[i]) / capacity(x.thex_mass[i], x.thex_cspec[i]), 1,
+                         &x.thex_cspec[i]});
+        inside += cond + rad_slope * rad;
+    }
+    nodes.push_back({QStringLiteral("Noeud intérieur"),
+                     QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, Surface (m²/face), "
+                                    "Couplages Conductifs et Radiatifs des faces"),
+                     x.thex_body_face_area * inside / capacity(x.thex_mass[8], x.thex_cspec[8]), 1, &x.thex_cspec[8]});
+}
+
+void add_body_nodes(const pow_params& p, std::vector<th_node_stability>& nodes)
+{
+    // Body-mounted cells: the cylinder's sub-step lengthens past 300 s, the prism's stays 1 s. The outer
+    // nodes' rates are per m2 over the group's heat capacity, as the models take them.
+    const thbd_rec& b = p.thbd;
+    const pan_geometry_rec& g = p.pan;
+    const bool cylinder = g.pan_body_shape == 2;
+    int32_t n = 1;
+    int32_t count = 0;
+    if (cylinder) {
+        compute_th_cylinder_substeps(p.step, n, count);
+    }
+    double a_l = 0.0;
+    double a_e = 0.0;
+    compute_th_body_areas(g, a_l, a_e);
+    const int lateral = cylinder ? th_cyl_sectors : std::clamp<int>(g.pan_body_face_count, 0, th_prism_upper);
+    const QString step_param = n > 1 ? QStringLiteral(", Pas de simulation") : QString();
+    const QString group_params = QStringLiteral("Masse (kg), Chaleur spécifique moyenne, Emissivité IR moyenne, "
+                                                "couplages Conductif et Radiatif du noeud");
+
+    if (lateral > 0) {
+        double g0 = outer_couplings(b.thbd_cond[0], b.thbd_rad[0], b.thbd_epsilon[0]);
+        QString params = group_params;
+        const void* field = &b.thbd_rad[0];
+        if (cylinder) {
+            g0 += 2.0 * b.thbd_cond_cyl / a_l;
+            params += QStringLiteral(", Conductance thermique entre noeuds de la surface cylindrique, Diamètre (m)");
+            field = &g.pan_body_width;
+        }
+        nodes.push_back({thbd_group_names[0], params + step_param, n * g0 / capacity(b.thbd_mass[0], b.thbd_cspec[0]),
+                         n, field});
+    }
+    for (int k = 1; k <= 2; ++k) {
+        nodes.push_back({thbd_group_names[k], group_params + step_param,
+                         n * outer_couplings(b.thbd_cond[k], b.thbd_rad[k], b.thbd_epsilon[k]) /
+                             capacity(b.thbd_mass[k], b.thbd_cspec[k]),
+                         n, &b.thbd_rad[k]});
+    }
+    const double inside = lateral * a_l * (b.thbd_cond[0] + rad_slope * b.thbd_rad[0]) +
+                          a_e * (static_cast<double>(b.thbd_cond[1]) + b.thbd_cond[2] +
+                                 rad_slope * (static_cast<double>(b.thbd_rad[1]) + b.thbd_rad[2]));
+    nodes.push_back({QStringLiteral("Noeud intérieur"),
+                     QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, couplages Conductifs "
+                                    "et Radiatifs, dimensions du corps") +
+                         step_param,
+                     n * inside / capacity(b.thbd_int_mass, b.thbd_int_cspec), n, &g.pan_body_width});
+}
+
+QString number_text(double v)
+{
+    return general_text(static_cast<float>(v));
+}
+
+}  // namespace
+
+std::vector<th_node_stability> th_stability(const pow_params& p)
+{
+    std::vector<th_node_stability> nodes;
+    if (p.pan.pan_external != 0) {
+        add_ext_nodes(p, nodes);
+    } else {
+        add_body_nodes(p, nodes);
+    }
+    return nodes;
+}
+
+double cel_max_power(const cel_rec& c, double* at_temp)
+{
+    // Voc(T) Isc(T), each linear in x = T - 273.15 - Tref: the largest product where both are positive
+    // lies at an end of the span of temperatures, where a factor vanishes, or at the product's vertex.
+    const double voc = c.cel_voc;
+    const double dvoc = c.cel_dvoc_dt;
+    const double isc = c.cel_isc;
+    const double disc = c.cel_disc_dt;
+    const double x_of_t = -th_kelvin - c.cel_temp_ref;  // x at 0 K
+    std::vector<double> temps = {0.0, th_rule_temp};
+    if (dvoc != 0.0) {
+        temps.push_back(-voc / dvoc - x_of_t);
+    }
+    if (disc != 0.0) {
+        temps.push_back(-isc / disc - x_of_t);
+    }
+    if (dvoc * disc != 0.0) {
+        temps.push_back(-(voc * disc + isc * dvoc) / (2.0 * dvoc * disc) - x_of_t);
+    }
+    double best = 0.0;
+    double best_t = 0.0;
+    for (const double t : temps) {
+        if (!(t >= 0.0 && t <= th_rule_temp)) {
+            continue;
+        }
+        const double x = t + x_of_t;
+        const double product = std::max(0.0, voc + x * dvoc) * std::max(0.0, isc + x * disc);
+        if (product > best) {
+            best = product;
+            best_t = t;
+        }
+    }
+    if (at_temp) {
+        *at_temp = best_t;
+    }
+    return best * std::max(1.0, static_cast<double>(c.cel_voc_ratio) * c.cel_isc_ratio);
+}
+
+namespace {
+
+// Strongest Sun and albedo fluxes the domains allow [W/m2]: the largest luminosity at the perihelion
+// less the farthest a satellite goes from the Earth (an orbit of 300,000 km semi-major axis), and at
+// the perihelion with an albedo of 1.
+constexpr double perihelion_m = 147090267.044645e3;
+constexpr double sun_closest_m = perihelion_m - 600000e3;
+constexpr double flux_four_pi = 4.0 * pi;
+const double sun_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * sun_closest_m * sun_closest_m);
+const double albedo_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * perihelion_m * perihelion_m);
+const double ir_max = pow_dom::earth_ir.vmax;
+
+// Heat [W/m2] an outer node at t receives from the inside node at the rule's temperature.
+double inside_link(double cond, double rad, double t)
+{
+    const double hot = th_rule_temp;
+    return cond * (hot - t) + rad * th_sigma * (hot * hot * hot * hot - t * t * t * t);
+}
+
+// Highest temperature of an outer node [K] (see th_inside_heat): the balance of its largest absorbed
+// heat and the inside's heat against its emission, solved by bisection; not below t_init.
+double outer_highest(double alpha, double eps, double cond, double rad, double t_init)
+{
+    const double absorbed = alpha * (sun_max + albedo_max) + eps * ir_max;
+    const auto excess = [&](double t) { return eps * th_sigma * t * t * t * t - absorbed - inside_link(cond, rad, t); };
+    double lo = 0.0;
+    double hi = th_rule_temp;
+    if (excess(hi) < 0.0) {
+        return th_rule_temp;
+    }
+    for (int k = 0; k < 80; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (excess(mid) < 0.0 ? lo : hi) = mid;
+    }
+    return std::max(hi, t_init);
+}
+
+double passed_to(double area, double alpha, double eps, double cond, double rad, float t_init_c)
+{
+    return area * inside_link(cond, rad, outer_highest(alpha, eps, cond, rad, t_init_c + th_kelvin));
+}
+
+}  // namespace
+
+th_inside_balance th_inside_heat(const pow_params& p)
+{
+    const cel_rec& c = p.cel;
+    const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel;
+    const double cell_power = cel_max_power(c) / 1368.0 * (sun_max + albedo_max);  // [W] one cell at most
+    const gst_rec& g = p.gst;
+    const double demand = std::max(g.gst_power_demand[0], g.gst_power_demand[1]);
+    th_inside_balance b;
+    b.heat_in = demand / (g.gst_eff_bat_cu / 100.0);
+
+    if (p.pan.pan_external != 0) {
+        const thex_rec& x = p.thex;
+        b.heat_in += 2.0 * cells * cell_power;
+        for (int i = 2; i <= 7; ++i) {
+            b.heat_out += passed_to(x.thex_body_face_area, x.thex_alpha_lim[i], x.thex_epsilon[i], x.thex_cond[i - 2],
+                                    x.thex_rad[i - 2], x.thex_temp_init[i]);
+        }
+        return b;
+    }
+    const thbd_rec& t = p.thbd;
+    const pan_geometry_rec& geo = p.pan;
+    const bool cylinder = geo.pan_body_shape == 2;
+    double a_l = 0.0;
+    double a_e = 0.0;
+    compute_th_body_areas(geo, a_l, a_e);
+    const int lateral = cylinder ? th_cyl_sectors : std::clamp<int>(geo.pan_body_face_count, 0, th_prism_upper);
+    // A sector converts its area's flux at the cell's efficiency; a prism face carries every cell.
+    b.heat_in += cylinder ? lateral * a_l * cell_power / (c.cel_surface / 10000.0) : lateral * cells * cell_power;
+    b.heat_out = passed_to(lateral * a_l, t.thbd_alpha_lim[0], t.thbd_epsilon[0], t.thbd_cond[0], t.thbd_rad[0],
+                           t.thbd_temp_init[0]);
+    for (int k = 1; k <= 2; ++k) {
+        b.heat_out += passed_to(a_e, t.thbd_alpha_lim[k], t.thbd_epsilon[k], t.thbd_cond[k], t.thbd_rad[k],
+                                t.thbd_temp_init[k]);
+    }
+    return b;
+}
+
+std::vector<pow_rule_fault> pow_rules_faults(const pow_params& p)
+{
+    std::vector<pow_rule_fault> faults;
+    const QChar cr(13);
+
+    // Absorptivity ageing: a0 / a_lim <= 0.99, so the law rises from a0 towards a_lim and never leaves
+    // [a0, a_lim] after th_date_init (above 0.99 it would fall without end, below zero).
+    const auto ageing = [&](int rule, const QString& surface, float a0, const float& a_lim) {
+        if (!(100.0 * (1.0 - static_cast<double>(a0) / a_lim) >= 1.0)) {
+            faults.push_back({rule, &a_lim,
+                              QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité "
+                                             "limite : ") +
+                                  surface + QStringLiteral(".") + cr +
+                                  QStringLiteral("Paramètres en cause : Absorptivité initiale, Absorptivité limite.")});
+        }
+    };
+    const QString thex_surfaces[2] = {QStringLiteral("face cellules des panneaux"),
+                                      QStringLiteral("face arrière des panneaux")};
+    for (int k = 0; k < 8; ++k) {
+        ageing(400 + k, k < 2 ? thex_surfaces[k] : thex_face_names[k - 2], p.thex.thex_alpha_init[k],
+               p.thex.thex_alpha_lim[k]);
+    }
+    for (int g = 0; g < 3; ++g) {
+        ageing(410 + g, thbd_group_names[g], p.thbd.thbd_alpha_init[g], p.thbd.thbd_alpha_lim[g]);
+    }
+
+    // Cell efficiency at most 100 % at any cell temperature: Voc Isc <= 1368 W/m2 x cell area.
+    const cel_rec& c = p.cel;
+    double hot = 0.0;
+    const double cell_power = cel_max_power(c, &hot);
+    const double cell_sun = 1368.0 * c.cel_surface / 10000.0;
+    if (!(cell_power <= cell_sun)) {
+        faults.push_back({500, &c.cel_temp_ref,
+                          QStringLiteral("Rendement de cellule supérieur à 100 % : Voc x Isc atteint ") +
+                              number_text(cell_power) + QStringLiteral(" W à ") + number_text(hot) +
+                              QStringLiteral(" K pour ") + number_text(cell_sun) +
+                              QStringLiteral(" W de soleil sur la cellule.") + cr +
+                              QStringLiteral("Paramètres en cause : Isc, Voc, dIsc/dT, dVoc/dT, Isc/Isco, Voc/Voco, Surf "
+                                             "cellule (cm²), Tref (°C).")});
+    }
+
+    // External panels: the cells of a panel give at most what its cell side absorbs at normal incidence,
+    // Ns Np Voc Isc / 1368 <= alpha_init(0) x panel area (the ageing law only raises alpha from there).
+    if (p.pan.pan_external != 0) {
+        const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel * cell_power;
+        const double absorbed = 1368.0 * static_cast<double>(p.thex.thex_alpha_init[0]) * p.thex.thex_panel_area;
+        if (!(cells <= absorbed)) {
+            faults.push_back({600, &p.thex.thex_alpha_init[0],
+                              QStringLiteral("Les cellules d'un panneau fourniraient ") + number_text(cells) +
+                                  QStringLiteral(" W sous 1368 W/m², plus que les ") + number_text(absorbed) +
+                                  QStringLiteral(" W qu'absorbe sa face cellules.") + cr +
+                                  QStringLiteral("Paramètres en cause : Nb Série, Nb Parallèle, Isc, Voc, dIsc/dT, "
+                                                 "dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face "
+                                                 "cellules.")});
+        }
+    }
+
+    // The inside node passes on at 2000 K the most heat it may receive.
+    const th_inside_balance heat = th_inside_heat(p);
+    if (!(heat.heat_in <= heat.heat_out)) {
+        const void* field = p.pan.pan_external != 0 ? static_cast<const void*>(&p.gst.gst_power_demand[1])
+                                                    : static_cast<const void*>(&p.pan.pan_body_width);
+        faults.push_back(
+            {700, field,
+             QStringLiteral("Le noeud intérieur dépasserait 2000 K : il peut recevoir ") + number_text(heat.heat_in) +
+                 QStringLiteral(" W (puissance des cellules, puissance demandée / rendement batterie) et n'en "
+                                "transmet que ") +
+                 number_text(heat.heat_out) + QStringLiteral(" W aux faces à 2000 K.") + cr +
+                 QStringLiteral("Paramètres en cause : Puissance demandée, Rendement BAT/CU, Nb Série, Nb Parallèle, "
+                                "Isc, Voc, couplages Conductifs et Radiatifs, surfaces, émissivités et absorptivités "
+                                "limites des faces.")});
+    }
+
+    // Thermal stability of the nodes the configuration runs, at the step.
+    const std::vector<th_node_stability> nodes = th_stability(p);
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+        const th_node_stability& n = nodes[i];
+        if (!(n.ratio <= 1.0)) {
+            faults.push_back({100 + i + (p.pan.pan_external != 0 ? 0 : (p.pan.pan_body_shape == 2 ? 20 : 40)),
+                              n.field,
+                              QStringLiteral("Modèle thermique instable : noeud « ") + n.node +
+                                  QStringLiteral(" », sous-pas de ") + QString::number(n.substep) +
+                                  QStringLiteral(" s.") + cr +
+                                  QStringLiteral("Sous-pas x (couplages + 4 sigma T³ x (couplages radiatifs + "
+                                                 "émissivité)) / (masse x chaleur spécifique) = ") +
+                                  number_text(n.ratio) + QStringLiteral(" à T = 2000 K, au plus 1.") + cr +
+                                  QStringLiteral("Paramètres en cause : ") + n.params + QStringLiteral(".")});
+        }
+    }
+    return faults;
+}
+
+bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vector<pow_rule_fault>& after,
+                     QString* text)
+{
+    for (const pow_rule_fault& a : after) {
+        const bool known = std::any_of(before.begin(), before.end(), [&a](const pow_rule_fault& b) { return b.rule == a.rule; });
+        if (!known) {
+            if (text) {
+                *text = a.text;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+QString pow_change_within_rules(const std::function<void()>& change)
+{
+    const pow_params before = current_pow_params();
+    const std::vector<pow_rule_fault> faults_before = pow_rules_faults(before);
+    change();
+    QString text;
+    if (pow_rules_added(faults_before, pow_rules_faults(current_pow_params()), &text)) {
+        restore_pow_params(before);
+    }
+    return text;
 }

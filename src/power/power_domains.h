@@ -5,16 +5,13 @@
 #include "common/domain.h"
 #include "power/power_records.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace pow_dom {
-
-constexpr num_domain whole_min(double vmin, bool incl)
-{
-    num_domain d = dom_min(vmin, incl);
-    d.whole = true;
-    return d;
-}
 
 // Solar cells.
 inline constexpr num_domain cel_type = dom_whole(0, true, 2, true);
@@ -30,40 +27,59 @@ inline constexpr num_domain cel_count = dom_range(0, true, 100, false);         
 inline constexpr num_domain cel_surface = dom_range(0, false, 100, true);
 inline constexpr num_domain cel_incidence = dom_range(0, true, 90, true);           // divergence < max
 
-// Any temperature given in degC: from absolute zero to 1000 degC.
-inline constexpr num_domain temperature = dom_range(-273.15, true, 1000, true);
+// Any temperature given in degC (initial node temperatures, cell reference, battery laws): what a
+// spacecraft's parts may start from or be characterised at.
+inline constexpr num_domain temperature = dom_range(-200, true, 200, true);
 
-// Thermal models (absorptivity initial < limit).
-inline constexpr num_domain area = dom_min(0, false);
+// Thermal models (absorptivity initial < limit, and at most 99 % of it: see pow_rules_faults).
+inline constexpr num_domain panel_area = dom_single_range(0.01f, true, 500, true);         // [m2] one external panel
+inline constexpr num_domain face_area = dom_single_range(0.01f, true, 100, true);          // [m2] one body face
 inline constexpr num_domain alpha_init = dom_range(0, true, 1, false);
 inline constexpr num_domain alpha_lim = dom_range(0, false, 1, true);
-inline constexpr num_domain t99 = whole_min(0, false);                         // [h]
-inline constexpr num_domain unit = dom_range(0, true, 1, true);                     // emissivity
-inline constexpr num_domain positive = dom_min(0, false);                           // masses, heats, couplings
-inline constexpr num_domain non_negative = dom_min(0, true);
+inline constexpr num_domain t99 = dom_whole(1, true, 1e6, true);                   // [h] up to some 114 years
+// Emissivity: from polished metal (some 0.02) to a black coating; a surface that emits nothing would
+// heat without limit in the Sun.
+inline constexpr num_domain emissivity = dom_single_range(0.02f, true, 1, true);
+// Couplings with the inside node: conductive [W/(m2 K)] from a loose mounting to a bonded joint,
+// radiative as a factor of sigma, at most that of two black faces.
+inline constexpr num_domain th_cond = dom_single_range(0.001f, true, 1000, true);
+inline constexpr num_domain th_rad = dom_single_range(0.001f, true, 1, true);
+inline constexpr num_domain th_cond_cyl = dom_range(0, true, 1000, true);         // [W/K] between sectors
+// Masses: per area of a panel or face [kg/m2], of a node group or of the inside [kg].
+inline constexpr num_domain mass_per_area = dom_single_range(0.1f, true, 1000, true);
+inline constexpr num_domain mass = dom_single_range(0.1f, true, 1e5f, true);
+// Specific heat [J/(kg K)]: from the heavy metals (some 130) to water (4186) and beyond; a value in
+// kJ/(kg K) typed as J/(kg K) (0.9 for aluminium) lies below.
+inline constexpr num_domain cspec = dom_range(50, true, 20000, true);
+// Node 1 of the external-panel model is no node: its mass and specific heat are kept as read.
+inline constexpr num_domain unused_node = dom_range(0, true, 1e5, true);
 // Whole day counts of the thermal date pickers: 1901-01-01 (-17897) to 2099-12-31 (54786).
 inline constexpr num_domain th_date_init = dom_whole(-17897, true, 54786, true);
 
-// Environment; the luminosity up to 1e30 W (some 2600 Suns) keeps every flux a single can hold.
+// Environment. The Earth's infrared flux [W/m2] lies near 150 to 350. The Sun's luminosity [W]
+// (3.83e26) within some 20 %, a margin for a solar constant taken otherwise.
 inline constexpr num_domain albedo = dom_range(0, true, 1, true);
-inline constexpr num_domain earth_ir = dom_min(0, true);
-inline constexpr num_domain solar_luminosity = dom_range(0, false, 1e30, true);
+inline constexpr num_domain earth_ir = dom_range(0, true, 500, true);
+inline constexpr num_domain solar_luminosity = dom_range(3e26, true, 4.5e26, true);
 
 // Power management.
 inline constexpr num_domain percent = dom_range(0, true, 100, true);
+// The battery's transfer efficiency divides the power asked of the battery: at least 1 %.
+inline constexpr num_domain bat_efficiency = dom_range(1, true, 100, true);
 inline constexpr num_domain bus_voltage = dom_range(0.1, true, 100, true);
-inline constexpr num_domain charge_vmax = dom_min(1, true);
-inline constexpr num_domain charge_imax = dom_min(0, false);
+inline constexpr num_domain charge_vmax = dom_range(1, true, 10, true);           // [V per cell]
+inline constexpr num_domain charge_imax = dom_range(0, false, 1000, true);        // [A per cell]
 inline constexpr num_domain trickle_current = dom_range(0, true, 100, true);
-inline constexpr num_domain recharge_coef = dom_min(1, true);
-inline constexpr num_domain power_demand = dom_min(0, true);
+inline constexpr num_domain recharge_coef = dom_range(1, true, 2, true);
+// Power asked by the users [W]: up to the 20 kW of the largest platforms.
+inline constexpr num_domain power_demand = dom_range(0, true, 20000, true);
 inline constexpr num_domain regulated = dom_whole(0, true, 1, true);
 
 // Battery. A curve point: [0] level (levels increase strictly from point 0 to point 3), [1], [2],
 // [4], [5] coefficients bounded in magnitude, [3] cell voltage from 1 V (up to 10 V for charge point 2).
 inline constexpr num_domain bat_type = dom_whole(0, true, 3, true);
 inline constexpr num_domain bat_cells = dom_whole(0, false, 255, true);
-inline constexpr num_domain bat_capacity = dom_min(0, false);
+inline constexpr num_domain bat_capacity = dom_single_range(0.01f, true, 1000, true);     // [Ah] one cell
 inline constexpr num_domain bat_level = dom_range(0, true, 200, false);
 inline constexpr num_domain bat_coef[6] = {dom_any(),          dom_range(-1, true, 1, true),
                                            dom_range(-10, true, 10, true), dom_any(),
@@ -73,15 +89,15 @@ inline constexpr num_domain bat_voltage_ch2 = dom_range(1, true, 10, false);
 inline constexpr num_domain bat_cmax_ratio = dom_range(1, true, 2, false);
 inline constexpr num_domain bat_c10_ratio = dom_range(0, false, 1, false);
 inline constexpr num_domain bat_cmin_pct = dom_range(0, true, 100, false);
-inline constexpr num_domain bat_tau = dom_min(0, false);  // tau50 <= tau0
+inline constexpr num_domain bat_tau = dom_range(0, false, 1e5, true);  // [days] tau50 <= tau0
 
 // Panel geometry.
 inline constexpr num_domain body_shape = dom_whole(0, true, 2, true);
-inline constexpr num_domain body_size = dom_min(0, false);
+inline constexpr num_domain body_size = dom_single_range(0.01f, true, 100, true);          // [m]
 inline constexpr num_domain ext_angle = dom_range(-180, true, 180, true);
-inline constexpr num_domain ext_gap = dom_min(0, true);
-inline constexpr num_domain ext_lag = whole_min(0, true);                      // [s]
-inline constexpr num_domain ext_omega = dom_min(0, true);
+inline constexpr num_domain ext_gap = dom_range(0, true, 180, true);               // [deg]
+inline constexpr num_domain ext_lag = dom_whole(0, true, 86400, true);             // [s]
+inline constexpr num_domain ext_omega = dom_range(0, true, 360, true);             // [deg/s]
 
 // Simulation step: one of the steps of the step list.
 inline constexpr double step_values[] = {1, 2, 5, 10, 30, 60, 120, 300, 600, 900, 1800, 2700, 3600};
@@ -103,6 +119,76 @@ struct pow_params {
     int32_t step = 0;         // [s] simulation step
 };
 
+// The parameters in force: the records, the clock's dates and step.
+pow_params current_pow_params();
+// Puts p's records and step in force (the clock's dates are left as they are).
+void restore_pow_params(const pow_params& p);
+
+// ---- Rules between parameters ----
+
+// Temperature up to which every thermal rule holds [K]: the highest temperature a node may take.
+inline constexpr double th_rule_temp = 2000.0;
+
+// Stability of one node of the explicit thermal sub-steps: with n the sub-step length [s], C the
+// node's heat capacity (per m2 for the outer nodes), G its linear couplings and R its radiative
+// couplings (as factors of sigma, per m2 or times the areas for the inside nodes) and eps its
+// emissivity,
+//   ratio = n (sum G + 4 sigma T^3 (sum R + eps)) / C,  T = th_rule_temp,
+// the largest share of a node's distance to its neighbours' temperatures that one sub-step may take.
+// At most 1, no sub-step overshoots (nor drives a temperature below 0 K) while the temperatures stay
+// at or below T (each row of the linearised update keeps non-negative weights).
+struct th_node_stability {
+    QString node;            // the node's name as the windows show it
+    QString params;          // the parameters that set the ratio, as the windows name them
+    double ratio = 0.0;      // [-] see above
+    int32_t substep = 1;     // [s] sub-step length n of the model at the step
+    const void* field = nullptr;  // the last of the node's parameters in the energy project
+};
+// The nodes of the thermal model that the panel configuration of p runs, at p's step.
+std::vector<th_node_stability> th_stability(const pow_params& p);
+
+// Largest power Voc x Isc [W] of one cell (with its end-of-life factors when they raise it) at a
+// temperature within (0 K, th_rule_temp], and that temperature [K]: the bound of the power the cell
+// model gives, I V <= Ns Voc Np Isc.
+double cel_max_power(const cel_rec& c, double* at_temp = nullptr);
+
+// Heat balance of the inside node of the configured thermal model at T = th_rule_temp: the largest
+// heat it may receive and what it passes to the outer nodes at that temperature [W]. The heat it may
+// receive: the array's largest power (every cell at its largest power, under the strongest Sun and
+// albedo the domains allow, 4.5e26 W at 1.465e8 km and an albedo of 1) and the largest demand drawn
+// from the battery through its efficiency, all dissipated on board. An outer node (per m2) at
+// temperature T absorbs at most alpha_lim (Sun + albedo) + eps (500 W/m2 of Earth infrared) and receives
+// cond (T_rule - T) + rad sigma (T_rule^4 - T^4) from the inside: its highest temperature T* balances
+// that with its emission eps sigma T*^4 (or is its initial temperature, when higher). The inside node
+// passes sum over the outer nodes of area x (cond (T_rule - T*) + rad sigma (T_rule^4 - T*^4)). While
+// this is at least the heat received, no node of the model exceeds th_rule_temp (the stable sub-steps
+// keep each node's update increasing in every temperature).
+struct th_inside_balance {
+    double heat_in = 0.0;   // [W] largest heat received
+    double heat_out = 0.0;  // [W] heat passed to the outer nodes at th_rule_temp
+};
+th_inside_balance th_inside_heat(const pow_params& p);
+
+// A rule between parameters that p breaks: the thermal stability of a node, the heat balance of the
+// inside node, a cell efficiency above 100 %, external panels whose cells would give more than the cell
+// side absorbs, an absorptivity that starts within 1 % of its limit.
+struct pow_rule_fault {
+    int rule = 0;                 // which rule (and node or surface): a commit must not add one
+    const void* field = nullptr;  // the parameter whose line the energy project reader reports
+    QString text;                 // the message of a refused change
+};
+std::vector<pow_rule_fault> pow_rules_faults(const pow_params& p);
+
+// Runs change on the parameter records and the clock's step; when the parameters then break a rule
+// they did not break before, puts every record and the step back as they were and returns that
+// rule's message, else an empty text.
+QString pow_change_within_rules(const std::function<void()>& change);
+
+// True when the rules broken by after include one that before does not break.
+bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vector<pow_rule_fault>& after,
+                     QString* text = nullptr);
+
 // The first parameter of p outside its domain, or breaking a rule between fields (the address of the
-// later field of the pair), or nullptr when every value may be used.
+// later field of the pair, or the field of the first rule of pow_rules_faults), or nullptr when every
+// value may be used.
 const void* pow_params_fault(const pow_params& p);

@@ -59,6 +59,16 @@ double sun_cos_flux(double x)
     return c <= 0.0 ? 0.0 : e.env_solar_flux * c;
 }
 
+// The same for a surface by its incidences (the Sun incidence angle is formed outside eclipse).
+double sun_cos_flux(const surface_incidence& inc)
+{
+    const env_state_rec& e = g_env_state;
+    if (e.env_eclipse != 0 || inc.sun_cos < -1e-14)
+        return 0.0;
+    const double c = std::cos(inc.sun_angle);
+    return c <= 0.0 ? 0.0 : e.env_solar_flux * c;
+}
+
 // Parabola of the cell response through the cosine at the divergence incidence with its slope, 0 at
 // the maximum incidence.
 void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float incidence_max_deg)
@@ -272,19 +282,58 @@ double compute_cel_angular_response_deriv(double theta, double phi, int16_t sun)
     return 0.0;
 }
 
-double compute_pan_flux_sun_albedo(const surface_elevation& el, const surface_azimuth& az,
-                                   const pow_flux_terms& terms)
+namespace {
+
+// A surface's incidences from its normal's terms, and the bodies of compute_pan_flux_sun_albedo and
+// compute_pan_fluxes_absorbed_ir, taken in line by the forms of both arguments.
+inline surface_incidence incidence_of(const surface_elevation& el, const surface_azimuth& az)
+{
+    surface_incidence inc{};
+    inc.sun_cos = sun_incidence_cosine(el, az);
+    if (g_env_state.env_eclipse == 0)
+        inc.sun_angle = math_arccos_var(inc.sun_cos);
+    inc.earth_angle = math_arccos_var(earth_incidence_cosine(el, az));
+    return inc;
+}
+
+inline double sun_albedo_flux(const surface_incidence& inc, const pow_flux_terms& terms)
 {
     // Flux converted by the cells: direct Sun and albedo, each weighted by the cell angular response.
     const env_state_rec& e = g_env_state;
     double solar = 0.0;
     if (e.env_eclipse == 0) {
-        const double rs = cell_response(math_arccos_var(sun_incidence_cosine(el, az)), terms);
+        const double rs = cell_response(inc.sun_angle, terms);
         solar = rs <= 0.0 ? 0.0 : e.env_solar_flux * rs;
     }
-    const double re = cell_response(math_arccos_var(earth_incidence_cosine(el, az)), terms);
+    const double re = cell_response(inc.earth_angle, terms);
     const double albedo = re <= 0.0 ? 0.0 : e.env_albedo_flux * re;
     return solar + albedo;
+}
+
+// sun_flux the direct solar flux by the cosine law, earth_angle the angle from nadir (rad).
+inline void absorbed_ir_fluxes(double sun_flux, double earth_angle, double& solar, double& ir,
+                               const pow_flux_terms& terms)
+{
+    // Albedo and Earth infrared through one Earth view factor of the angle from nadir (deg), the
+    // direct Sun by the cosine law.
+    const env_state_rec& e = g_env_state;
+    const double view = view_factor(terms, earth_angle * 180.0 / pi);
+    const double albedo = e.env_albedo_flux * view;
+    solar = sun_flux + albedo;
+    ir = e.env_ir_flux * view;
+}
+
+}  // namespace
+
+double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms)
+{
+    return sun_albedo_flux(inc, terms);
+}
+
+double compute_pan_flux_sun_albedo(const surface_elevation& el, const surface_azimuth& az,
+                                   const pow_flux_terms& terms)
+{
+    return sun_albedo_flux(incidence_of(el, az), terms);
 }
 
 double compute_pan_flux_sun_albedo(double theta, double phi, const pow_flux_terms& terms)
@@ -320,17 +369,18 @@ double compute_pan_flux_ir(double theta, double phi)
     return g_env_state.env_ir_flux * compute_earth_view_factor(a);
 }
 
+void compute_pan_fluxes_absorbed_ir(const surface_incidence& inc, double& solar, double& ir,
+                                    const pow_flux_terms& terms)
+{
+    absorbed_ir_fluxes(sun_cos_flux(inc), inc.earth_angle, solar, ir, terms);
+}
+
 void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_azimuth& az, double& solar,
                                     double& ir, const pow_flux_terms& terms)
 {
-    // Albedo and Earth infrared through one Earth view factor of the angle from nadir (deg), the
-    // direct Sun by the cosine law.
-    const env_state_rec& e = g_env_state;
-    const double nadir_angle = math_arccos_var(earth_incidence_cosine(el, az));
-    const double view = view_factor(terms, nadir_angle * 180.0 / pi);
-    const double albedo = e.env_albedo_flux * view;
-    solar = sun_cos_flux(sun_incidence_cosine(el, az)) + albedo;
-    ir = e.env_ir_flux * view;
+    // The Sun incidence angle only where the cosine law needs it (the Sun in front of the surface).
+    absorbed_ir_fluxes(sun_cos_flux(sun_incidence_cosine(el, az)), math_arccos_var(earth_incidence_cosine(el, az)),
+                       solar, ir, terms);
 }
 
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir, const pow_flux_terms& terms)
@@ -338,11 +388,33 @@ void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, dou
     compute_pan_fluxes_absorbed_ir(make_surface_elevation(theta), make_surface_azimuth(phi), solar, ir, terms);
 }
 
-void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
-                                      double ir[], const pow_flux_terms& terms)
+body_surfaces make_cylinder_surfaces()
 {
-    for (int k = 0; k < n; ++k)
-        compute_pan_fluxes_absorbed_ir(theta[k], phi[k], solar[k], ir[k], terms);
+    // Sector normals in the body XY plane (sin 0 = 0, cos 0 = 1) at 5, 15, ..., 355 degrees.
+    body_surfaces s{};
+    s.lateral = body_lateral_max;
+    const surface_elevation side{0.0, 1.0};
+    surface_azimuth az[body_lateral_max];
+    for (int i = 0; i < body_lateral_max; ++i)
+        az[i] = make_surface_azimuth((10 * i + 5) * deg_to_rad);
+    for (int i = 0; i < body_lateral_max; ++i)
+        s.side[i] = incidence_of(side, az[i]);
+    const surface_azimuth az0 = make_surface_azimuth(0.0);
+    s.upper = incidence_of(make_surface_elevation(half_pi), az0);
+    s.lower = incidence_of(make_surface_elevation(-half_pi), az0);
+    return s;
+}
+
+body_surfaces make_prism_surfaces(const double azimuths[], const double elevations[], int faces)
+{
+    body_surfaces s{};
+    s.lateral = faces < 0 ? 0 : (faces > 10 ? 10 : faces);
+    for (int i = 0; i < s.lateral; ++i)
+        s.side[i] = incidence_of(make_surface_elevation(elevations[i]), make_surface_azimuth(azimuths[i]));
+    const surface_azimuth az0 = make_surface_azimuth(0.0);
+    s.upper = incidence_of(make_surface_elevation(half_pi), az0);
+    s.lower = incidence_of(make_surface_elevation(-half_pi), az0);
+    return s;
 }
 
 float compute_solar_flux_at_distance(double d)

@@ -91,9 +91,34 @@ void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, dou
                                     const pow_flux_terms& terms = current_pow_flux_terms());
 void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_azimuth& az, double& solar,
                                     double& ir, const pow_flux_terms& terms);
-// compute_pan_fluxes_absorbed_ir for the n surfaces of normals (theta[k], phi[k]) into solar[k], ir[k].
-void compute_pan_fluxes_absorbed_ir_n(int n, const double theta[], const double phi[], double solar[],
-                                      double ir[], const pow_flux_terms& terms = current_pow_flux_terms());
+
+// The incidences of one surface in the present environment, formed from its elevation and azimuth
+// terms: for a surface whose fluxes both the array power and a thermal model ask for in one step.
+struct surface_incidence {
+    double sun_cos;      // [-] cosine of the Sun incidence, sin theta z + h cos theta cos(az - phi)
+    double sun_angle;    // [rad] Sun incidence arccos(sun_cos); outside eclipse only, 0 in eclipse
+    double earth_angle;  // [rad] angle between the normal and the nadir direction
+};
+// compute_pan_flux_sun_albedo and compute_pan_fluxes_absorbed_ir of a surface by its incidences.
+double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms);
+void compute_pan_fluxes_absorbed_ir(const surface_incidence& inc, double& solar, double& ir,
+                                    const pow_flux_terms& terms);
+
+// The surfaces of a body-mounted array and the body's two end faces with their incidences in the
+// present environment. The power step forms them once after update_pow_environment for both the
+// array power and the thermal model of the step.
+constexpr int body_lateral_max = 36;
+struct body_surfaces {
+    int lateral;                                // lateral surfaces in side[]
+    surface_incidence side[body_lateral_max];   // cylinder sector or prism face i
+    surface_incidence upper;                    // upper end, normal (pi/2, 0)
+    surface_incidence lower;                    // lower end, normal (-pi/2, 0)
+};
+// The cylinder: 36 sectors, sector i with its normal at elevation 0 and azimuth (10 i + 5) deg.
+body_surfaces make_cylinder_surfaces();
+// A prism of faces lateral faces (at most 10 are taken), face i with the normal (elevations[i],
+// azimuths[i]) [rad].
+body_surfaces make_prism_surfaces(const double azimuths[], const double elevations[], int faces);
 
 // Solar flux (W/m2) at the distance d (km) from the Sun: env_solar_luminosity / (4 pi d^2).
 float compute_solar_flux_at_distance(double d);

@@ -22,32 +22,14 @@ using pow_project = pow_params;
 
 pow_project current_project()
 {
-    pow_project p;
-    p.cel = g_cel;
-    p.thex = g_thex;
-    p.thbd = g_thbd;
-    p.env = g_env;
-    p.gst = g_gst;
-    p.bat = g_bat;
-    p.pan = g_pan_geometry;
-    p.date_start = g_sim_control.sim_date_start;
-    p.date_end = g_sim_control.sim_date_end;
-    p.step = g_sim_control.sim_step;
-    return p;
+    return current_pow_params();
 }
 
 void apply_project(const pow_project& p)
 {
-    g_cel = p.cel;
-    g_thex = p.thex;
-    g_thbd = p.thbd;
-    g_env = p.env;
-    g_gst = p.gst;
-    g_bat = p.bat;
-    g_pan_geometry = p.pan;
+    restore_pow_params(p);
     g_sim_control.sim_date_start = p.date_start;
     g_sim_control.sim_date_end = p.date_end;
-    g_sim_control.sim_step = p.step;
     derive_cel_eff();
 }
 

@@ -23,6 +23,9 @@ constexpr int th_prism_inside = 10;
 // cylinder (2): width x 10 deg in rad and pi width^2 / 4; square (0) and hexagonal (1) prism:
 // width x height and n width^2 / 4 / tan(pi / n), n = pan_body_face_count; any other shape: 0, 0.
 void compute_th_body_areas(double& lateral_area, double& end_area);
+// The same for the geometry g.
+struct pan_geometry_rec;
+void compute_th_body_areas(const pan_geometry_rec& g, double& lateral_area, double& end_area);
 
 // Sub-step of the cylinder model: one second up to 300 s, else dt \ 300 seconds; the count is
 // dt \ length (so at most 300 sub-steps, the simulated time may fall short of dt).
@@ -41,8 +44,12 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
 
 // One thermal step of the cylinder at date t [day count] over dt [s], with the step's flux terms.
 void update_th_cylinder(const double& t, int32_t dt, const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the surfaces' incidences of the step (make_cylinder_surfaces).
+void update_th_cylinder(const double& t, int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);
 
 // One thermal step of the prism at date t [day count] over dt [s]; azimuths and elevations are the
 // lateral face normals [rad] (pan_face_azimuth, pan_face_elevation); terms the step's flux terms.
 void update_th_faces(const double& t, int32_t dt, const double azimuths[], const double elevations[],
                      const pow_flux_terms& terms = current_pow_flux_terms());
+// The same with the surfaces' incidences of the step (make_prism_surfaces of pan_body_face_count faces).
+void update_th_faces(const double& t, int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);

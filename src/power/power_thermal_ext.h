@@ -20,16 +20,6 @@ inline double th_pow4(double t)
     return t2 * t2;
 }
 
-// Explicit Euler update of one node: a rate that cannot be computed (zero heat capacity, zero area,
-// an overflow) leaves the node as it was, so no undefined value ever enters the state.
-inline void th_apply_rate(double& temp, double rate)
-{
-    const double next = temp + rate;
-    if (std::isfinite(next)) {
-        temp = next;
-    }
-}
-
 // Solar absorptivity of a coating at date t [day count] that drifts from a0 (at th_date_init)
 // towards a_lim, covering 99 % of the drift in t99 hours:
 //   a(t) = a_lim (1 - (1 - a0/a_lim) exp(k 24 (t - th_date_init))),  k = -ln(100 (1 - a0/a_lim)) / t99.

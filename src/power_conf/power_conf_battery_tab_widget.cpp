@@ -369,7 +369,9 @@ void power_conf_battery_tab::build_ui()
     const auto autodis = [this] { trace_auto_graph(); };
     bind_field(bat_txt_tc0, b.bat_selfdis_tau0,
                kept([&b](field_ctrl& ctrl, float v, float current) {
-                   return check_min(ctrl, v, b.bat_selfdis_tau50, true, current);
+                   const num_domain& d = pow_dom::bat_tau;
+                   v = static_cast<float>(check_min(ctrl, v, b.bat_selfdis_tau50, true, current));
+                   return check_max(ctrl, v, d.vmax, d.incl_max, current);
                }),
                enter_key::ignored, autodis);
     bind_field(bat_txt_tc50, b.bat_selfdis_tau50,

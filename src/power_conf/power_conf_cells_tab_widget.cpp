@@ -11,6 +11,7 @@
 #include "power/power_records.h"
 #include "power/power_thermal_ext.h"
 #include "power_conf/conf_chart_widget.h"
+#include "power_conf/power_conf_fields_gui.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -221,7 +222,9 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         }
     });
 
-    // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw.
+    // Field commits: convert, check the bounds, store, show, then correct the coupled value and redraw;
+    // a commit that makes the cells break a rule (efficiency above 100 %, external panels giving more
+    // than their cell side absorbs) is taken back.
     cel_rec& c = g_cel;
     // Every value is stored as the energy project's text gives it back.
     const auto kept = [](field_check<float> check) { return stored_as(pow_file_value, std::move(check)); };
@@ -244,14 +247,14 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
             return v >= other ? static_cast<float>(other - 0.02) : v;
         };
     };
-    bind_field(cel_txt_isc, c.cel_isc, kept(above(pow_dom::cel_iv, c.cel_imp)), none, charac);
-    bind_field(cel_txt_imp, c.cel_imp, kept(below(pow_dom::cel_iv, c.cel_isc)), none, charac);
-    bind_field(cel_txt_voc, c.cel_voc, kept(above(pow_dom::cel_iv, c.cel_vmp)), none, charac);
-    bind_field(cel_txt_vmp, c.cel_vmp, kept(below(pow_dom::cel_iv, c.cel_voc)), none, charac);
-    bind_field(cel_txt_disc, c.cel_disc_dt, kept(in(pow_dom::cel_slope)), none, charac);
-    bind_field(cel_txt_dimp, c.cel_dimp_dt, kept(in(pow_dom::cel_slope)), none, charac);
-    bind_field(cel_txt_dvoc, c.cel_dvoc_dt, kept(in(pow_dom::cel_slope)), none, charac);
-    bind_field(cel_txt_dvmp, c.cel_dvmp_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field_in_rules(cel_txt_isc, c.cel_isc, kept(above(pow_dom::cel_iv, c.cel_imp)), none, charac);
+    bind_field_in_rules(cel_txt_imp, c.cel_imp, kept(below(pow_dom::cel_iv, c.cel_isc)), none, charac);
+    bind_field_in_rules(cel_txt_voc, c.cel_voc, kept(above(pow_dom::cel_iv, c.cel_vmp)), none, charac);
+    bind_field_in_rules(cel_txt_vmp, c.cel_vmp, kept(below(pow_dom::cel_iv, c.cel_voc)), none, charac);
+    bind_field_in_rules(cel_txt_disc, c.cel_disc_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field_in_rules(cel_txt_dimp, c.cel_dimp_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field_in_rules(cel_txt_dvoc, c.cel_dvoc_dt, kept(in(pow_dom::cel_slope)), none, charac);
+    bind_field_in_rules(cel_txt_dvmp, c.cel_dvmp_dt, kept(in(pow_dom::cel_slope)), none, charac);
 
     // End-of-life factors: the maximum-power value of a pair stays below its short-circuit or
     // open-circuit value; the other factor of the pair moves.
@@ -271,17 +274,17 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
                 charac();
             };
         };
-        bind_field(hi_box, hi_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
+        bind_field_in_rules(hi_box, hi_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
                    then([&] { mp_ratio = pow_file_value(static_cast<float>(hi_ratio * 0.98 * hi / mp)); }));
-        bind_field(mp_box, mp_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
+        bind_field_in_rules(mp_box, mp_ratio, kept(in_domain<float>(pow_dom::cel_ratio)), enter_key::ignored,
                    then([&] { hi_ratio = pow_file_value(static_cast<float>(mp_ratio * 1.02 * mp / hi)); }));
     };
     bind_ratio_pair(cel_txt_radisc, c.cel_isc_ratio, c.cel_isc, cel_txt_radimp, c.cel_imp_ratio, c.cel_imp);
     bind_ratio_pair(cel_txt_radvoc, c.cel_voc_ratio, c.cel_voc, cel_txt_radvmp, c.cel_vmp_ratio, c.cel_vmp);
 
-    bind_field(cel_txt_ns, c.cel_nb_series, kept(in(pow_dom::cel_count)), none, charac);
-    bind_field(cel_txt_np, c.cel_nb_parallel, kept(in(pow_dom::cel_count)), none, charac);
-    bind_field(
+    bind_field_in_rules(cel_txt_ns, c.cel_nb_series, kept(in(pow_dom::cel_count)), none, charac);
+    bind_field_in_rules(cel_txt_np, c.cel_nb_parallel, kept(in(pow_dom::cel_count)), none, charac);
+    bind_field_in_rules(
         cel_txt_surf, c.cel_surface, kept(in(pow_dom::cel_surface)), none,
         [this, &c] {
             // Beginning-of-life efficiency whatever the option.
@@ -289,14 +292,14 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
             lbl_eff->setText(format_number(c.cel_eff * 100.0, QStringLiteral("0.0")));
         },
         QStringLiteral("0.00"));
-    bind_field(cel_txt_tref, c.cel_temp_ref, kept(in(pow_dom::temperature)), none, charac);
-    bind_field(cel_txt_tetad, c.cel_incidence_div,
+    bind_field_in_rules(cel_txt_tref, c.cel_temp_ref, kept(in(pow_dom::temperature)), none, charac);
+    bind_field_in_rules(cel_txt_tetad, c.cel_incidence_div,
                kept([&c](field_ctrl& ctrl, float value, float current) -> double {
                    value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
                    return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
                }),
                none, cosaprox);
-    bind_field(cel_txt_tetam, c.cel_incidence_max,
+    bind_field_in_rules(cel_txt_tetam, c.cel_incidence_max,
                kept([&c](field_ctrl& ctrl, float value, float current) -> double {
                    value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
                    return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
@@ -354,8 +357,17 @@ void power_conf_cells_tab::cel_cmb_type_Click()
         return;
     }
     cel_rec& c = g_cel;
-    c.cel_type = static_cast<int16_t>(cel_cmb_type->currentIndex());
-    apply_cel_preset(c.cel_type);
+    const QString broken = pow_change_within_rules([&c, this] {
+        c.cel_type = static_cast<int16_t>(cel_cmb_type->currentIndex());
+        apply_cel_preset(c.cel_type);
+    });
+    if (!broken.isEmpty()) {
+        // A preset that breaks a rule with the other parameters is taken back: the list shows the kept type.
+        show_message(broken, msg_icon::exclamation);
+        const QScopedValueRollback<bool> filling(refreshing_, true);
+        cel_cmb_type->setCurrentIndex(c.cel_type);
+        return;
+    }
 
     // The whole window is refreshed; a page shown on its own refreshes itself.
     if (isSignalConnected(QMetaMethod::fromSignal(&power_conf_cells_tab::preset_applied))) {

@@ -3,10 +3,12 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/message.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
+#include "power_conf/power_conf_fields_gui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,8 +182,9 @@ void power_conf_geometry_tab::build_ui()
     bind_field(pan_txt_ext_omega, g.pan_ext_omega, in(pow_dom::ext_omega), enter_key::ignored);
     bind_field(pan_txt_ext_lag, g.pan_ext_lag, in_domain<int32_t>(pow_dom::ext_lag), enter_key::ignored);
     bind_field(pan_txt_ext_gap, g.pan_ext_gap, in(pow_dom::ext_gap), enter_key::ignored);
-    bind_field(pan_txt_h, g.pan_body_height, in(pow_dom::body_size), enter_key::ignored);
-    bind_field(pan_txt_s, g.pan_body_width, in(pow_dom::body_size), enter_key::ignored);
+    // The body's size sets the areas of its thermal nodes.
+    bind_field_in_rules(pan_txt_h, g.pan_body_height, in(pow_dom::body_size), enter_key::ignored);
+    bind_field_in_rules(pan_txt_s, g.pan_body_width, in(pow_dom::body_size), enter_key::ignored);
 }
 
 void power_conf_geometry_tab::refresh()
@@ -215,7 +218,14 @@ void power_conf_geometry_tab::pan_opt_pan_Click(int /*index*/)
     if (refreshing_) {
         return;
     }
-    g_pan_geometry.pan_external = pan_opt_pan[0]->isChecked() ? int16_t(-1) : int16_t(0);
+    // The other panel configuration runs another thermal model: a choice that breaks its rules is
+    // taken back, the option of the kept configuration selected again.
+    const int16_t external = pan_opt_pan[0]->isChecked() ? int16_t(-1) : int16_t(0);
+    const QString broken = pow_change_within_rules([external] { g_pan_geometry.pan_external = external; });
+    if (!broken.isEmpty()) {
+        show_message(broken, msg_icon::exclamation);
+        pan_opt_pan[g_pan_geometry.pan_external != 0 ? 0 : 1]->setChecked(true);
+    }
 }
 
 void power_conf_geometry_tab::pan_chk_fix_Click()
@@ -236,6 +246,20 @@ void power_conf_geometry_tab::pan_list_conf_Click()
 {
     pan_geometry_rec& g = g_pan_geometry;
     const int k = pan_list_conf->currentIndex();
+    if (!refreshing_ && k >= 0 && k != g.pan_body_shape && g.pan_external == 0) {
+        // Another body runs another thermal model: a choice that breaks its rules is taken back.
+        pow_params chosen = current_pow_params();
+        chosen.pan.pan_body_shape = static_cast<int16_t>(k);
+        if (k == 0 || k == 1) {
+            chosen.pan.pan_body_face_count = k == 0 ? 4 : 6;
+        }
+        QString broken;
+        if (pow_rules_added(pow_rules_faults(current_pow_params()), pow_rules_faults(chosen), &broken)) {
+            show_message(broken, msg_icon::exclamation);
+            pan_list_conf->setCurrentIndex(g.pan_body_shape);
+            return;
+        }
+    }
     if (!refreshing_ && (k == g.pan_body_shape || g.pan_external != 0)) {
         pan_list_conf->setCurrentIndex(g.pan_body_shape);
     } else if (!refreshing_ && k >= 0) {

@@ -6,6 +6,7 @@
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
+#include "power_conf/power_conf_fields_gui.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -100,13 +101,18 @@ void power_conf_management_tab::build_ui()
                 gst_opt_regul_Click(i);
             }
         });
-        bind_in(gst_txt_pdem[i], g_gst.gst_power_demand[i], pow_dom::power_demand);
+        // The demand drawn from the battery is dissipated on board: it enters the inside node's heat rule.
+        bind_field_in_rules(gst_txt_pdem[i], g_gst.gst_power_demand[i],
+                            stored_as(pow_file_value, in_domain<float>(pow_dom::power_demand)),
+                            enter_key::ignored);
         bind_in(gst_txt_diss[i], g_gst.gst_power_dissip_pct[i], pow_dom::percent);
     }
     gst_rec& g = g_gst;
     bind_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage);
     bind_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent);
-    bind_in(gst_txt_rendbat, g.gst_eff_bat_cu, pow_dom::percent);
+    bind_field_in_rules(gst_txt_rendbat, g.gst_eff_bat_cu,
+                        stored_as(pow_file_value, in_domain<float>(pow_dom::bat_efficiency)),
+                        enter_key::ignored);
     bind_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent);
     bind_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax);
     bind_in(gst_txt_ichmax, g.bat_charge_imax, pow_dom::charge_imax);

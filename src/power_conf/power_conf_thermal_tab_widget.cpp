@@ -6,6 +6,7 @@
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
+#include "power_conf/power_conf_fields_gui.h"
 #include "power/power_records.h"
 
 #include <QComboBox>
@@ -126,7 +127,8 @@ QFrame* make_frame(QWidget* parent, const char* name)
 }
 
 // Field commits; a member given by a function is looked up at each commit (the selected face or group).
-// Every value is stored as the energy project's text gives it back.
+// Every value is stored as the energy project's text gives it back, and every value of the tab
+// enters a rule between parameters (thermal stability, absorptivity ageing).
 using sng_member = std::function<float*()>;
 
 field_check<float> kept(field_check<float> check)
@@ -136,17 +138,12 @@ field_check<float> kept(field_check<float> check)
 
 void bind_in(QLineEdit* box, sng_member var, const num_domain& d)
 {
-    bind_field<float>(box, std::move(var), kept(in_domain<float>(d)), enter_key::ignored);
+    bind_field_in_rules<float>(box, std::move(var), kept(in_domain<float>(d)), enter_key::ignored);
 }
 
 void bind_temperature(QLineEdit* box, sng_member var)
 {
     bind_in(box, std::move(var), pow_dom::temperature);
-}
-
-void bind_min(QLineEdit* box, sng_member var, bool incl)
-{
-    bind_in(box, std::move(var), incl ? pow_dom::non_negative : pow_dom::positive);
 }
 
 // Optical properties of a surface node, node() at the moment of the commit: initial absorptivity
@@ -162,20 +159,20 @@ struct optics_boxes {
 void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
                  const std::function<int()>& node)
 {
-    bind_field<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
+    bind_field_in_rules<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
                           return check_range(c, v, alpha_lim[node()], false, d.vmin, d.incl_min, cur);
                       }),
                       enter_key::ignored);
-    bind_field<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
+    bind_field_in_rules<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
                           return check_range(c, v, d.vmax, d.incl_max, alpha_init[node()], false, cur);
                       }),
                       enter_key::ignored);
     bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
-    bind_in(boxes.epsilon, [=] { return &epsilon[node()]; }, pow_dom::unit);
+    bind_in(boxes.epsilon, [=] { return &epsilon[node()]; }, pow_dom::emissivity);
 }
 
 QString int_text(int32_t v)
@@ -351,46 +348,48 @@ void power_conf_thermal_tab::build_thex_frame()
 
 void power_conf_thermal_tab::connect_thbd_commits()
 {
+    using namespace pow_dom;
     thbd_rec& t = g_thbd;
     for (int g = 0; g < 3; ++g) {
         bind_optics({thbd_txt_falfa0[g], thbd_txt_falfa1[g], thbd_txt_ft99[g], thbd_txt_fepsi[g]}, t.thbd_alpha_init,
                     t.thbd_alpha_lim, t.thbd_t99, t.thbd_epsilon, [g] { return g; });
-        bind_min(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, false);
-        bind_min(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, false);
+        bind_in(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, mass);
+        bind_in(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, cspec);
         bind_temperature(thbd_txt_ftini[g], [&t, g] { return &t.thbd_temp_init[g]; });
     }
-    bind_min(thbd_txt_condcyl, [&t] { return &t.thbd_cond_cyl; }, true);
-    bind_min(thbd_txt_imass, [&t] { return &t.thbd_int_mass; }, false);
-    bind_min(thbd_txt_icspec, [&t] { return &t.thbd_int_cspec; }, false);
+    bind_in(thbd_txt_condcyl, [&t] { return &t.thbd_cond_cyl; }, th_cond_cyl);
+    bind_in(thbd_txt_imass, [&t] { return &t.thbd_int_mass; }, mass);
+    bind_in(thbd_txt_icspec, [&t] { return &t.thbd_int_cspec; }, cspec);
     bind_temperature(thbd_txt_itini, [&t] { return &t.thbd_int_temp_init; });
-    bind_min(thbd_txt_cond, [this, &t] { return &t.thbd_cond[selected_group()]; }, false);
-    bind_min(thbd_txt_rad, [this, &t] { return &t.thbd_rad[selected_group()]; }, false);
+    bind_in(thbd_txt_cond, [this, &t] { return &t.thbd_cond[selected_group()]; }, th_cond);
+    bind_in(thbd_txt_rad, [this, &t] { return &t.thbd_rad[selected_group()]; }, th_rad);
 }
 
 void power_conf_thermal_tab::connect_thex_commits()
 {
+    using namespace pow_dom;
     thex_rec& t = g_thex;
     for (int i = 0; i < 2; ++i) {
         bind_optics({thex_txt_alfa0[i], thex_txt_alfa1[i], thex_txt_t99[i], thex_txt_epsi[i]}, t.thex_alpha_init,
                     t.thex_alpha_lim, t.thex_t99, t.thex_epsilon, [i] { return i; });
     }
-    bind_min(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, false);
-    bind_min(thex_txt_aire, [&t] { return &t.thex_panel_area; }, false);
-    bind_min(thex_txt_cspec, [&t] { return &t.thex_cspec[0]; }, false);
+    bind_in(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, mass_per_area);
+    bind_in(thex_txt_aire, [&t] { return &t.thex_panel_area; }, panel_area);
+    bind_in(thex_txt_cspec, [&t] { return &t.thex_cspec[0]; }, cspec);
     bind_temperature(thex_txt_tini, [&t] { return &t.thex_temp_init[0]; });
-    bind_min(thex_txt_caire, [&t] { return &t.thex_body_face_area; }, false);
+    bind_in(thex_txt_caire, [&t] { return &t.thex_body_face_area; }, face_area);
 
     // Face boxes act on the node selected in the face list at the moment of the commit.
     bind_optics({thex_txt_calfa0, thex_txt_calfa1, thex_txt_ct99, thex_txt_cepsi}, t.thex_alpha_init, t.thex_alpha_lim,
                 t.thex_t99, t.thex_epsilon, [this] { return selected_node(); });
-    bind_min(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, false);
-    bind_min(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, false);
-    bind_min(thex_txt_ccond, [this, &t] { return &t.thex_cond[selected_node() - 2]; }, false);
-    bind_min(thex_txt_crad, [this, &t] { return &t.thex_rad[selected_node() - 2]; }, false);
+    bind_in(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, mass_per_area);
+    bind_in(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, cspec);
+    bind_in(thex_txt_ccond, [this, &t] { return &t.thex_cond[selected_node() - 2]; }, th_cond);
+    bind_in(thex_txt_crad, [this, &t] { return &t.thex_rad[selected_node() - 2]; }, th_rad);
     bind_temperature(thex_txt_ctini, [this, &t] { return &t.thex_temp_init[selected_node()]; });
 
-    bind_min(thex_txt_cimass, [&t] { return &t.thex_mass[8]; }, false);
-    bind_min(thex_txt_cicspec, [&t] { return &t.thex_cspec[8]; }, false);
+    bind_in(thex_txt_cimass, [&t] { return &t.thex_mass[8]; }, mass);
+    bind_in(thex_txt_cicspec, [&t] { return &t.thex_cspec[8]; }, cspec);
     bind_temperature(thex_txt_citini, [&t] { return &t.thex_temp_init[8]; });
 }
 

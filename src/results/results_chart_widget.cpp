@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -83,6 +84,61 @@ QString results_chart_widget::label_y(int i) const
     return lab_y_[i]->text();
 }
 
+namespace {
+
+// The rows of a drawing given as two functions: every question is answered by reading the rows.
+class function_rows : public results_chart_rows {
+public:
+    explicit function_rows(const results_chart_input& in) : in_(in) {}
+
+    double value(int32_t row, int col) const override
+    {
+        return in_.value ? in_.value(row, col) : std::numeric_limits<double>::quiet_NaN();
+    }
+    bool readable(int col, int32_t last) const override
+    {
+        for (int32_t r = 0; r <= last; ++r) {
+            if (!std::isfinite(value(r, col))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const override
+    {
+        least = greatest = std::numeric_limits<double>::quiet_NaN();
+        for (int32_t r = from; r <= to; ++r) {
+            const double v = value(r, col);
+            if (std::isnan(least) || v < least) {
+                least = v;
+            }
+            if (std::isnan(greatest) || v > greatest) {
+                greatest = v;
+            }
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> eclipse_runs(int32_t from, int32_t to) const override
+    {
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        for (int32_t r = from; in_.eclipse && r <= to; ++r) {
+            if (!in_.eclipse(r)) {
+                continue;
+            }
+            if (!runs.empty() && runs.back().second == r - 1) {
+                runs.back().second = r;
+            } else {
+                runs.emplace_back(r, r);
+            }
+        }
+        return runs;
+    }
+
+private:
+    const results_chart_input& in_;
+};
+
+}  // namespace
+
 bool results_chart_widget::trace(const results_chart_input& in)
 {
     double vmax = in.vmax;
@@ -93,11 +149,29 @@ bool results_chart_widget::trace(const results_chart_input& in)
     if (vmax == vmin || !std::isfinite(vmax) || !std::isfinite(vmin)) {
         return false;
     }
+    const function_rows by_functions(in);
+    const results_chart_rows& rows = in.source ? *in.source : by_functions;
     const int32_t n = in.rows;
     const double dy = (vmax - vmin) / 4;
     const double dt = (in.date_end - in.date_start) / 10 + 0.01 / 86400;
     auto x_of = [n](int32_t r) {
         return n > 1 ? 50 + whole_unit(700.0 * r / (n - 1)) : 50;
+    };
+    const int32_t last = n > 1 ? n - 1 : 0;  // last row drawn (row 0 is read even without rows)
+    // Last row from `from` on that falls on drawing column x (x_of grows with the row).
+    auto last_row_at = [&](int32_t x, int32_t from) {
+        if (n <= 1) {
+            return last;
+        }
+        const double guess = std::floor((x - 49) * static_cast<double>(n - 1) / 700.0);
+        int32_t r = static_cast<int32_t>(std::clamp(guess, static_cast<double>(from), static_cast<double>(last)));
+        while (r < last && x_of(r + 1) <= x) {
+            ++r;
+        }
+        while (r > from && x_of(r) > x) {
+            --r;
+        }
+        return r;
     };
 
     image_.fill(Qt::white);
@@ -111,11 +185,12 @@ bool results_chart_widget::trace(const results_chart_input& in)
     const QColor grey(224, 224, 224);
     const QColor fore(0, 0, 0);
 
-    // Eclipse bands, merged where consecutive.
-    for (int32_t r = 1; r <= n - 2; ++r) {
-        if (in.eclipse && in.eclipse(r)) {
-            const int a = x_of(r);
-            const int b = x_of(r + 1);
+    // Eclipse bands: row r (1 .. N - 2) in eclipse bands x(r) .. x(r + 1), bands merged where they
+    // meet; a run of eclipse rows is one band.
+    if (n >= 3) {
+        for (const auto& run : rows.eclipse_runs(1, n - 2)) {
+            const int a = x_of(run.first);
+            const int b = x_of(run.second + 1);
             if (!bands_.empty() && bands_.back().second == a) {
                 bands_.back().second = b;
             } else {
@@ -149,56 +224,32 @@ bool results_chart_widget::trace(const results_chart_input& in)
     }
 
     // Curves, from the numbers of the grid; a column with a cell that is not a number is left out.
-    // Consecutive rows on one drawing column x are kept as their first, lowest, highest and last
-    // points: the segments between them cover the same stroke as every row's segment.
+    // The rows on one drawing column x are kept as their first, lowest, highest and last points: the
+    // segments between them cover the same stroke as every row's segment. The lowest point is the
+    // row of the greatest number and the highest that of the least, the scale growing with the number.
+    auto y_of = [vmin, vmax](double v) { return 235 - whole_unit((v - vmin) * 220 / (vmax - vmin)); };
     for (int c = 0; c < 6; ++c) {
-        if (!in.drawn[static_cast<size_t>(c)] || !in.value) {
+        if (!in.drawn[static_cast<size_t>(c)] || (!in.source && !in.value) || !rows.readable(c + 1, last)) {
             continue;
         }
         std::vector<vertex> pts;
-        bool readable = true;
-        const int32_t last = n > 1 ? n - 1 : 0;
-        int32_t x_run = -1;
-        int32_t first = 0;
-        int32_t low = 0;
-        int32_t high = 0;
-        int32_t end = 0;
         auto push = [&pts](int32_t x, int32_t y) {
             if (pts.empty() || pts.back().x != x || pts.back().y != y) {
                 pts.push_back(vertex{static_cast<int16_t>(x), y});
             }
         };
-        auto close_run = [&] {
-            if (x_run < 0) {
-                return;
-            }
-            push(x_run, first);
-            push(x_run, low);
-            push(x_run, high);
-            push(x_run, end);
-        };
-        for (int32_t r = 0; r <= last; ++r) {
-            const double v = in.value(r, c + 1);
-            if (!std::isfinite(v)) {
-                readable = false;
-                break;
-            }
+        for (int32_t r = 0; r <= last;) {
             const int32_t x = r == 0 ? 50 : x_of(r);
-            const int32_t y = 235 - whole_unit((v - vmin) * 220 / (vmax - vmin));
-            if (x != x_run) {
-                close_run();
-                x_run = x;
-                first = low = high = end = y;
-            } else {
-                low = std::min(low, y);
-                high = std::max(high, y);
-                end = y;
-            }
+            const int32_t end = last_row_at(x, r);
+            double least = 0.0;
+            double greatest = 0.0;
+            rows.extremes(c + 1, r, end, least, greatest);
+            push(x, y_of(rows.value(r, c + 1)));
+            push(x, y_of(greatest));
+            push(x, y_of(least));
+            push(x, y_of(rows.value(end, c + 1)));
+            r = end + 1;
         }
-        if (!readable) {
-            continue;
-        }
-        close_run();
         QPen cp(curve_colour(c), 2);
         cp.setCosmetic(true);
         p.setPen(cp);

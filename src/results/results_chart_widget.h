@@ -11,9 +11,27 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QLabel;
+
+// The rows of a run as a drawing reads them: a cell's number, whether a column is a number on every
+// row, the extremes of a column over a stretch of rows and the stretches of eclipse rows. A grid that
+// keeps its extremes as rows are appended answers in time independent of the stretch's length.
+class results_chart_rows {
+public:
+    virtual ~results_chart_rows() = default;
+    // Number of grid cell (row, col), col 1..6; NaN when the cell is empty or not a number.
+    virtual double value(int32_t row, int col) const = 0;
+    // True when every cell of column col in rows 0..last is a finite number.
+    virtual bool readable(int col, int32_t last) const = 0;
+    // Least and greatest numbers of column col over rows from..to (from <= to), the cells that are no
+    // number left out; NaN when there is none.
+    virtual void extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const = 0;
+    // The runs of consecutive rows marked grey in column 1 (first, last), cut to rows from..to, in order.
+    virtual std::vector<std::pair<int32_t, int32_t>> eclipse_runs(int32_t from, int32_t to) const = 0;
+};
 
 // What one drawing reads: the run's rows and the two bounds.
 struct results_chart_input {
@@ -23,6 +41,7 @@ struct results_chart_input {
     double date_start = 0.0;           // [day count] start of the span
     double date_end = 0.0;             // [day count] end of the span
     std::array<bool, 6> drawn = {};    // curve of result column c + 1 drawn
+    const results_chart_rows* source = nullptr;     // the rows, or else the two functions below
     std::function<double(int row, int col)> value;  // number of a grid cell, col 1..6 (NaN: none)
     std::function<bool(int row)> eclipse;           // grid row marked grey in column 1
 };
@@ -39,7 +58,9 @@ public:
     // bounds are swapped. A drawn column with a cell that is not a number is left out. Rows that fall
     // on the same drawing column are drawn as the vertical stroke from their lowest to their highest
     // point, joined to the neighbouring columns by the rows at its ends: the pixels of the whole
-    // polyline at the cost of the chart's width.
+    // polyline at the cost of the chart's width. The rows are read through `in.source` (first and
+    // last row and the extremes of each drawing column, and the eclipse runs), so a grid that keeps
+    // its extremes is drawn in time independent of its row count.
     bool trace(const results_chart_input& in);
     // A blank surface: white, no curve, no band, the axis labels back to "000".
     void clear_drawing();

@@ -19,12 +19,12 @@ struct results_loop_hooks {
     std::function<bool()> sample_failed;         // true when that step could not be computed (may be empty)
     std::function<void(int32_t row)> write_row;  // writes result row `row` from the sampled values
     std::function<void(double percent)> progress;  // run progress, 0 .. 100 (may be empty)
-    std::function<void()> yield;                 // one pass of the event loop (may be empty)
+    std::function<void()> yield;                 // offers the event loop a pass (may be empty)
     std::function<bool()> stop_requested;        // true once "Interrompre" was clicked (may be empty)
 };
 
 // Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
-// progress, move sim_date_current to the date of the next row, yield once, and leave after the step
+// progress, move sim_date_current to the date of the next row, yield, and leave after the step
 // during which a stop was requested or the program began to end (program_ending). A step whose
 // sample failed ends the run at once, without its row. The caller has set sim_date_current to the
 // start of the run and owns the shared clock. Row k is sampled at the start plus k steps

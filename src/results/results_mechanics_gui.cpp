@@ -29,20 +29,36 @@
 #include <new>
 #include <utility>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
 
 constexpr int row_flush_ms = 40;  // [ms] longest wait before appended rows are told to the views
 
+// Widens [least, greatest] to [lo, hi]; a NaN bound (no number yet, or none in the part added) is
+// left out.
+inline void widen(double& least, double& greatest, double lo, double hi)
+{
+    if (std::isnan(least) || lo < least) {
+        least = lo;
+    }
+    if (std::isnan(greatest) || hi > greatest) {
+        greatest = hi;
+    }
+}
+
 }  // namespace
 
 results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
 {
+    std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
     flush_timer_ = new QTimer(this);
     flush_timer_->setSingleShot(true);
     connect(flush_timer_, &QTimer::timeout, this, &results_grid_model::flush_rows);
 }
+
+results_grid_model::~results_grid_model() = default;
 
 int results_grid_model::rowCount(const QModelIndex& parent) const
 {
@@ -59,15 +75,17 @@ QString results_grid_model::text(int row, int col) const
     if (row < 0 || row >= written_rows() || col < 0 || col > value_columns) {
         return QString();
     }
+    const block& b = *blocks_[static_cast<size_t>(row / block_rows)];
+    const int32_t k = row % block_rows;
     if (col == 0) {
-        return conv_jj_to_str(dates_[static_cast<size_t>(row)]);
+        return conv_jj_to_str(b.dates[k]);
     }
-    const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
-    const uint8_t id = cells_[cell];
+    const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(col - 1);
+    const uint8_t id = b.cells[cell];
     if (id == empty_cell) {
         return QString();
     }
-    QString t = format_number(values_[cell], patterns_[id & ~not_a_number]);
+    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number]);
     // A value text is a short number; longer texts are cut to what a cell keeps.
     if (t.size() > 255) {
         t.truncate(255);
@@ -78,7 +96,7 @@ QString results_grid_model::text(int row, int col) const
 bool results_grid_model::is_grey(int row, int col) const
 {
     return row >= 0 && row < written_rows() && col >= 1 && col <= value_columns &&
-           eclipse_[static_cast<size_t>(row)] != 0;
+           blocks_[static_cast<size_t>(row / block_rows)]->eclipse[row % block_rows] != 0;
 }
 
 QVariant results_grid_model::data(const QModelIndex& index, int role) const
@@ -106,13 +124,19 @@ QVariant results_grid_model::data(const QModelIndex& index, int role) const
     }
 }
 
+void results_grid_model::free_blocks()
+{
+    std::vector<std::unique_ptr<block>>().swap(blocks_);
+    std::vector<block_extremes>().swap(block_ext_);
+    std::vector<std::pair<int32_t, int32_t>>().swap(eclipse_runs_);
+    rows_ = 0;
+    std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
+}
+
 void results_grid_model::clear_grid()
 {
     beginResetModel();
-    std::vector<double>().swap(dates_);
-    std::vector<uint8_t>().swap(eclipse_);
-    std::vector<double>().swap(values_);
-    std::vector<uint8_t>().swap(cells_);
+    free_blocks();
     patterns_.clear();
     pattern_keys_.clear();
     rows_shown_ = min_rows;
@@ -148,36 +172,130 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
 void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
     const number_locale_batch same_locale;
-    const int row = written_rows();
-    dates_.push_back(date_jj);
-    eclipse_.push_back(eclipse ? 1 : 0);
-    for (int c = 0; c < value_columns; ++c) {
-        if (values == nullptr || values[c].pattern == nullptr) {
-            values_.push_back(std::numeric_limits<double>::quiet_NaN());
-            cells_.push_back(empty_cell);
-            continue;
-        }
-        const shown_number& n = values[c];
-        uint8_t id = pattern_id(n.pattern);
-        const double read = format_number_value(n.value, *n.pattern);
-        if (std::isnan(read)) {
-            id |= not_a_number;
-            values_.push_back(n.value);
-        } else {
-            values_.push_back(read);
-        }
-        cells_.push_back(id);
+    const int32_t row = rows_;
+    const size_t bi = static_cast<size_t>(row / block_rows);
+    const int32_t k = row % block_rows;
+    if (bi == blocks_.size()) {
+        // A new block, unless the run took them all before it started.
+        blocks_.push_back(std::unique_ptr<block>(new block));
     }
+    if (bi == block_ext_.size()) {
+        block_ext_.emplace_back();
+    }
+    block& b = *blocks_[bi];
+    block_extremes& e = block_ext_[bi];
+    b.dates[k] = date_jj;
+    b.eclipse[k] = eclipse ? 1 : 0;
+    const size_t stretch = static_cast<size_t>(k / stretch_rows) * value_columns;
+    const bool opens_stretch = k % stretch_rows == 0;
+    for (int c = 0; c < value_columns; ++c) {
+        const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
+        double shown = std::numeric_limits<double>::quiet_NaN();  // the number the cell reads as
+        if (values == nullptr || values[c].pattern == nullptr) {
+            b.values[cell] = shown;
+            b.cells[cell] = empty_cell;
+        } else {
+            const shown_number& n = values[c];
+            uint8_t id = pattern_id(n.pattern);
+            shown = format_number_value(n.value, *n.pattern);
+            if (std::isnan(shown)) {
+                id |= not_a_number;
+                b.values[cell] = n.value;
+            } else {
+                b.values[cell] = shown;
+            }
+            b.cells[cell] = id;
+        }
+        if (!std::isfinite(shown) && first_unreadable_[c] > row) {
+            first_unreadable_[c] = row;
+        }
+        double& least = b.least[stretch + static_cast<size_t>(c)];
+        double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
+        if (opens_stretch) {
+            least = greatest = shown;
+        } else {
+            widen(least, greatest, shown, shown);
+        }
+        if (k == 0) {
+            e.least[c] = e.greatest[c] = shown;
+        } else {
+            widen(e.least[c], e.greatest[c], shown, shown);
+        }
+    }
+    if (eclipse) {
+        if (!eclipse_runs_.empty() && eclipse_runs_.back().second == row - 1) {
+            eclipse_runs_.back().second = row;
+        } else {
+            eclipse_runs_.emplace_back(row, row);
+        }
+    }
+    rows_ = row + 1;
     if (row < rows_shown_) {
         emit dataChanged(index(row, 0), index(row, value_columns));
     }
-    if (rows_shown_ < written_rows() + 1) {
+    if (rows_shown_ < written_rows() + 1 && !flush_timer_->isActive()) {
         if (!since_flush_.isValid() || since_flush_.elapsed() >= row_flush_ms) {
             flush_rows();
-        } else if (!flush_timer_->isActive()) {
-            flush_timer_->start(row_flush_ms);
+        } else {
+            flush_timer_->start(static_cast<int>(row_flush_ms - since_flush_.elapsed()));
         }
     }
+}
+
+bool results_grid_model::readable(int col, int32_t last) const
+{
+    return col >= 1 && col <= value_columns && last >= 0 && last < rows_ && first_unreadable_[col - 1] > last;
+}
+
+void results_grid_model::block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least,
+                                              double& greatest) const
+{
+    const block& blk = *blocks_[b];
+    least = greatest = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t k = from; k <= to;) {
+        const int32_t stretch_end = (k / stretch_rows + 1) * stretch_rows - 1;
+        if (k % stretch_rows == 0 && stretch_end <= to) {
+            const size_t s = static_cast<size_t>(k / stretch_rows) * value_columns + static_cast<size_t>(c - 1);
+            widen(least, greatest, blk.least[s], blk.greatest[s]);
+            k = stretch_end + 1;
+        } else {
+            const double v = value(static_cast<int32_t>(b) * block_rows + k, c);
+            widen(least, greatest, v, v);
+            ++k;
+        }
+    }
+}
+
+void results_grid_model::extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const
+{
+    least = greatest = std::numeric_limits<double>::quiet_NaN();
+    if (col < 1 || col > value_columns || from < 0 || to < from || to >= rows_) {
+        return;
+    }
+    for (int32_t b = from / block_rows; b <= to / block_rows; ++b) {
+        const int32_t lo = std::max(from, b * block_rows) - b * block_rows;
+        const int32_t hi = std::min(to, b * block_rows + block_rows - 1) - b * block_rows;
+        double l = 0.0;
+        double g = 0.0;
+        if (lo == 0 && hi == block_rows - 1) {
+            l = block_ext_[static_cast<size_t>(b)].least[col - 1];
+            g = block_ext_[static_cast<size_t>(b)].greatest[col - 1];
+        } else {
+            block_range_extremes(static_cast<size_t>(b), col, lo, hi, l, g);
+        }
+        widen(least, greatest, l, g);
+    }
+}
+
+std::vector<std::pair<int32_t, int32_t>> results_grid_model::eclipse_runs(int32_t from, int32_t to) const
+{
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    auto it = std::lower_bound(eclipse_runs_.begin(), eclipse_runs_.end(), from,
+                               [](const std::pair<int32_t, int32_t>& run, int32_t r) { return run.second < r; });
+    for (; it != eclipse_runs_.end() && it->first <= to; ++it) {
+        runs.emplace_back(std::max(it->first, from), std::min(it->second, to));
+    }
+    return runs;
 }
 
 void results_grid_model::flush_rows()
@@ -197,10 +315,22 @@ void results_grid_model::clear_column(int col)
     if (col < 1 || col > value_columns || written_rows() == 0) {
         return;
     }
-    for (size_t cell = static_cast<size_t>(col - 1); cell < cells_.size(); cell += value_columns) {
-        cells_[cell] = empty_cell;
-        values_[cell] = std::numeric_limits<double>::quiet_NaN();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t row = 0; row < rows_; ++row) {
+        block& b = *blocks_[static_cast<size_t>(row / block_rows)];
+        const int32_t k = row % block_rows;
+        const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(col - 1);
+        b.cells[cell] = empty_cell;
+        b.values[cell] = none;
+        if (k % stretch_rows == 0) {
+            const size_t s = static_cast<size_t>(k / stretch_rows) * value_columns + static_cast<size_t>(col - 1);
+            b.least[s] = b.greatest[s] = none;
+        }
     }
+    for (block_extremes& e : block_ext_) {
+        e.least[col - 1] = e.greatest[col - 1] = none;
+    }
+    first_unreadable_[col - 1] = 0;
     emit dataChanged(index(0, col), index(std::min(written_rows(), rows_shown_) - 1, col));
 }
 
@@ -210,17 +340,17 @@ bool results_grid_model::reserve_rows(int64_t rows)
         return true;
     }
     const auto n = static_cast<size_t>(std::min(rows, max_rows));
+    const size_t needed = (n + block_rows - 1) / block_rows;
     try {
-        dates_.reserve(n);
-        eclipse_.reserve(n);
-        values_.reserve(n * value_columns);
-        cells_.reserve(n * value_columns);
+        blocks_.reserve(needed);
+        block_ext_.reserve(needed);
+        while (blocks_.size() < needed) {
+            // Left unwritten: the memory is the system's until the rows are written.
+            blocks_.push_back(std::unique_ptr<block>(new block));
+        }
     } catch (const std::bad_alloc&) {
         // Whatever was had is given back: the run does not start.
-        std::vector<date_cell>().swap(dates_);
-        std::vector<mark_cell>().swap(eclipse_);
-        std::vector<value_cell>().swap(values_);
-        std::vector<pattern_cell>().swap(cells_);
+        free_blocks();
         return false;
     }
     return true;
@@ -228,8 +358,8 @@ bool results_grid_model::reserve_rows(int64_t rows)
 
 uint64_t results_grid_model::held_bytes() const
 {
-    return dates_.capacity() * sizeof(date_cell) + eclipse_.capacity() * sizeof(mark_cell) +
-           values_.capacity() * sizeof(value_cell) + cells_.capacity() * sizeof(pattern_cell);
+    return blocks_.size() * sizeof(block) + block_ext_.capacity() * sizeof(block_extremes) +
+           eclipse_runs_.capacity() * sizeof(std::pair<int32_t, int32_t>);
 }
 
 void results_grid_model::grow_rows(int rows)
@@ -242,9 +372,59 @@ void results_grid_model::grow_rows(int rows)
     }
 }
 
+namespace {
+
+// The results grid: rows of one height, scrolled by pixels. The table view would lay itself out and
+// repaint all it shows whenever rows are added, and ask its header where changed rows lie; after rows
+// were added the header then places every row again, a pass over all the rows at each telling. Here
+// rows added only set the scroll range and repaint the rows of theirs on the screen, and a change in
+// rows off the screen is not passed on; the screen's rows come from the scroll position.
+class results_grid_view : public QTableView {
+public:
+    explicit results_grid_view(QWidget* parent) : QTableView(parent)
+    {
+        QObject::disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this,
+                            SLOT(rowCountChanged(int,int)));
+        connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &results_grid_view::rows_counted);
+    }
+
+protected:
+    void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles) override
+    {
+        // The rows on the screen, from the scroll position in pixels and the one row height.
+        const int height = std::max(verticalHeader()->defaultSectionSize(), 1);
+        const int top = verticalScrollBar()->value();
+        if (top_left.isValid() && bottom_right.isValid() &&
+            ((bottom_right.row() + 1) * static_cast<int64_t>(height) <= top ||
+             top_left.row() * static_cast<int64_t>(height) >= top + viewport()->height())) {
+            return;
+        }
+        QTableView::dataChanged(top_left, bottom_right, roles);
+    }
+
+private:
+    void rows_counted(int old_count, int new_count)
+    {
+        if (new_count < old_count || old_count == 0) {
+            rowCountChanged(old_count, new_count);
+            return;
+        }
+        updateGeometries();
+        // From the last row shown before (the empty row, now written) down.
+        const int height = std::max(verticalHeader()->defaultSectionSize(), 1);
+        const int64_t y = (old_count - 1) * static_cast<int64_t>(height) - verticalScrollBar()->value();
+        if (y < viewport()->height()) {
+            const int from = static_cast<int>(std::max<int64_t>(y, 0));
+            viewport()->update(QRect(0, from, viewport()->width(), viewport()->height() - from));
+        }
+    }
+};
+
+}  // namespace
+
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width)
 {
-    auto* view = new QTableView(parent);
+    auto* view = new results_grid_view(parent);
     view->setModel(model);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
@@ -303,9 +483,16 @@ public:
 
     bool yielding = false;  // [bool] the event loop is running for a batch step
 
+    // A pass of the event loop takes about a microsecond, as long as a step of the lighter models:
+    // a step passes through the event loop once pass_interval_ns have gone by since the last pass,
+    // so what the user does is handled within a millisecond and a run is not slowed.
+    static constexpr qint64 pass_interval_ns = 1000000;
+    bool pass_due() const { return !since_pass_.isValid() || since_pass_.nsecsElapsed() >= pass_interval_ns; }
+
     // The interval counts from the end of the last refresh.
     void after_yield()
     {
+        since_pass_.start();
         if (painted_) {
             painted_ = false;
             since_paint_.restart();
@@ -344,6 +531,7 @@ private:
     }
 
     QElapsedTimer since_paint_;
+    QElapsedTimer since_pass_;  // [ns] time since the end of the last pass
     bool painted_ = false;
     QTimer timer_;
     QList<QPointer<QObject>> held_;
@@ -351,9 +539,12 @@ private:
 
 }  // namespace
 
-void yield_batch_step()
+void yield_batch_step(bool at_once)
 {
     static batch_paint_pacer* pacer = new batch_paint_pacer;
+    if (!at_once && !pacer->pass_due()) {
+        return;
+    }
     pacer->yielding = true;
     QCoreApplication::processEvents();
     pacer->yielding = false;
@@ -406,8 +597,7 @@ void trace_results_chart(results_chart_widget* chart, const results_grid_model& 
     for (int c = 0; c < 6; ++c) {
         in.drawn[static_cast<size_t>(c)] = col_var[c] > 0;
     }
-    in.value = [&model](int row, int col) { return model.value(row, col); };
-    in.eclipse = [&model](int row) { return model.is_grey(row, 1); };
+    in.source = &model;
     chart->trace(in);
 }
 

@@ -6,8 +6,10 @@
 // mark (grey background of columns 1..6) and, for columns 1..6, the number each value's text reads as
 // with the pattern it is shown with, taken once when the row is written (the chart and the bounds use
 // these numbers). A cell's text is formed when it is shown or exported: the pattern gives the read
-// number the same text as the value it was written from. Rows are kept in flat arrays of row_bytes a
-// row; a run reserves its rows before it starts, once they are known to fit in memory.
+// number the same text as the value it was written from. Rows are kept in blocks of a fixed number of
+// rows, row_bytes a row, so the grid grows without copies; with them the grid keeps, for the chart,
+// the least and greatest number of each column over every few rows and every block, the first row of
+// each column that is not a number and the runs of eclipse rows.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -15,10 +17,13 @@
 #include <QString>
 
 #include "common/format.h"
+#include "results/results_chart_widget.h"
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -27,28 +32,34 @@ class QProgressBar;
 class QTableView;
 class QTimer;
 class QWidget;
-class results_chart_widget;
 
-class results_grid_model : public QAbstractTableModel {
+class results_grid_model : public QAbstractTableModel, public results_chart_rows {
     Q_OBJECT
 public:
     static constexpr int value_columns = 6;  // result columns 1..6 after the date column 0
     static constexpr int min_rows = 16;      // rows of an emptied grid
 
-    // What the arrays of a written row hold: its date and eclipse mark, and per value column the number
+    // What a block holds per written row: its date and eclipse mark, and per value column the number
     // and the pattern of the value.
     using date_cell = double;     // [day count]
     using mark_cell = uint8_t;    // [bool]
     using value_cell = double;    // unit of the quantity
     using pattern_cell = uint8_t; // index of the pattern
-    // [bytes] Memory of one written row in the grid's arrays (63).
+    // [count] Rows of a stretch whose least and greatest numbers (per column) a block keeps for the
+    // chart, and rows of a block.
+    static constexpr int32_t stretch_rows = 96;
+    static constexpr int32_t block_rows = 128 * stretch_rows;
+    // [bytes] Memory of one written row in the grid's blocks (64): its cells, and its share of the
+    // two extremes of its stretch in each column (2 x 6 x 8 / 96 = 1).
     static constexpr uint64_t row_bytes =
-        sizeof(date_cell) + sizeof(mark_cell) + value_columns * (sizeof(value_cell) + sizeof(pattern_cell));
+        sizeof(date_cell) + sizeof(mark_cell) + value_columns * (sizeof(value_cell) + sizeof(pattern_cell)) +
+        2 * value_columns * sizeof(value_cell) / stretch_rows;
     // [count] Most rows a run may write: the grid numbers its rows with an int and keeps one empty
     // row after the last written one.
     static constexpr int64_t max_rows = std::numeric_limits<int>::max() - 1;
 
     explicit results_grid_model(QObject* parent = nullptr);
+    ~results_grid_model() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -63,11 +74,11 @@ public:
     // with the locale's conversion, as the cell shows it.
     void append_row(double date_jj, bool eclipse, const shown_number* values);
 
-    // Room for exactly `rows` rows (at most max_rows), so a run takes row_bytes a row and grows
-    // without copies. False, with no room taken, when the memory cannot be had.
+    // Room for exactly `rows` rows (at most max_rows), taken before the run starts, so a run takes
+    // row_bytes a row. False, with no room taken, when the memory cannot be had.
     bool reserve_rows(int64_t rows);
 
-    // [bytes] Memory the arrays hold now (freed by clear_grid).
+    // [bytes] Memory the blocks hold now (freed by clear_grid).
     uint64_t held_bytes() const;
 
     // Empties value column `col` (1..6) in every written row: its cells show nothing and read as no
@@ -83,7 +94,7 @@ public:
 
     // Rows written since the last clear. The grid's row count (rowCount() once flushed) is at least
     // one more.
-    int32_t written_rows() const { return static_cast<int32_t>(dates_.size()); }
+    int32_t written_rows() const { return rows_; }
 
     // Cell text (column 0 the date text; a value text cut to 255 characters) and whether its background
     // is the eclipse grey.
@@ -92,29 +103,57 @@ public:
 
     // Number of a value cell (col 1..6) as its text reads; NaN for an empty cell or a text that is
     // not a number.
-    double value(int row, int col) const
+    double value(int32_t row, int col) const final
     {
         if (row < 0 || row >= written_rows() || col < 1 || col > value_columns) {
             return std::numeric_limits<double>::quiet_NaN();
         }
-        const size_t cell = static_cast<size_t>(row) * value_columns + static_cast<size_t>(col - 1);
-        return (cells_[cell] & not_a_number) != 0 ? std::numeric_limits<double>::quiet_NaN() : values_[cell];
+        const block& b = *blocks_[static_cast<size_t>(row / block_rows)];
+        const size_t cell = static_cast<size_t>(row % block_rows) * value_columns + static_cast<size_t>(col - 1);
+        return (b.cells[cell] & not_a_number) != 0 ? std::numeric_limits<double>::quiet_NaN() : b.values[cell];
     }
+
+    // The rows as the chart reads them (results_chart_rows): the extremes of a stretch of rows and the
+    // eclipse runs come from what the grid keeps, in time independent of the number of rows.
+    bool readable(int col, int32_t last) const override;
+    void extremes(int col, int32_t from, int32_t to, double& least, double& greatest) const override;
+    std::vector<std::pair<int32_t, int32_t>> eclipse_runs(int32_t from, int32_t to) const override;
 
     // Grey background of the eclipse rows, RGB(224, 224, 224).
     static QColor eclipse_colour() { return QColor(224, 224, 224); }
 
 private:
-    // A cell's pattern, or empty_cell; with not_a_number, its text reads as no number and values_
+    // A cell's pattern, or empty_cell; with not_a_number, its text reads as no number and values
     // keeps the value it was written from.
     static constexpr uint8_t empty_cell = 0xFF;
     static constexpr uint8_t not_a_number = 0x80;
     uint8_t pattern_id(const QString* pattern);
 
-    std::vector<date_cell> dates_;     // [day count] date of each written row
-    std::vector<mark_cell> eclipse_;   // [bool] row computed in eclipse
-    std::vector<value_cell> values_;   // number each value's text reads as, 6 per row
-    std::vector<pattern_cell> cells_;  // pattern of each value (index in patterns_), 6 per row
+    static constexpr int32_t block_stretches = block_rows / stretch_rows;
+    // block_rows rows; the extremes of a stretch cover the numbers its rows hold so far.
+    struct block {
+        date_cell dates[block_rows];                             // [day count] date of each row
+        value_cell values[block_rows * value_columns];           // number each value's text reads as
+        value_cell least[block_stretches * value_columns];       // least number of each stretch, per column
+        value_cell greatest[block_stretches * value_columns];    // greatest number of each stretch, per column
+        mark_cell eclipse[block_rows];                           // [bool] row computed in eclipse
+        pattern_cell cells[block_rows * value_columns];          // pattern of each value (index in patterns_)
+    };
+    static_assert(sizeof(block) == row_bytes * block_rows, "row_bytes is a block's memory per row");
+    // The extremes of a whole block, per column, beside it.
+    struct block_extremes {
+        value_cell least[value_columns];
+        value_cell greatest[value_columns];
+    };
+    // Extremes of column c over rows from..to of one block (row numbers within the block).
+    void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
+    void free_blocks();
+
+    std::vector<std::unique_ptr<block>> blocks_;  // the blocks taken, each block_rows rows
+    std::vector<block_extremes> block_ext_;   // the extremes of the rows written in each block
+    int32_t rows_ = 0;                        // [count] rows written since the last clear
+    int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
+    std::vector<std::pair<int32_t, int32_t>> eclipse_runs_;  // [row] first and last row of each eclipse run
     std::vector<QString> patterns_;    // the patterns of the values written since the last clear
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
@@ -123,8 +162,9 @@ private:
 };
 
 // A QTableView over the model: column 0 fixed look (dates), no header row, no editing, widths in
-// pixels of column 0 and of the value columns. It scrolls by pixels, so a row appended costs the view
-// the same whatever the row count.
+// pixels of column 0 and of the value columns, rows of one height scrolled by pixels. Rows appended
+// set its scroll range and repaint only those of them on the screen, so a telling of appended rows
+// costs the view the same whatever the row count.
 QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int date_width, int value_width);
 
 // Save dialog of the exports: title "Enregistrement des résultats", initial folder app_base_path, the
@@ -133,9 +173,11 @@ QTableView* make_results_grid(QWidget* parent, results_grid_model* model, int da
 // set_file_chooser (common/file_chooser_gui.h) when there is one.
 QString choose_results_file(QWidget* parent, const QString& filter);
 
-// One pass of the event loop, as a batch step yields. Screen refreshes asked for during these passes
-// are paced to one every few tens of milliseconds; the last one is delivered after the run.
-void yield_batch_step();
+// One pass of the event loop, as a batch step yields, once a millisecond has gone by since the last
+// pass or when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen
+// refreshes asked for during these passes are paced to one every few tens of milliseconds; the last
+// one is delivered after the run.
+void yield_batch_step(bool at_once = false);
 
 // Progress of a batch run in percent: the bar at its truncated value, the label "x,x %", repainted at
 // once when its text changes (and only then).

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -185,17 +186,18 @@ void results_window::forget_changed_columns(const column_choice& before)
     if (!changed) {
         return;
     }
+    // The numbers the grid still shows, from the extremes it keeps of each column.
     double vmax = 0.0;
     double vmin = 0.0;
-    for (int32_t r = 0; r < *run_fields.rows; ++r) {
-        for (int c = 1; c <= 6; ++c) {
-            const double v = model_->value(r, c);
-            if (v > vmax) {
-                vmax = v;
-            }
-            if (v < vmin) {
-                vmin = v;
-            }
+    for (int c = 1; c <= 6; ++c) {
+        double least = 0.0;
+        double greatest = 0.0;
+        model_->extremes(c, 0, *run_fields.rows - 1, least, greatest);
+        if (greatest > vmax) {
+            vmax = greatest;
+        }
+        if (least < vmin) {
+            vmin = least;
         }
     }
     if (vmax != 0.0 || vmin != 0.0) {
@@ -386,7 +388,7 @@ void results_window::compute_grid()
         *run_fields.rows = row + 1;
     };
     hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
-    hooks.yield = yield_batch_step;
+    hooks.yield = [first = true]() mutable { yield_batch_step(std::exchange(first, false)); };
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };

@@ -517,7 +517,13 @@ void menu::cmb_pas_Click()
     if (text.endsWith(QLatin1Char('n'))) {
         step *= 60;
     }
-    g_sim_control.sim_step = step;
+    // A longer step lengthens the cylinder's thermal sub-step: a step at which the thermal model would
+    // be unstable is refused and the list shows the kept step.
+    const QString broken = pow_change_within_rules([step] { g_sim_control.sim_step = step; });
+    if (!broken.isEmpty()) {
+        show_message(QStringLiteral("Pas de simulation refusé.") + QChar(13) + broken, msg_icon::exclamation);
+        show_step_item();
+    }
 }
 
 void menu::txt_date_debut_Change()

@@ -1,7 +1,8 @@
 // Attitude projects damaged at random (fixed seed): every file is either refused whole, with one
 // message and the model as it was, or read whole; from an accepted file the mass balance, the
 // disturbance torques along the orbit and the attitude motion (4 steps of the clock's step, 1440 for
-// one file in two hundred) stay finite.
+// one file in two hundred) stay finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, the torques of one
+// in ten over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
 
 #include "attitude/att_domains.h"
 #include "attitude/att_dynamics.h"
@@ -16,12 +17,14 @@
 #include "support/message_capture.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "support/fuzz_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -113,9 +116,17 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
     const std::vector<int> offsets = double_offsets();
     const QString file = dir.filePath(QStringLiteral("f.att"));
     std::mt19937 rng(20261213);
+    const bool long_run = fuzz_long_run();
+    const int files = long_run ? 100000 : 10000;
     int accepted = 0;
-    for (int k = 0; k < 10000; ++k) {
+    long long steps_run = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < files; ++k) {
         const QByteArray data = damage(rng, good, offsets);
+        if (!fuzz_in_shard(k)) {
+            continue;
+        }
         ASSERT_TRUE(write_bytes(file, data));
         set_model_defaults();
         g_att.att_mass_body = 12.5;  // a model unlike the fixture's, so a half-load shows
@@ -131,24 +142,33 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
         ++accepted;
         calc_att_mass_balance();
         // Torques along the orbit from the clock's start, at the clock's step; a short span for most
-        // files, the full 1440 steps for one file in two hundred.
+        // files, the full 1440 steps for one file in two hundred (a whole year for one in ten in the long
+        // run).
         sim_control_rec& clk = g_sim_control;
-        const int steps = accepted % 200 == 0 ? 1440 : 4;
+        const int year = static_cast<int>(365.25 * 86400.0 / clk.sim_step);
+        const int steps = long_run && accepted % 10 == 0 ? year : (accepted % 200 == 0 ? 1440 : 4);
+        steps_run += steps;
         clk.sim_date_current = clk.sim_date_start;
         for (int s = 0; s < steps; ++s) {
             eval_att_torques_now();
             ASSERT_TRUE(torques_finite()) << "file " << k << " step " << s;
             clk.sim_date_current = clk.sim_date_current + clk.sim_step / 86400.0;
         }
-        // The attitude motion over the same steps, from the project's initial rates.
+        // The attitude motion from the project's initial rates, over 4 steps or 1440 for one file in two
+        // hundred, as in the short form: explicit steps of the clock's 120 s turn the gyroscopic terms
+        // unstable within some 30 steps for some projects (a residual dipole of 5 A m2, an inertia of
+        // 10.5 kg m2 about one axis of a 2.2 kg m2 body), so the long form adds no longer motion.
         init_att_sim_state();
         double date = clk.sim_date_start;
-        for (int s = 0; s < steps; ++s) {
+        const int motion_steps = accepted % 200 == 0 ? 1440 : 4;
+        for (int s = 0; s < motion_steps; ++s) {
             integrate_att_step(static_cast<double>(clk.sim_step), date);
             ASSERT_TRUE(motion_finite()) << "file " << k << " motion step " << s;
             date = date + clk.sim_step / 86400.0;
         }
     }
     app_base_path = saved_base;
-    EXPECT_GT(accepted, 1000);
+    std::printf("attitude projects: %d files, %d accepted, %lld steps, %.1f s\n", files, accepted, steps_run,
+                clock.elapsed() / 1000.0);
+    EXPECT_GT(accepted, std::getenv("VESKAN_FUZZ_SHARD") == nullptr ? files / 10 : 0);
 }

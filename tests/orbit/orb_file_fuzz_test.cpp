@@ -1,7 +1,8 @@
 // Orbit files damaged at random (fixed seed): every file is either refused, leaving the elements as
 // they were, or read whole with every element in its domain; the orbit propagated from an accepted
 // file (1440 steps of 120 s from its epoch for one file in a hundred, 8 steps for the others) keeps the
-// satellite, Sun and ground point finite.
+// satellite, Sun and ground point finite. By hand, VESKAN_FUZZ_LONG=1: 100,000 files, each propagated
+// over a whole year (VESKAN_FUZZ_SHARD=i/n spreads the files over processes).
 
 #include "orbit/orb_domains.h"
 #include "orbit/orb_elements.h"
@@ -11,12 +12,14 @@
 #include "support/file_bytes.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "support/fuzz_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -50,8 +53,13 @@ TEST(orb_file_fuzz, damaged_files_are_refused_whole_or_propagate_finite)
     const int offsets[] = {24, 32, 40, 48, 56, 64, 74, 82, 90, 98, 106};
     const QString file = dir.filePath(QStringLiteral("f.orb"));
     std::mt19937 rng(20261214);
+    const bool long_run = fuzz_long_run();
+    const int files = long_run ? 100000 : 10000;
     int accepted = 0;
-    for (int k = 0; k < 10000; ++k) {
+    long long steps_run = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < files; ++k) {
         QByteArray data = good;
         const int count = 1 + static_cast<int>(rng() % 3);
         bool cut = false;
@@ -76,6 +84,9 @@ TEST(orb_file_fuzz, damaged_files_are_refused_whole_or_propagate_finite)
         if (cut) {
             data.truncate(static_cast<int>(rng() % data.size()));
         }
+        if (!fuzz_in_shard(k)) {
+            continue;
+        }
         ASSERT_TRUE(write_bytes(file, data));
         orb_rec r;
         r.orb_inclination = 51.6;
@@ -89,11 +100,15 @@ TEST(orb_file_fuzz, damaged_files_are_refused_whole_or_propagate_finite)
         ++accepted;
         g_orb = r;
         const double epoch = orb_epoch_day_count(r);
-        const int steps = accepted % 100 == 0 ? 1440 : 8;
+        const int full = long_run ? static_cast<int>(365.25 * 86400.0 / 120.0) : 1440;
+        const int steps = long_run || accepted % 100 == 0 ? full : 8;
+        steps_run += steps;
         for (int s = 0; s < steps; ++s) {
             update_orb_sat_sun_eclipse(epoch + s * 120.0 / 86400.0);
             ASSERT_TRUE(orbit_state_finite()) << "file " << k << " step " << s;
         }
     }
-    EXPECT_GT(accepted, 1000);
+    std::printf("orbit files: %d files, %d accepted, %lld steps, %.1f s\n", files, accepted, steps_run,
+                clock.elapsed() / 1000.0);
+    EXPECT_GT(accepted, std::getenv("VESKAN_FUZZ_SHARD") == nullptr ? files / 10 : 0);
 }

@@ -225,9 +225,15 @@ private slots:
         // 1300 W/m2 at aphelion: L = 1300 x 4 pi (152101686.718472e3 m)^2 = 3.7793862e26 W, kept as
         // 3.7794E+26; perihelion flux 3.7794e26 / (4 pi (147090267.044645e3 m)^2) = 1390.0970.
         QTest::newRow("min 1300") << 1 << "1300" << 3.7794e26 << "1390,10" << "1300,00" << "";
-        // Refused: the luminosity (start-up 3.8e26 W) is kept, the box shows its own flux again.
-        QTest::newRow("zero") << 0 << "0" << 3.8e26 << "1397,67" << "1307,09"
-                              << "Valeur insuffisante! Saisissez une valeur > 0";
+        // Refused: the luminosity (start-up 3.8e26 W) is kept, the box shows its own flux again. The
+        // luminosity's domain, 3e26 to 4.5e26 W as the project keeps it (five digits), at perihelion
+        // (4 pi dp^2 = 2.7188e23 m2): the smallest single flux whose luminosity is kept as at least
+        // 3.0000E+26 is 1103.408 (2.99995e26 / 2.7188e23), the largest kept as at most 4.5000E+26 is
+        // 1655.158 (4.50005e26 / 2.7188e23), worked single by single.
+        const QString range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                              QString(22, QLatin1Char(' ')) + QStringLiteral("1103,408 <= Valeur <= 1655,158");
+        QTest::newRow("zero") << 0 << "0" << 3.8e26 << "1397,67" << "1307,09" << range;
+        QTest::newRow("above the domain") << 0 << "1655,2" << 3.8e26 << "1397,67" << "1307,09" << range;
         QTest::newRow("letters") << 0 << "abc" << 3.8e26 << "1397,67" << "1307,09"
                                  << "Type de donnée non valide";
     }
@@ -268,7 +274,9 @@ private slots:
         QTest::newRow("albedo -0,01") << "env_txt_albedo" << 2 << "-0,01" << 0.38f << "Valeur hors limite !! Saisissez une valeur : " << "0,38";
         QTest::newRow("ir 0") << "env_txt_ir" << 5 << "0" << 0.0f << "" << "0";
         QTest::newRow("ir 250,5") << "env_txt_ir" << 5 << "250,5" << 250.5f << "" << "250,5";
-        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur insuffisante! Saisissez une valeur >= 0" << "237";
+        QTest::newRow("ir -1") << "env_txt_ir" << 5 << "-1" << 237.0f << "Valeur hors limite !! Saisissez une valeur : " << "237";
+        QTest::newRow("ir 500") << "env_txt_ir" << 5 << "500" << 500.0f << "" << "500";
+        QTest::newRow("ir 501") << "env_txt_ir" << 5 << "501" << 237.0f << "Valeur hors limite !! Saisissez une valeur : " << "237";
     }
 
     void env_albedo_ir_commit()

@@ -95,6 +95,26 @@ TEST_F(CellsAndArray, UnregulatedBusWorksAtTheBatteryVoltage)
     EXPECT_NEAR(compute_cel_efficiency(t_ref_k), 0.86 * 0.5 / cell_reference_power, 1e-7);
 }
 
+TEST_F(CellsAndArray, NoPowerAtAWorkingVoltageAtOrBelowZero)
+{
+    // A battery curve taken at the start rate of 1e-6 C with a rate coefficient of 0.38 V per decade
+    // gives 1.41 - 6 x 0.38 = -0.87 V: the cells would take power (V I < 0 with I > Isc); they give none.
+    // Just above zero they give V x Np Isc at most: 0.01 V x 0.53 A / 2.1888 W = 0.0024214.
+    g_gst.gst_regulated = 0;
+    g_bat.bat_cells_series = 1;
+    const struct {
+        double cell_voltage;
+        double eff_max;
+        const char* what;
+    } rows[] = {{-0.87, 0.0, "negative"}, {0.0, 0.0, "zero"}, {0.01, 0.01 * 0.53 / cell_reference_power, "0.01 V"}};
+    for (const auto& r : rows) {
+        g_pow_state.bat_cell_voltage = r.cell_voltage;
+        const double eff = compute_cel_efficiency(t_ref_k);
+        EXPECT_GE(eff, 0.0) << r.what;
+        EXPECT_LE(eff, r.eff_max + 1e-12) << r.what;
+    }
+}
+
 TEST_F(CellsAndArray, CellDataOutsideTheFitGiveNoPower)
 {
     g_gst.gst_bus_voltage = 0.5f;

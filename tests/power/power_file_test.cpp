@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -73,8 +74,8 @@ QByteArray state_bytes()
 // 7-digit mantissas, values below 1e-4 and above 1e7 (the exponent forms), whole numbers and zeros.
 void set_distinct_values()
 {
-    static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f, 7654321.0f, -42.0f,
-                                 0.0f,      9.99e-5f, 1.0e+7f,  -0.0001f,  123456.7f, 0.1f,   2.5e+20f};
+    static const float pool[] = {1.234567f, -0.002f, 1.5e-05f, -3.25e+12f, 0.53f,  7654321.0f, -42.0f, 0.0f,
+                                 9.99e-5f,  1.0e+7f, -0.0001f, 123456.7f,  0.1f,   2.5e+20f,   5432.1f};
     int k = 0;
     // The next value of the pool that the domain holds.
     auto f = [&k](const num_domain& d) {
@@ -99,46 +100,46 @@ void set_distinct_values()
     }
     c.cel_nb_series = f(cel_count);
     c.cel_nb_parallel = f(cel_count);
-    c.cel_surface = f(cel_surface);
+    c.cel_surface = 87.65432f;  // Voc Isc of the values above within 1368 W/m2 on the cell at any temperature
     c.cel_temp_ref = f(temperature);
     c.cel_incidence_div = 1.5e-05f;
     c.cel_incidence_max = 89.99999f;
     derive_cel_eff();  // the shown efficiency follows the cell values
     thex_rec& x = g_thex;
-    x.thex_panel_area = f(area);
-    x.thex_body_face_area = f(area);
+    x.thex_panel_area = f(panel_area);
+    x.thex_body_face_area = f(face_area);
     x.th_date_init = -17897;
     for (int i = 0; i < 8; ++i) {
         x.thex_alpha_init[i] = f(alpha_init);
         x.thex_alpha_lim[i] = i % 2 ? 0.899999f : 0.999999f;
-        x.thex_epsilon[i] = f(unit);
-        x.thex_t99[i] = 2147483647 - i;
+        x.thex_epsilon[i] = f(emissivity);
+        x.thex_t99[i] = 1000000 - i;
     }
     for (int i = 0; i < 6; ++i) {
-        x.thex_cond[i] = f(positive);
-        x.thex_rad[i] = f(positive);
+        x.thex_cond[i] = f(th_cond);
+        x.thex_rad[i] = f(th_rad);
     }
     for (int i = 0; i < 9; ++i) {
-        x.thex_mass[i] = f(positive);
-        x.thex_cspec[i] = f(positive);
+        x.thex_mass[i] = i == 1 ? 1.5e-05f : f(i == 8 ? mass : mass_per_area);
+        x.thex_cspec[i] = i == 1 ? 9.99e-5f : f(cspec);
         x.thex_temp_init[i] = f(temperature);
     }
     thbd_rec& b = g_thbd;
     for (int i = 0; i < 3; ++i) {
-        b.thbd_cond[i] = f(positive);
+        b.thbd_cond[i] = f(th_cond);
         b.thbd_temp_init[i] = f(temperature);
         b.thbd_alpha_init[i] = f(alpha_init);
         b.thbd_alpha_lim[i] = 0.999f;
         b.thbd_t99[i] = 100 * i + 7;
-        b.thbd_epsilon[i] = f(unit);
-        b.thbd_cspec[i] = f(positive);
-        b.thbd_mass[i] = f(positive);
-        b.thbd_rad[i] = f(positive);
+        b.thbd_epsilon[i] = f(emissivity);
+        b.thbd_cspec[i] = f(cspec);
+        b.thbd_mass[i] = f(mass);
+        b.thbd_rad[i] = f(th_rad);
     }
-    b.thbd_int_mass = f(positive);
-    b.thbd_int_cspec = f(positive);
+    b.thbd_int_mass = 54321.5f;  // the inside node's couplings with the body's faces stable
+    b.thbd_int_cspec = f(cspec);
     b.thbd_int_temp_init = f(temperature);
-    b.thbd_cond_cyl = f(non_negative);
+    b.thbd_cond_cyl = f(th_cond_cyl);
     for (int i = 0; i < 12; ++i) {
         g_env.env_albedo_month[i] = f(albedo);
         g_env.env_ir_month[i] = f(earth_ir);
@@ -150,7 +151,7 @@ void set_distinct_values()
     g.bat_trickle_current = f(trickle_current);
     g.bat_charge_imax = f(charge_imax);
     g.bat_recharge_coef = f(recharge_coef);
-    g.gst_eff_bat_cu = f(percent);
+    g.gst_eff_bat_cu = f(bat_efficiency);
     g.gst_eff_gs_cu = f(percent);
     g.gst_bus_voltage = f(bus_voltage);
     for (int i = 0; i < 2; ++i) {
@@ -181,8 +182,8 @@ void set_distinct_values()
     t.bat_c10_ratio = f(bat_c10_ratio);
     t.bat_cmin_pct = f(bat_cmin_pct);
     t.bat_temp_999 = f(temperature);
-    t.bat_temp_min = -273.15f;
-    t.bat_selfdis_tau0 = 2.5e+20f;
+    t.bat_temp_min = -200.0f;
+    t.bat_selfdis_tau0 = 98765.43f;
     t.bat_selfdis_tau50 = 9.99e-5f;
     pan_geometry_rec& n = g_pan_geometry;
     n.pan_external = 0;
@@ -359,8 +360,9 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
         {7, " 32768 ", false},     // beyond 16 bits
         {7, "-32769 ", false},
         {7, " 2.5 ", true},        // whole types take the nearest, halves to even
-        {150, " 3.4E+38 ", true},  // single bounds (largest single 3.4028235E+38)
-        {150, " 1E+39 ", false},
+        {150, " 99999 ", true},    // a single within the inside mass's domain (up to 1e5 kg)
+        {150, " 3.4E+38 ", false}, // a single (largest 3.4028235E+38) past the domain
+        {150, " 1E+39 ", false},   // no single
         {8, " abc ", false},
         {8, " ", false},           // no value
         {8, " 0x10 ", false},
@@ -406,7 +408,8 @@ TEST_F(power_file_test, single_values_convert_to_their_type)
 TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
 {
     // One value per family of fields, outside what its field accepts, in the defaults fixture. A
-    // value breaking a rule between two fields is reported at the later of the two.
+    // value breaking a rule between two fields is reported at the later of the two. A project saved
+    // before a bound was set is refused the same way.
     struct row {
         int line;
         const char* text;
@@ -420,31 +423,51 @@ TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
         {20, " 3.4E+38 ", 20},    // cells in series below 100
         {21, "-1 ", 21},          // cells in parallel from 0
         {22, " 0 ", 22},          // cell area above 0
-        {23, "-300 ", 23},        // reference temperature from absolute zero
+        {23, "-300 ", 23},        // reference temperature from -200 degC
         {24, " 80 ", 25},         // divergence 80 above the maximum incidence 75
         {25, " 95 ", 25},         // maximum incidence up to 90
-        {29, " 0 ", 29},          // panel area above 0
+        {29, " 0.0099 ", 29},     // panel area from 0.01 m2
+        {29, " 501 ", 29},        // panel area up to 500 m2
+        {30, " 1E+06 ", 30},      // body face area up to 100 m2
         {31, " 100000 ", 31},     // initial date within 1901 .. 2099
         {33, " 1 ", 33},          // initial absorptivity below 1
         {42, " 0.5 ", 42},        // limit absorptivity 0.5 below the initial 0.75
         {51, " 1.5 ", 51},        // emissivity up to 1
-        {60, " 0 ", 60},          // ageing time above 0 h
-        {69, " 0 ", 69},          // conductive coupling above 0
-        {83, "-1 ", 83},          // mass above 0
-        {103, " 1001 ", 103},     // initial temperature up to 1000 degC
+        {51, " 0.01 ", 51},       // emissivity from 0.02
+        {60, " 0 ", 60},          // ageing time from 1 h
+        {60, " 1000001 ", 60},    // ageing time up to 1e6 h
+        {69, " 0 ", 69},          // conductive coupling from 0.001 W/(m2 K)
+        {69, " 30000 ", 69},      // conductive coupling up to 1000 W/(m2 K)
+        {76, " 10000 ", 76},      // radiative coupling up to 1
+        {83, "-1 ", 83},          // panel mass from 0.1 kg/m2
+        {83, " 0.001 ", 83},      // 1 g/m2
+        {91, " 100001 ", 91},     // inside mass up to 1e5 kg
+        {93, " 0.2 ", 93},        // specific heat from 50 J/(kg K): 0.2 is a value in kJ
+        {93, " 20001 ", 93},      // specific heat up to 20000 J/(kg K)
+        {103, " 201 ", 103},      // initial temperature up to 200 degC
+        {153, " 1001 ", 153},     // conductance between cylinder sectors up to 1000 W/K
         {158, " 1.5 ", 158},      // albedo up to 1
         {171, "-1 ", 171},        // Earth infrared from 0
-        {183, "1.0000E+31", 183}, // luminosity up to 1e30 W
+        {171, " 501 ", 171},      // Earth infrared up to 500 W/m2
+        {183, "1.0000E+30", 183}, // luminosity up to 4.5e26 W
+        {183, "2.9000E+26", 183}, // luminosity from 3e26 W
         {187, " 101 ", 187},      // initial charge up to 100 %
         {188, " 0.5 ", 188},      // charge voltage from 1 V
+        {188, " 11 ", 188},       // charge voltage up to 10 V
         {190, " 0 ", 190},        // charge current above 0
+        {190, " 1001 ", 190},     // charge current up to 1000 A
         {191, " 0.9 ", 191},      // recharge coefficient from 1
+        {191, " 2.1 ", 191},      // recharge coefficient up to 2
+        {192, " 0 ", 192},        // battery transfer efficiency from 1 %
         {194, " 150 ", 194},      // bus voltage up to 100 V
         {195, "-1 ", 195},        // power demand from 0
+        {197, " 50000 ", 197},    // eclipse demand up to 20 kW
+        {197, " 1E+30 ", 197},
         {199, " 2 ", 199},        // regulated: 0 or 1
         {202, " 4 ", 202},        // battery type 0 to 3
         {204, " 0 ", 204},        // cells in parallel from 1
-        {205, " 0 ", 205},        // capacity above 0
+        {205, " 0 ", 205},        // capacity from 0.01 Ah
+        {205, " 1001 ", 205},     // capacity up to 1000 Ah
         {207, "-1 ", 207},        // charge level from 0
         {208, " 0 ", 208},        // level of point 1 not above that of point 0
         {210, " 250 ", 210},      // charge level below 200
@@ -457,13 +480,18 @@ TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
         {258, " 100 ", 258},      // Cmin below 100 %
         {259, "-50 ", 260},       // temperature 99.9 % equal to the minimum -50
         {261, " 10 ", 262},       // time constant at 0 degC below the one at 50 degC (15)
+        {261, " 100001 ", 261},   // time constant up to 1e5 days
         {262, " 0 ", 262},        // time constant above 0
         {266, " 5 ", 266},        // body shape 0, 1 or 2
-        {267, " 0 ", 267},        // height above 0
+        {267, " 0 ", 267},        // height from 0.01 m
+        {268, " 101 ", 268},      // width up to 100 m
         {270, " 200 ", 270},      // panel orientation within -180 .. 180
         {271, "-1 ", 271},        // admissible gap from 0
+        {271, " 181 ", 271},      // admissible gap up to 180 deg
         {272, "-1 ", 272},        // response delay from 0 s
+        {272, " 86401 ", 272},    // response delay up to a day
         {273, "-1 ", 273},        // angular speed from 0
+        {273, " 361 ", 273},      // angular speed up to 360 deg/s
         {277, " 1E+12 ", 277},    // a start date the calendar conversions cannot hold
         {277, "-20000 ", 277},    // before 1900
         {278, " 18000 ", 278},    // an end before the start
@@ -482,6 +510,77 @@ TEST_F(power_file_test, values_outside_their_domains_are_refused_at_their_line)
                   QStringLiteral("Erreur de lecture du fichier de configuration à la ligne %1.").arg(r.reported) +
                       QChar(13) + QStringLiteral("Format non valable, la configuration est inchangée !!"))
             << "line " << r.line << " [" << r.text << "]";
+    }
+}
+
+TEST_F(power_file_test, values_breaking_a_rule_between_parameters_are_refused_at_the_rules_line)
+{
+    // Values each within its domain that together break a rule, in the defaults fixture (external
+    // panels, step 120 s). The reader reports the rule at the line of the last parameter it names.
+    struct edit {
+        int line;
+        const char* text;
+    };
+    struct row {
+        std::vector<edit> edits;
+        int reported;
+        const char* why;
+    };
+    const row rows[] = {
+        // Panel node: 4 sigma 2000^3 (0.76 + 0.85) / (1 kg/m2 x 800) = 1814.4 x 1.61 / 800 = 3.65 > 1;
+        // reported at the panel's specific heat (line 93).
+        {{{83, " 1 "}}, 93, "panel mass 1 kg/m2"},
+        // Face +Y (node 2): (0.01 + 1814.4 x (0.005 + 0.75)) / (10 x 50) = 2.74 > 1, at its specific heat.
+        {{{95, " 50 "}}, 95, "face specific heat 50"},
+        // Inside node: 100 m2 x 6 x (1000 + 1814.4 x 0.005) / (40 x 800) = 18.9 > 1 with a conductive
+        // coupling of 1000 on every face: the sixth face's line is 74, the inside's specific heat 101.
+        {{{30, " 100 "}, {69, " 1000 "}, {70, " 1000 "}, {71, " 1000 "}, {72, " 1000 "}, {73, " 1000 "},
+          {74, " 1000 "}},
+         101,
+         "face area 100 m2 and conductive couplings 1000"},
+        // Cylinder at 600 s (sub-step 2 s): end face (0.01 + 1814.4 x (0.005 + 0.85)) x 2 / (2 x 800)
+        // = 1.94 > 1, at its radiative coupling (line 148); at 300 s the sub-step is 1 s: 0.97.
+        {{{265, " 0 "}, {266, " 2 "}, {279, " 600 "}}, 148, "cylinder at 600 s"},
+        // Cell efficiency: Voc x Isc at 0 K = (1 + 0.002 x 301.15) x (9 - 0.0003 x 301.15) = 14.3 W
+        // against 1368 x 16e-4 = 2.19 W; reported at the reference temperature (line 23).
+        {{{8, " 9 "}}, 23, "Isc 9 A on 16 cm2"},
+        // Panel cells: 99 x 99 x 0.7045 W (Voc Isc at 0 K: 1.60230 x 0.43965) = 6905 W against
+        // 0.75 x 0.5 m2 x 1368 = 513 W; reported at the initial absorptivity of the cell side (line 33).
+        {{{20, " 99 "}, {21, " 99 "}}, 33, "9801 cells on a 0.5 m2 panel"},
+        // Ageing: 0.765 / 0.77 = 0.9935 > 0.99, reported at the limit absorptivity (line 42).
+        {{{33, " 0.765 "}}, 42, "initial absorptivity within 1 % of its limit"},
+        // Inside node: 20 kW through a battery efficiency of 50 % and 3.42 W of cells, 40003.42 W, against
+        // the 27036.7 W its faces take at 2000 K; reported at the eclipse demand (line 197).
+        {{{192, " 50 "}, {197, " 20000 "}}, 197, "20 kW through 50 %"},
+    };
+    const QByteArray base = read_bytes(fixture_dir + QStringLiteral("/defaults.pwr"));
+    const QString file = path(QStringLiteral("regle.pwr"));
+    for (const row& r : rows) {
+        QList<QByteArray> lines = base.split('\n');
+        for (const edit& e : r.edits) {
+            lines[e.line - 1] = e.line >= 277 ? QByteArray(e.text) + "\r" : labelled(e.text, "label");
+        }
+        ASSERT_TRUE(write_bytes(file, lines.join('\n')));
+        set_distinct_values();
+        expect_refused(*this, file, r.why);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Erreur de lecture du fichier de configuration à la ligne %1.").arg(r.reported) +
+                      QChar(13) + QStringLiteral("Format non valable, la configuration est inchangée !!"))
+            << r.why;
+    }
+    // The same edits one by one below their rule's limit are read: panel mass 4 kg/m2 (0.91), face
+    // specific heat 200 (0.68), cylinder at 300 s (0.97), 20 kW through 90 % (22225.65 W).
+    for (const std::vector<edit>& edits : std::vector<std::vector<edit>>{
+             {{83, " 4 "}}, {{95, " 200 "}}, {{265, " 0 "}, {266, " 2 "}, {279, " 300 "}}, {{197, " 20000 "}}}) {
+        QList<QByteArray> lines = base.split('\n');
+        for (const edit& e : edits) {
+            lines[e.line - 1] = e.line >= 277 ? QByteArray(e.text) + "\r" : labelled(e.text, "label");
+        }
+        ASSERT_TRUE(write_bytes(file, lines.join('\n')));
+        messages.clear();
+        EXPECT_TRUE(read_pow_file(file)) << edits.front().line;
+        EXPECT_EQ(messages.size(), 0);
     }
 }
 
@@ -695,7 +794,7 @@ TEST_F(power_file_test, a_single_takes_the_digits_that_read_it_back_within_the_f
         {0x374f2053, "1.23456875E-05", 0x374f2053},     // nine digits, 14 characters
         {0xb74f2053, "-1.2345688E-05", 0xb74f2054},     // -1.23456875E-05 would take 15: -1.2345688E-05
         {0x80000000, "0", 0x00000000},                  // -0 is written 0
-        {0xc3889333, "-273.15", 0xc3889333},            // absolute zero in degC
+        {0xc3162666, "-150.15", 0xc3162666},            // a cold inside node in degC
     };
     for (const row& r : rows) {
         float v = 0.0f;

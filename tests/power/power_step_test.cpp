@@ -4,6 +4,7 @@
 #include "common/sim_control.h"
 #include "model/model_defaults.h"
 #include "power/power.h"
+#include "power/power_bat.h"
 #include "power/power_records.h"
 #include "support/pow_project_layout.h"
 
@@ -204,6 +205,70 @@ TEST(PowerStep, DischargeToEmptyStopsAtZeroAndRunGoesOn)
     EXPECT_GT(g_pow_state.bat_cell_current, 0.0);
     EXPECT_NEAR(g_pow_state.bat_power, -400.0, 1e-3);
     EXPECT_GT(g_pow_state.bat_soc, 0.0);
+}
+
+TEST(PowerStep, ADischargeWithNoUsableCapacityLeftEmptiesTheBattery)
+{
+    // The usable-capacity factors fall below zero at high rates (1 - 0.4 log10 i < 0 from i = 10^2.5
+    // = 316 per hour) and low temperatures (0.7 (1 - exp(-(t + 50) ln 700 / 100)) + 0.3 < 0 below
+    // -50 - 100 ln(1 + 0.3 / 0.7) / ln 700 = -55.45 degC): the discharge empties the battery instead of
+    // raising its charge; the current and voltage follow as for an empty battery.
+    struct row {
+        double current;  // [A] previous cell current (Cnom 10 Ah)
+        double temp;     // [degC] battery temperature
+        const char* what;
+    };
+    const row rows[] = {{4000.0, 20.0, "rate 400 per hour: current factor -0.0408"},
+                        {4.0, -60.0, "-60 degC: temperature factor -0.348"}};
+    for (const row& r : rows) {
+        set_management(true, 0.0, 0.8, r.current);
+        g_pow_state.th_temp_internal = r.temp;
+        ASSERT_LE(factor_current(r.current / 10.0) * factor_temp(r.temp), 0.0) << r.what;
+        update_pow_management(120);
+        EXPECT_EQ(g_pow_state.bat_soc, 0.0) << r.what;
+        EXPECT_EQ(g_pow_state.bat_cell_current, 0.0) << r.what;
+        EXPECT_EQ(g_pow_state.bat_cell_voltage, 0.0) << r.what;
+    }
+}
+
+TEST(PowerStep, TheChargeVoltageLimitNeverRaisesTheCurrent)
+{
+    // A charge curve falling with the current (rate coefficient of point 2: -1 V per decade) reaches the
+    // 1.5 V limit only at a far higher current: the current the surplus set is kept (a damaged project
+    // drew 4.7e5 A, 7 MW, from nothing and cooled the inside node below 0 K). No surplus here (no array
+    // power, no demand): the charge solver keeps the previous 4 A; the battery takes 10 x 4 A x 1.5 V,
+    // more than the nil surplus, and the users then receive nothing (not -60 W); the recharge loss
+    // 0.05 / 1.05 x 60 W is the only heat.
+    set_management(false, 0.0, 0.9, 4.0);
+    g_gst.gst_power_demand[0] = 0.0f;
+    g_bat.bat_ch_pt2[5] = -1.0f;
+    ASSERT_GT(compute_bat_voltage_charge(0.4, 20.0, 0.9), 1.5);
+    update_pow_management(120);
+    EXPECT_EQ(g_pow_state.bat_cell_voltage, 1.5);
+    EXPECT_LE(g_pow_state.bat_cell_current, 4.0);
+    EXPECT_GE(g_pow_state.pow_useful_power, 0.0);
+    EXPECT_EQ(g_pow_state.pow_diss_cu, 0.0);
+    const double k = 1.05f;  // the recharge coefficient, a single
+    EXPECT_NEAR(g_pow_state.pow_diss_total, (k - 1.0) / k * 10 * g_pow_state.bat_cell_current * 1.5, 1e-9);
+    EXPECT_GE(g_pow_state.pow_diss_total, 0.0);
+}
+
+TEST(PowerStep, ALargeEclipseDemandKeepsTheChargeWithinItsRange)
+{
+    // The start-up project with an eclipse demand of 5e4 W (beyond its domain since, but the model's own
+    // range must hold), 200 steps of 120 s: the battery is asked 5e4 / 0.9 W, some 4600 A per cell, and
+    // empties; its charge never leaves [0, 1] (it reached 228 when a negative capacity factor divided
+    // the discharge).
+    start_run();
+    g_gst.gst_power_demand[1] = 5e4f;
+    init_pow_state();
+    for (int k = 0; k < 200; ++k) {
+        run_pow_step();
+        g_sim_control.sim_date_current += 120.0 / 86400.0;
+        ASSERT_TRUE(state_is_finite()) << "step " << k;
+        ASSERT_GE(g_pow_state.bat_soc, 0.0) << "step " << k;
+        ASSERT_LE(g_pow_state.bat_soc, 1.0) << "step " << k;
+    }
 }
 
 TEST(PowerStep, CellsInSeriesAndParallel)

@@ -4,6 +4,7 @@
 
 #include "common/sim_control.h"
 #include "model/model_defaults.h"
+#include "power/power.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 #include "power/power_thermal_body.h"
@@ -376,6 +377,185 @@ TEST(ThermalBody, DegenerateParametersLeaveFiniteTemperatures)
             EXPECT_TRUE(std::isfinite(g_pow_state.th_node_temp[k])) << "shape " << shape << " node " << k;
         }
         EXPECT_TRUE(std::isfinite(g_pow_state.th_temp_internal));
+    }
+}
+
+namespace {
+
+// One outer group's terms as one node's balance writes them, per m2:
+// Q = (eps E + alpha S - eps sigma T^4) + (cond (Tint - T) + rad sigma (Tint^4 - T^4)), rate = Q dt / (m c).
+struct group_terms {
+    double emission, cond, rad, scale;
+    explicit group_terms(int g, int32_t substep)
+    {
+        const thbd_rec& p = g_thbd;
+        emission = p.thbd_epsilon[g] * sigma;
+        cond = p.thbd_cond[g];
+        rad = p.thbd_rad[g] * sigma;
+        scale = 1.0 / (static_cast<double>(p.thbd_cspec[g]) * p.thbd_mass[g]) * substep;
+    }
+    double absorbed(int g, double solar, double ir, double alpha) const
+    {
+        return static_cast<double>(g_thbd.thbd_epsilon[g]) * ir + solar * alpha;
+    }
+    double link(double t, double tint, double tint4) const
+    {
+        const double t4 = (t * t) * (t * t);
+        return (tint - t) * cond + rad * (tint4 - t4);
+    }
+    double balance(double q, double t, double link_in) const
+    {
+        const double t4 = (t * t) * (t * t);
+        return (q - emission * t4) + link_in;
+    }
+};
+
+// The cylinder's dt, one node at a time: sectors in ring order, the inside node's sum of the sectors'
+// links in four partial sums by sector number modulo 4, added as (s0 + s1) + (s2 + s3).
+void cylinder_node_by_node(const double alpha[3], const double solar[38], const double ir[38], int32_t dt,
+                           double t[39])
+{
+    const double width = g_pan_geometry.pan_body_width;
+    const double a_l = width * 0.17453292519943278;
+    const double a_e = 3.14159265358979 * width * width / 4.0;
+    const int32_t n = dt > 300 ? dt / 300 : 1;
+    const int32_t count = dt / n;
+    const group_terms g[3] = {group_terms(0, n), group_terms(1, n), group_terms(2, n)};
+    const double ring = g_thbd.thbd_cond_cyl / a_l;
+    const double int_scale = 1.0 / (static_cast<double>(g_thbd.thbd_int_cspec) * g_thbd.thbd_int_mass) * n;
+    double q[38];
+    for (int i = 0; i < 38; ++i) {
+        const int grp = i < 36 ? 0 : i - 35;
+        q[i] = g[grp].absorbed(grp, solar[i], ir[i], alpha[grp]);
+    }
+    for (int32_t s = 0; s < count; ++s) {
+        const double tint = t[38];
+        const double tint4 = (tint * tint) * (tint * tint);
+        double rate[39];
+        double sum[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int i = 0; i < 36; ++i) {
+            const double link = g[0].link(t[i], tint, tint4);
+            const double ring_term = (2.0 * t[i] - t[(i + 35) % 36]) - t[(i + 1) % 36];
+            rate[i] = (g[0].balance(q[i], t[i], link) - ring_term * ring) * g[0].scale;
+            sum[i % 4] += link;
+        }
+        const double link36 = g[1].link(t[36], tint, tint4);
+        const double link37 = g[2].link(t[37], tint, tint4);
+        rate[36] = g[1].balance(q[36], t[36], link36) * g[1].scale;
+        rate[37] = g[2].balance(q[37], t[37], link37) * g[2].scale;
+        rate[38] = (g_pow_state.pow_diss_total - a_l * ((sum[0] + sum[1]) + (sum[2] + sum[3])) -
+                    a_e * (link37 + link36)) * int_scale;
+        for (int k = 0; k < 39; ++k) {
+            t[k] += rate[k];
+        }
+    }
+}
+
+// The prism's dt one-second sub-steps, one node at a time: the faces' links summed in face order.
+void prism_node_by_node(const double alpha[3], const double solar[10], const double ir[10], int faces, int32_t dt,
+                        double t[11])
+{
+    double a_l = 0.0;
+    double a_e = 0.0;
+    compute_th_body_areas(a_l, a_e);
+    const group_terms g[3] = {group_terms(0, 1), group_terms(1, 1), group_terms(2, 1)};
+    const double int_scale = 1.0 / (static_cast<double>(g_thbd.thbd_int_cspec) * g_thbd.thbd_int_mass);
+    for (int32_t s = 0; s < dt; ++s) {
+        const double tint = t[10];
+        const double tint4 = (tint * tint) * (tint * tint);
+        double rate[11] = {};
+        double sum = 0.0;
+        for (int i = 0; i < faces; ++i) {
+            const double link = g[0].link(t[i], tint, tint4);
+            rate[i] = g[0].balance(g[0].absorbed(0, solar[i], ir[i], alpha[0]), t[i], link) * g[0].scale;
+            sum += link;
+        }
+        const double link8 = g[1].link(t[8], tint, tint4);
+        const double link9 = g[2].link(t[9], tint, tint4);
+        rate[8] = g[1].balance(g[1].absorbed(1, solar[8], ir[8], alpha[1]), t[8], link8) * g[1].scale;
+        rate[9] = g[2].balance(g[2].absorbed(2, solar[9], ir[9], alpha[2]), t[9], link9) * g[2].scale;
+        rate[10] = (g_pow_state.pow_diss_total + (-a_l * sum - a_e * (link9 + link8))) * int_scale;
+        for (int k = 0; k < 11; ++k) {
+            t[k] += rate[k];
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ThermalBody, NodesSideBySideGiveTheNodeByNodeBits)
+{
+    // The sub-steps update several nodes side by side; every temperature must be the one the node's
+    // own balance gives, to the last bit. Start-up values for each body, with strong couplings to a
+    // light inside node typed in the thermal tab (a last-bit difference in the inside node's sum then
+    // changes its temperature now and then, about once in a thousand sub-steps); a day of power steps,
+    // each thermal call beside the node-by-node arithmetic above from the same ageing laws and surface
+    // fluxes, compared after every step.
+    constexpr double deg = 0.017453292519943278;
+    const struct {
+        int16_t shape;
+        int32_t dt;
+        int steps;
+    } cases[] = {{2, 60, 1440}, {2, 1000, 87}, {0, 60, 1440}, {1, 60, 1440}};
+    for (const auto& c : cases) {
+        set_model_defaults();
+        pan_geometry_rec& geo = g_pan_geometry;
+        geo.pan_external = 0;
+        geo.pan_body_shape = c.shape;
+        derive_pan_face_tables(geo);
+        thbd_rec& p = g_thbd;
+        for (int g = 0; g < 3; ++g) {
+            p.thbd_cond[g] = 5.0f;
+            p.thbd_rad[g] = 0.8f;
+        }
+        p.thbd_cond_cyl = 0.5f;
+        p.thbd_int_mass = 0.08f;
+        g_sim_control.sim_step = c.dt;
+        init_pow_state();
+        const bool cylinder = c.shape == 2;
+        const int lateral = cylinder ? 36 : geo.pan_body_face_count;
+        const int upper = cylinder ? 36 : 8;
+        const int nodes = cylinder ? 39 : 11;
+        double expected[39];
+        std::copy(g_pow_state.th_node_temp, g_pow_state.th_node_temp + 39, expected);
+        for (int k = 0; k < c.steps; ++k) {
+            const double t = g_sim_control.sim_date_start + k * c.dt / 86400.0;
+            g_sim_control.sim_date_current = t;
+            run_pow_step();
+
+            double alpha[3];
+            for (int g = 0; g < 3; ++g) {
+                alpha[g] = compute_th_absorptivity_aging(static_cast<float>(t), p.thbd_alpha_init[g],
+                                                         p.thbd_alpha_lim[g], p.thbd_t99[g]);
+            }
+            double solar[38] = {};
+            double ir[38] = {};
+            for (int i = 0; i < lateral; ++i) {
+                const double theta = cylinder ? 0.0 : geo.pan_face_elevation[i];
+                const double phi = cylinder ? (10 * i + 5) * deg : geo.pan_face_azimuth[i];
+                compute_pan_fluxes_absorbed_ir(theta, phi, solar[i], ir[i]);
+            }
+            // The end normals at +-pi/2 of the 15-digit pi.
+            compute_pan_fluxes_absorbed_ir(3.14159265358979 / 2, 0.0, solar[upper], ir[upper]);
+            compute_pan_fluxes_absorbed_ir(-3.14159265358979 / 2, 0.0, solar[upper + 1], ir[upper + 1]);
+            if (cylinder) {
+                cylinder_node_by_node(alpha, solar, ir, c.dt, expected);
+            } else {
+                prism_node_by_node(alpha, solar, ir, lateral, c.dt, expected);
+            }
+            int differ = -1;
+            for (int n = 0; n < nodes && differ < 0; ++n) {
+                if (!(g_pow_state.th_node_temp[n] == expected[n])) {
+                    differ = n;
+                }
+            }
+            if (differ >= 0) {
+                ADD_FAILURE() << "shape " << c.shape << " dt " << c.dt << " step " << k << " node " << differ << ": "
+                              << g_pow_state.th_node_temp[differ] << " instead of " << expected[differ];
+                break;
+            }
+        }
+        EXPECT_EQ(g_pow_state.th_temp_internal, cylinder ? expected[38] - 273.15 : 20.0) << "shape " << c.shape;
     }
 }
 

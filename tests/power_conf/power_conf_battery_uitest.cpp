@@ -329,15 +329,26 @@ private slots:
     {
         type_and_leave(page_->bat_txt_ns, QStringLiteral("2,5"));  // halves to even
         QCOMPARE(int(g_bat.bat_cells_series), 2);
+        // The capacity of one cell: from 0.01 to 1000 Ah.
+        const QString range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : ") + QChar(13) +
+                              QString(22, QLatin1Char(' ')) + QStringLiteral("0,01 <= Valeur <= 1000");
         type_and_leave(page_->bat_txt_c, QStringLiteral("0"));
-        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0"), msg_icon::exclamation);
+        check_last_message(range, msg_icon::exclamation);
         QCOMPARE(g_bat.bat_capacity_nom, 10.0f);
+        type_and_leave(page_->bat_txt_c, QStringLiteral("1001"));
+        check_last_message(range, msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_capacity_nom, 10.0f);
+        type_and_leave(page_->bat_txt_c, QStringLiteral("0,01"));
+        QCOMPARE(g_bat.bat_capacity_nom, 0.01f);
     }
 
     void self_discharge_constants()
     {
         type_and_leave(page_->bat_txt_tc0, QStringLiteral("10"));
         check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15"), msg_icon::exclamation);
+        QCOMPARE(g_bat.bat_selfdis_tau0, 100.0f);
+        type_and_leave(page_->bat_txt_tc0, QStringLiteral("100001"));  // up to 1e5 days
+        check_last_message(QStringLiteral("Valeur excessive !! Saisissez une valeur <= 100000"), msg_icon::exclamation);
         QCOMPARE(g_bat.bat_selfdis_tau0, 100.0f);
         messages_.clear();
         type_and_leave(page_->bat_txt_tc0, QStringLiteral("15"));

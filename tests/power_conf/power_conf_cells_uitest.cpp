@@ -175,6 +175,32 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    // 710 cells on a panel of 0.5 m2 whose cell side absorbs 0.75 of the 1368 W/m2 (513 W): AsGa cells
+    // give at most 710 x 0.7044592 = 500.2 W (Voc x Isc at 0 K: 1.6023 V x 0.439655 A); Silicium cells
+    // 710 x 0.7304067 = 518.5887 W (at the product's vertex, 301.15 - 281.67 = 19.48 K: 1.10333 V x
+    // 0.662 A). Choosing Silicium is refused with the rule's message, the list back on AsGa.
+    void aPresetThatBreaksARuleIsRefused()
+    {
+        g_cel.cel_nb_series = 10.0f;
+        g_cel.cel_nb_parallel = 71.0f;
+        make_page();
+        messages.clear();
+        const cel_rec before = g_cel;
+        page->cel_cmb_type->setCurrentIndex(1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Les cellules d'un panneau fourniraient 518,5887 W sous 1368 W/m², plus que les 513 W "
+                                "qu'absorbe sa face cellules.\rParamètres en cause : Nb Série, Nb Parallèle, Isc, Voc, "
+                                "dIsc/dT, dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face cellules."));
+        QCOMPARE(page->cel_cmb_type->currentIndex(), 0);
+        QVERIFY(same_cells(before, g_cel));
+        QCOMPARE(box("cel_txt_isc")->text(), QStringLiteral("0,53"));
+        messages.clear();
+        page->cel_cmb_type->setCurrentIndex(2);  // "Autre" loads nothing: taken
+        QCOMPARE(g_cel.cel_type, int16_t(2));
+        QVERIFY(messages.isEmpty());
+    }
+
     void endOfLifeOptionSetsCelEolAndTheFactorBoxes()
     {
         g_cel.cel_isc_ratio = 0.9f;
@@ -206,17 +232,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("stored");
-        QTest::addColumn<int>("which");  // 0 isc, 1 imp, 2 voc, 3 vmp, 4 disc, 5 ns, 6 tref
+        QTest::addColumn<int>("which");  // 0 isc, 1 imp, 2 voc, 3 vmp, 4 dvmp, 5 ns, 6 tref
         // AsGa preset: Isc 0.53, Imp 0.5, Voc 1.0, Vmp 0.86.
         QTest::newRow("Imp above Isc -> Isc - 0.02") << "cel_txt_imp" << "0,6" << "0,51" << 0.51 << 1;
         QTest::newRow("Isc below Imp -> Imp + 0.02") << "cel_txt_isc" << "0,4" << "0,52" << 0.52 << 0;
         QTest::newRow("Voc equal to Vmp -> Vmp + 0.02") << "cel_txt_voc" << "0,86" << "0,88" << 0.88 << 2;
         QTest::newRow("Vmp above Voc -> Voc - 0.02") << "cel_txt_vmp" << "1,5" << "0,98" << 0.98 << 3;
-        QTest::newRow("slope -0.05 accepted") << "cel_txt_disc" << "-0,05" << "-0,05" << -0.05 << 4;
+        QTest::newRow("slope -0.05 accepted") << "cel_txt_dvmp" << "-0,05" << "-0,05" << -0.05 << 4;
         QTest::newRow("fractional cell count") << "cel_txt_ns" << "12,5" << "12,5" << 12.5 << 5;
-        QTest::newRow("reference temperature at absolute zero") << "cel_txt_tref" << "-273,15" << "-273,15"
-                                                                << double(-273.15f) << 6;
-        QTest::newRow("reference temperature 1000 degC") << "cel_txt_tref" << "1000" << "1000" << 1000.0 << 6;
+        QTest::newRow("reference temperature -200 degC") << "cel_txt_tref" << "-200" << "-200" << -200.0 << 6;
+        QTest::newRow("reference temperature 200 degC") << "cel_txt_tref" << "200" << "200" << 200.0 << 6;
     }
 
     void commitsWithCouplings()
@@ -228,7 +253,7 @@ private slots:
         QFETCH(int, which);
         commit(field.toLatin1().constData(), typed);
         const float values[] = {g_cel.cel_isc,     g_cel.cel_imp,     g_cel.cel_voc,     g_cel.cel_vmp,
-                                g_cel.cel_disc_dt, g_cel.cel_nb_series, g_cel.cel_temp_ref};
+                                g_cel.cel_dvmp_dt, g_cel.cel_nb_series, g_cel.cel_temp_ref};
         QVERIFY(std::fabs(values[which] - stored) < 1e-6);
         QCOMPARE(box(field.toLatin1().constData())->text(), shown);
         QVERIFY(messages.isEmpty());
@@ -238,6 +263,11 @@ private slots:
     // project saved then still opens.
     void pairCorrectedPastTheTypedRangeStillOpens()
     {
+        // A cell of 100 cm2 with Voc 0.5 V: Voc x Isc at 0 K, (0.5 + 0.002 x 301.15) x (10.01 - 0.0003 x
+        // 301.15) = 1.1023 x 9.9197 = 10.93 W, within the 13.68 W of sunlight on the cell.
+        commit("cel_txt_surf", QStringLiteral("100"));
+        commit("cel_txt_vmp", QStringLiteral("0,4"));
+        commit("cel_txt_voc", QStringLiteral("0,5"));
         commit("cel_txt_isc", QStringLiteral("9,995"));
         commit("cel_txt_imp", QStringLiteral("9,99"));
         commit("cel_txt_isc", QStringLiteral("5"));  // below Imp: Isc = Imp + 0.02
@@ -268,10 +298,18 @@ private slots:
                                     << "-0,002";
         QTest::newRow("area 0") << "cel_txt_surf" << "0" << out_of_range + "0 < Valeur <= 100" << excl << "16,00";
         QTest::newRow("series 100") << "cel_txt_ns" << "100" << out_of_range + "0 <= Valeur < 100" << excl << "1";
-        QTest::newRow("reference temperature below absolute zero")
-            << "cel_txt_tref" << "-300" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
-        QTest::newRow("reference temperature above 1000 degC")
-            << "cel_txt_tref" << "1000,5" << out_of_range + "-273,15 <= Valeur <= 1000" << excl << "28";
+        QTest::newRow("reference temperature below -200 degC")
+            << "cel_txt_tref" << "-300" << out_of_range + "-200 <= Valeur <= 200" << excl << "28";
+        QTest::newRow("reference temperature above 200 degC")
+            << "cel_txt_tref" << "200,5" << out_of_range + "-200 <= Valeur <= 200" << excl << "28";
+        // An Isc slope of -0.05 A/degC raises Isc to 0.53 + 0.05 x 301.15 = 15.5875 A at 0 K, where Voc
+        // is 1 + 0.002 x 301.15 = 1.6023 V: 24.97585 W against 1368 W/m2 x 16 cm2 = 2.1888 W.
+        QTest::newRow("efficiency above 100 %")
+            << "cel_txt_disc" << "-0,05"
+            << QStringLiteral("Rendement de cellule supérieur à 100 % : Voc x Isc atteint 24,97585 W à 0 K pour "
+                              "2,1888 W de soleil sur la cellule.\rParamètres en cause : Isc, Voc, dIsc/dT, "
+                              "dVoc/dT, Isc/Isco, Voc/Voco, Surf cellule (cm²), Tref (°C).")
+            << excl << "0,0003";
         // defaults: divergence 50, maximum 75
         QTest::newRow("divergence above 90") << "cel_txt_tetad" << "91" << out_of_range + "0 <= Valeur <= 90"
                                              << excl << "50";

@@ -32,6 +32,20 @@ const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une v
 const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une valeur ");
 const QString bad_type = QStringLiteral("Type de donnée non valide");
 
+// The message of a node that a value would make unstable: its name, the sub-step, the ratio as the
+// window shows it (a single, 7 digits) and the parameters named.
+QString unstable(const QString& node, int substep, const QString& ratio, const QString& params)
+{
+    return QStringLiteral("Modèle thermique instable : noeud « ") + node + QStringLiteral(" », sous-pas de ") +
+           QString::number(substep) + QStringLiteral(" s.") + QChar(13) +
+           QStringLiteral("Sous-pas x (couplages + 4 sigma T³ x (couplages radiatifs + émissivité)) / (masse x "
+                          "chaleur spécifique) = ") +
+           ratio + QStringLiteral(" à T = 2000 K, au plus 1.") + QChar(13) + QStringLiteral("Paramètres en cause : ") +
+           params + QStringLiteral(".");
+}
+const QString group_params = QStringLiteral("Masse (kg), Chaleur spécifique moyenne, Emissivité IR moyenne, couplages "
+                                            "Conductif et Radiatif du noeud");
+
 // One commit: text typed into a box, value of the parameter afterwards, text shown, message (or none).
 struct commit_case {
     const char* box;
@@ -211,7 +225,8 @@ private slots:
         open_on(2);
         QVERIFY(child<QLineEdit>("thbd_txt_condcyl")->isEnabled());
         thbd_rec& t = g_thbd;
-        // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg, cp 800.
+        // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg, cp 800; ends
+        // 2 kg, emissivity 0.85, couplings 0.01 and 0.005. 4 sigma 2000^3 = 1814.4 W/(m2 K).
         const std::vector<commit_case> cases = {
             {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
              range_head + "0 <= Valeur < 0,77"},
@@ -227,32 +242,46 @@ private slots:
              range_head + "0 <= Valeur < 0,3"},
             {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
-            {"thbd_txt_fepsi_2", "0", [&] { return t.thbd_epsilon[2]; }, 0.0, "0", ""},
-            {"thbd_txt_fepsi_2", "1", [&] { return t.thbd_epsilon[2]; }, 1.0, "1", ""},
-            {"thbd_txt_fepsi_2", "-0,01", [&] { return t.thbd_epsilon[2]; }, 1.0, "1",
-             range_head + "0 <= Valeur <= 1"},
-            {"thbd_txt_fepsi_2", "1,01", [&] { return t.thbd_epsilon[2]; }, 1.0, "1",
-             range_head + "0 <= Valeur <= 1"},
+            // Within 1 % of its limit (0.595 / 0.6 = 0.9917), the ageing law would fall without end.
+            {"thbd_txt_falfa0_1", "0,595", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5",
+             QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : Face "
+                            "supérieure.\rParamètres en cause : Absorptivité initiale, Absorptivité limite.")},
+            {"thbd_txt_fepsi_2", "0", [&] { return t.thbd_epsilon[2]; }, 0.85f, "0,85",
+             range_head + "0,02 <= Valeur <= 1"},
+            {"thbd_txt_fepsi_2", "0,5", [&] { return t.thbd_epsilon[2]; }, 0.5, "0,5", ""},
+            // Lower end at emissivity 1: (0.01 + 1814.4 x (0.005 + 1)) / (2 kg x 800) = 1.139676 > 1.
+            {"thbd_txt_fepsi_2", "1", [&] { return t.thbd_epsilon[2]; }, 0.5, "0,5",
+             unstable(QStringLiteral("Face inférieure"), 1, QStringLiteral("1,139676"), group_params)},
+            {"thbd_txt_fepsi_2", "-0,01", [&] { return t.thbd_epsilon[2]; }, 0.5, "0,5",
+             range_head + "0,02 <= Valeur <= 1"},
+            {"thbd_txt_fepsi_2", "1,01", [&] { return t.thbd_epsilon[2]; }, 0.5, "0,5",
+             range_head + "0,02 <= Valeur <= 1"},
             // Whole hours, halves to even, before the check.
-            {"thbd_txt_ft99_0", "0,4", [&] { return t.thbd_t99[0]; }, 20000, "20000", min_head + "> 0"},
+            {"thbd_txt_ft99_0", "0,4", [&] { return t.thbd_t99[0]; }, 20000, "20000",
+             range_head + "1 <= Valeur <= 1000000"},
             {"thbd_txt_ft99_0", "2,5", [&] { return t.thbd_t99[0]; }, 2, "2", ""},
             {"thbd_txt_ft99_0", "3,5", [&] { return t.thbd_t99[0]; }, 4, "4", ""},
             {"thbd_txt_ft99_0", "20000", [&] { return t.thbd_t99[0]; }, 20000, "20000", ""},
-            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", min_head + "> 0"},
+            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", range_head + "0,1 <= Valeur <= 100000"},
             {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
-            {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800", min_head + "> 0"},
+            // Upper end of 3.5 kg at 100 J/(kg K): (0.01 + 1814.4 x (0.005 + 0.85)) / 350 = 4.432349 > 1.
+            {"thbd_txt_fcspec_1", "100", [&] { return t.thbd_cspec[1]; }, 800.0, "800",
+             unstable(QStringLiteral("Face supérieure"), 1, QStringLiteral("4,432349"), group_params)},
+            {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800",
+             range_head + "50 <= Valeur <= 20000"},
             {"thbd_txt_ftini_0", "-300", [&] { return t.thbd_temp_init[0]; }, 25.0, "25",
-             range_head + "-273,15 <= Valeur <= 1000"},
-            {"thbd_txt_ftini_0", "-273,15", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", ""},
-            {"thbd_txt_ftini_0", "abc", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", bad_type},
-            {"thbd_txt_ftini_0", "", [&] { return t.thbd_temp_init[0]; }, -273.15f, "-273,15", bad_type},
+             range_head + "-200 <= Valeur <= 200"},
+            {"thbd_txt_ftini_0", "-200", [&] { return t.thbd_temp_init[0]; }, -200.0, "-200", ""},
+            {"thbd_txt_ftini_0", "abc", [&] { return t.thbd_temp_init[0]; }, -200.0, "-200", bad_type},
+            {"thbd_txt_ftini_0", "", [&] { return t.thbd_temp_init[0]; }, -200.0, "-200", bad_type},
             {"thbd_txt_condcyl", "0", [&] { return t.thbd_cond_cyl; }, 0.0, "0", ""},
-            {"thbd_txt_condcyl", "-0,001", [&] { return t.thbd_cond_cyl; }, 0.0, "0", min_head + ">= 0"},
-            {"thbd_txt_imass", "0", [&] { return t.thbd_int_mass; }, 40.0, "40", min_head + "> 0"},
+            {"thbd_txt_condcyl", "-0,001", [&] { return t.thbd_cond_cyl; }, 0.0, "0",
+             range_head + "0 <= Valeur <= 1000"},
+            {"thbd_txt_imass", "0", [&] { return t.thbd_int_mass; }, 40.0, "40", range_head + "0,1 <= Valeur <= 100000"},
             {"thbd_txt_icspec", "900", [&] { return t.thbd_int_cspec; }, 900.0, "900", ""},
-            {"thbd_txt_itini", "-250,5", [&] { return t.thbd_int_temp_init; }, -250.5, "-250,5", ""},
-            {"thbd_txt_cond", "0", [&] { return t.thbd_cond[0]; }, 0.01f, "0,01", min_head + "> 0"},
-            {"thbd_txt_rad", "0", [&] { return t.thbd_rad[0]; }, 0.005f, "0,005", min_head + "> 0"},
+            {"thbd_txt_itini", "-150,5", [&] { return t.thbd_int_temp_init; }, -150.5, "-150,5", ""},
+            {"thbd_txt_cond", "0", [&] { return t.thbd_cond[0]; }, 0.01f, "0,01", range_head + "0,001 <= Valeur <= 1000"},
+            {"thbd_txt_rad", "0", [&] { return t.thbd_rad[0]; }, 0.005f, "0,005", range_head + "0,001 <= Valeur <= 1"},
         };
         run_cases(cases);
     }
@@ -262,6 +291,7 @@ private slots:
         g_pan_geometry.pan_external = 0;
         g_thbd.thbd_cond[1] = 0.02f;
         g_thbd.thbd_rad[1] = 0.007f;
+        g_thbd.thbd_mass[1] = 4.0f;  // stable with a radiative coupling of 0.2: (0.02 + 1814.4 x 1.05) / 3200 = 0.6
         open_on(2);
         page->thbd_list_cond->setCurrentIndex(1);
         QCOMPARE(child<QLineEdit>("thbd_txt_cond")->text(), QStringLiteral("0,02"));
@@ -316,18 +346,21 @@ private slots:
             {"thex_txt_alfa1_1", "0,2", [&] { return t.thex_alpha_lim[1]; }, 0.3f, "0,3",
              range_head + "0,2 < Valeur <= 1"},
             {"thex_txt_t99_1", "2,5", [&] { return t.thex_t99[1]; }, 2, "2", ""},
-            {"thex_txt_t99_0", "0,4", [&] { return t.thex_t99[0]; }, 20000, "20000", min_head + "> 0"},
-            {"thex_txt_epsi_0", "0", [&] { return t.thex_epsilon[0]; }, 0.0, "0", ""},
+            {"thex_txt_t99_0", "0,4", [&] { return t.thex_t99[0]; }, 20000, "20000",
+             range_head + "1 <= Valeur <= 1000000"},
+            {"thex_txt_epsi_0", "0", [&] { return t.thex_epsilon[0]; }, 0.76f, "0,76",
+             range_head + "0,02 <= Valeur <= 1"},
+            {"thex_txt_epsi_0", "0,02", [&] { return t.thex_epsilon[0]; }, 0.02f, "0,02", ""},
             {"thex_txt_epsi_1", "1,01", [&] { return t.thex_epsilon[1]; }, 0.85f, "0,85",
-             range_head + "0 <= Valeur <= 1"},
-            {"thex_txt_mass", "0", [&] { return t.thex_mass[0]; }, 20.0, "20", min_head + "> 0"},
-            {"thex_txt_aire", "0", [&] { return t.thex_panel_area; }, 0.5, "0,5", min_head + "> 0"},
+             range_head + "0,02 <= Valeur <= 1"},
+            {"thex_txt_mass", "0", [&] { return t.thex_mass[0]; }, 20.0, "20", range_head + "0,1 <= Valeur <= 1000"},
+            {"thex_txt_aire", "0", [&] { return t.thex_panel_area; }, 0.5, "0,5", range_head + "0,01 <= Valeur <= 500"},
             {"thex_txt_aire", "1,25", [&] { return t.thex_panel_area; }, 1.25, "1,25", ""},
-            {"thex_txt_cspec", "0", [&] { return t.thex_cspec[0]; }, 800.0, "800", min_head + "> 0"},
+            {"thex_txt_cspec", "0", [&] { return t.thex_cspec[0]; }, 800.0, "800", range_head + "50 <= Valeur <= 20000"},
             {"thex_txt_tini", "1000,5", [&] { return t.thex_temp_init[0]; }, 25.0, "25",
-             range_head + "-273,15 <= Valeur <= 1000"},
-            {"thex_txt_tini", "1000", [&] { return t.thex_temp_init[0]; }, 1000.0, "1000", ""},
-            {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", min_head + "> 0"},
+             range_head + "-200 <= Valeur <= 200"},
+            {"thex_txt_tini", "200", [&] { return t.thex_temp_init[0]; }, 200.0, "200", ""},
+            {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", range_head + "0,01 <= Valeur <= 100"},
             // Face list on "Face X": node 6.
             {"thex_txt_calfa0", "0,5", [&] { return t.thex_alpha_init[6]; }, 0.3f, "0,3",
              range_head + "0 <= Valeur < 0,5"},
@@ -336,12 +369,13 @@ private slots:
             {"thex_txt_calfa1", "0,35", [&] { return t.thex_alpha_lim[6]; }, 0.35f, "0,35", ""},
             {"thex_txt_ct99", "3,5", [&] { return t.thex_t99[6]; }, 4, "4", ""},
             {"thex_txt_cepsi", "1", [&] { return t.thex_epsilon[6]; }, 1.0, "1", ""},
-            {"thex_txt_cmass", "0", [&] { return t.thex_mass[6]; }, 10.0, "10", min_head + "> 0"},
+            {"thex_txt_cmass", "0", [&] { return t.thex_mass[6]; }, 10.0, "10", range_head + "0,1 <= Valeur <= 1000"},
             {"thex_txt_ccspec", "700", [&] { return t.thex_cspec[6]; }, 700.0, "700", ""},
-            {"thex_txt_ccond", "0", [&] { return t.thex_cond[4]; }, 0.01f, "0,01", min_head + "> 0"},
+            {"thex_txt_ccond", "0", [&] { return t.thex_cond[4]; }, 0.01f, "0,01",
+             range_head + "0,001 <= Valeur <= 1000"},
             {"thex_txt_crad", "0,1", [&] { return t.thex_rad[4]; }, 0.1f, "0,1", ""},
             {"thex_txt_ctini", "x", [&] { return t.thex_temp_init[6]; }, 25.0, "25", bad_type},
-            {"thex_txt_cimass", "0", [&] { return t.thex_mass[8]; }, 40.0, "40", min_head + "> 0"},
+            {"thex_txt_cimass", "0", [&] { return t.thex_mass[8]; }, 40.0, "40", range_head + "0,1 <= Valeur <= 100000"},
             {"thex_txt_cicspec", "650", [&] { return t.thex_cspec[8]; }, 650.0, "650", ""},
             {"thex_txt_citini", "-100", [&] { return t.thex_temp_init[8]; }, -100.0, "-100", ""},
         };
@@ -350,6 +384,100 @@ private slots:
         QCOMPARE(t.thex_mass[1], 0.0f);
         // The limit of face X (0.35) may lie below the initial absorptivity of another face.
         QCOMPARE(t.thex_alpha_init[7], 0.3f);
+    }
+
+    // The values that gave impossible states (temperatures below absolute zero, a state of charge of
+    // 228), typed and left with Tab: each is refused with its message, the box shows the kept value
+    // and has the focus again. Within their domains, a panel mass of 1 kg/m2, a face specific heat of
+    // 50 J/(kg K) and an inside specific heat of 50 with faces of 100 m2 are refused by the stability
+    // of the explicit sub-steps, an eclipse demand of 20 kW through a battery efficiency of 50 % by the
+    // inside node's heat balance.
+    void impossible_states_are_refused_at_commit()
+    {
+        open_on(2);
+        thex_rec& t = g_thex;
+        const QString panel_params = QStringLiteral("Masse (kg/m²) et Chaleur spécifique moyenne des panneaux, "
+                                                    "Emissivité IR moyenne des faces cellules et arrière");
+        const QString face_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, "
+                                                   "Couplage Conductif et Couplage Radiatif de la face");
+        const QString inside_params = QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
+                                                     "Surface (m²/face), Couplages Conductifs et Radiatifs des faces");
+        struct row {
+            int tab;
+            const char* box;
+            QString typed;
+            std::function<double()> stored;
+            double kept;
+            QString shown;
+            QString message;
+        };
+        const std::vector<row> rows = {
+            {2, "thex_txt_ccond", "30000", [&] { return t.thex_cond[4]; }, 0.01f, "0,01",
+             range_head + "0,001 <= Valeur <= 1000"},
+            {2, "thex_txt_crad", "10000", [&] { return t.thex_rad[4]; }, 0.005f, "0,005",
+             range_head + "0,001 <= Valeur <= 1"},
+            {2, "thex_txt_mass", "0,001", [&] { return t.thex_mass[0]; }, 20.0, "20",
+             range_head + "0,1 <= Valeur <= 1000"},
+            {2, "thex_txt_ccspec", "0,2", [&] { return t.thex_cspec[6]; }, 800.0, "800",
+             range_head + "50 <= Valeur <= 20000"},
+            {2, "thex_txt_caire", "1000000", [&] { return t.thex_body_face_area; }, 1.0, "1",
+             range_head + "0,01 <= Valeur <= 100"},
+            {4, "gst_txt_pdem_1", "50000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
+             range_head + "0 <= Valeur <= 20000"},
+            {4, "gst_txt_pdem_1", "1E30", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
+             range_head + "0 <= Valeur <= 20000"},
+            // Panels: 1814.4 x (0.76 + 0.85) / (1 kg/m2 x 800) = 3.65148.
+            {2, "thex_txt_mass", "1", [&] { return t.thex_mass[0]; }, 20.0, "20",
+             unstable(QStringLiteral("Panneaux"), 1, QStringLiteral("3,65148"), panel_params)},
+            // Face X: (0.01 + 1814.4 x (0.005 + 0.75)) / (10 kg/m2 x 50) = 2.739764.
+            {2, "thex_txt_ccspec", "50", [&] { return t.thex_cspec[6]; }, 800.0, "800",
+             unstable(QStringLiteral("Face X"), 1, QStringLiteral("2,739764"), face_params)},
+            // Faces of 100 m2 are accepted (inside: 100 x 6 x 9.082 / 32000 = 0.17) ...
+            {2, "thex_txt_caire", "100", [&] { return t.thex_body_face_area; }, 100.0, "100", ""},
+            // ... but not with an inside specific heat of 50: 100 x 6 x 9.082 / (40 x 50) = 2.7246.
+            {2, "thex_txt_cicspec", "50", [&] { return t.thex_cspec[8]; }, 800.0, "800",
+             unstable(QStringLiteral("Noeud intérieur"), 1, QStringLiteral("2,7246"), inside_params)},
+            {2, "thex_txt_caire", "1", [&] { return t.thex_body_face_area; }, 1.0, "1", ""},
+            // Inside node's heat: the battery's efficiency at 50 % is taken with a 50 W demand ...
+            {4, "gst_txt_rendbat", "50", [] { return g_gst.gst_eff_bat_cu; }, 50.0, "50", ""},
+            // ... but then an eclipse demand of 20 kW asks 40000 W of the battery, plus 3.42 W from the
+            // cells (2 x 0.7044592 / 1368 x 3323.866 W/m2 of Sun and albedo at most): 40003.42 W, while
+            // the six faces of 1 m2 take at most 6 x 4506.12 = 27036.7 W from the inside at 2000 K (each
+            // face then at 626.30 K, where 0.75 sigma T^4 balances 0.5 x 3323.866 + 0.75 x 500 and the
+            // inside's 0.01 (2000 - T) + 0.005 sigma (2000^4 - T^4)).
+            {4, "gst_txt_pdem_1", "20000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
+             QStringLiteral("Le noeud intérieur dépasserait 2000 K : il peut recevoir 40003,42 W (puissance des "
+                            "cellules, puissance demandée / rendement batterie) et n'en transmet que 27036,7 W aux "
+                            "faces à 2000 K.\rParamètres en cause : Puissance demandée, Rendement BAT/CU, Nb Série, "
+                            "Nb Parallèle, Isc, Voc, couplages Conductifs et Radiatifs, surfaces, émissivités et "
+                            "absorptivités limites des faces.")},
+        };
+        for (const row& r : rows) {
+            conf->Onglet_power->setCurrentIndex(r.tab);
+            QLineEdit* box = child<QLineEdit>(r.box);
+            QVERIFY2(box, r.box);
+            QApplication::setActiveWindow(conf);
+            box->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            box->selectAll();
+            messages.clear();
+            QTest::keyClicks(box, r.typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QTest::qWait(20);
+            const QString where = QStringLiteral("%1 <- %2").arg(QLatin1String(r.box), r.typed);
+            QStringList shown;
+            for (const captured_message& m : messages) {
+                shown << m.text;
+            }
+            const QStringList expected = r.message.isEmpty() ? QStringList{} : QStringList{r.message};
+            QVERIFY2(shown == expected, qPrintable(where + QStringLiteral(": messages ") + shown.join('|')));
+            QVERIFY2(std::fabs(r.stored() - r.kept) <= 1e-6 * std::max(1.0, std::fabs(r.kept)),
+                     qPrintable(where + QStringLiteral(": stored %1").arg(r.stored())));
+            QVERIFY2(box->text() == r.shown, qPrintable(where + QStringLiteral(": shows ") + box->text()));
+            if (!r.message.isEmpty()) {
+                QTRY_VERIFY2(box->hasFocus(), qPrintable(where));
+            }
+        }
     }
 
     void face_list_points_the_face_boxes_at_its_node()

@@ -1,6 +1,7 @@
 // Power configuration window: one instance, destroyed on close and refreshed anew at the next use;
 // panel geometry and power management fields commit on focus loss into their parameters, with the
 // bound messages of the commit helpers.
+#include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
 #include "power/power_records.h"
@@ -305,18 +306,31 @@ private slots:
         QTest::addColumn<QString>("message");
         // Defaults: speed 10 deg/s, delay 2 s, gap 0.5 deg, height 0.8 m, width 0.4 m.
         QTest::newRow("speed 0 accepted") << "pan_txt_ext_omega" << "0" << 0.0 << "0" << "";
-        QTest::newRow("speed -1 refused") << "pan_txt_ext_omega" << "-1" << 10.0 << "10" << min_head + ">= 0";
+        QTest::newRow("speed -1 refused") << "pan_txt_ext_omega" << "-1" << 10.0 << "10"
+                                          << range_head + "0 <= Valeur <= 360";
+        QTest::newRow("speed 360 accepted") << "pan_txt_ext_omega" << "360" << 360.0 << "360" << "";
+        QTest::newRow("speed 360.5 refused") << "pan_txt_ext_omega" << "360,5" << 10.0 << "10"
+                                             << range_head + "0 <= Valeur <= 360";
         QTest::newRow("speed not a number") << "pan_txt_ext_omega" << "dix" << 10.0 << "10" << bad_type;
         QTest::newRow("delay 2.5 -> 2 (half to even)") << "pan_txt_ext_lag" << "2,5" << 2.0 << "2" << "";
         QTest::newRow("delay 3.5 -> 4 (half to even)") << "pan_txt_ext_lag" << "3,5" << 4.0 << "4" << "";
         QTest::newRow("delay 0 accepted") << "pan_txt_ext_lag" << "0" << 0.0 << "0" << "";
-        QTest::newRow("delay -1 refused") << "pan_txt_ext_lag" << "-1" << 2.0 << "2" << min_head + ">= 0";
+        QTest::newRow("delay -1 refused") << "pan_txt_ext_lag" << "-1" << 2.0 << "2"
+                                          << range_head + "0 <= Valeur <= 86400";
+        QTest::newRow("delay 86401 refused") << "pan_txt_ext_lag" << "86401" << 2.0 << "2"
+                                             << range_head + "0 <= Valeur <= 86400";
         QTest::newRow("gap 0 accepted") << "pan_txt_ext_gap" << "0" << 0.0 << "0" << "";
         QTest::newRow("gap 1.25") << "pan_txt_ext_gap" << "1,25" << 1.25 << "1,25" << "";
-        QTest::newRow("height 0 refused") << "pan_txt_h" << "0" << 0.8 << "0,8" << min_head + "> 0";
+        QTest::newRow("gap 181 refused") << "pan_txt_ext_gap" << "181" << 0.5 << "0,5"
+                                         << range_head + "0 <= Valeur <= 180";
+        QTest::newRow("height 0 refused") << "pan_txt_h" << "0" << 0.8 << "0,8"
+                                          << range_head + "0,01 <= Valeur <= 100";
         QTest::newRow("height 1.5") << "pan_txt_h" << "1,5" << 1.5 << "1,5" << "";
-        QTest::newRow("width 0 refused") << "pan_txt_s" << "0" << 0.4 << "0,4" << min_head + "> 0";
-        QTest::newRow("width 0.001") << "pan_txt_s" << "0,001" << 0.001 << "0,001" << "";
+        QTest::newRow("width 0 refused") << "pan_txt_s" << "0" << 0.4 << "0,4"
+                                         << range_head + "0,01 <= Valeur <= 100";
+        QTest::newRow("width 0.001 refused") << "pan_txt_s" << "0,001" << 0.4 << "0,4"
+                                             << range_head + "0,01 <= Valeur <= 100";
+        QTest::newRow("width 0.01") << "pan_txt_s" << "0,01" << double(0.01f) << "0,01" << "";
         QTest::newRow("angle 180.5 refused") << "pan_txt_ext_ang" << "180,5" << 0.0 << "0"
                                              << range_head + "-180 <= Valeur <= 180";
         QTest::newRow("angle -180 accepted") << "pan_txt_ext_ang" << "-180" << -180.0 << "-180" << "";
@@ -438,6 +452,48 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    // A body shape or panel option whose thermal model would be unstable at the step is refused with the
+    // rule's message and the list or option shows the kept choice. At 600 s the cylinder's sub-step is
+    // 2 s: its end faces, 2 kg at 800 J/(kg K), would take 2 x (0.01 + 4 sigma 2000^3 x (0.005 + 0.85))
+    // / 1600 = 1.939153 of their distance to the inside node in one sub-step; the prisms' 1 s sub-steps
+    // give 0.97.
+    void a_configuration_that_makes_the_thermal_model_unstable_is_refused()
+    {
+        g_sim_control.sim_step = 600;
+        g_pan_geometry.pan_external = 0;
+        open_on(0);
+        auto* list = child<QComboBox>("pan_list_conf");
+        const QString ratio = QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("939153");
+        const QString message =
+            QStringLiteral("Modèle thermique instable : noeud « Face supérieure », sous-pas de 2 s.") + QChar(13) +
+            QStringLiteral("Sous-pas x (couplages + 4 sigma T³ x (couplages radiatifs + émissivité)) / (masse x "
+                           "chaleur spécifique) = ") +
+            ratio + QStringLiteral(" à T = 2000 K, au plus 1.") + QChar(13) +
+            QStringLiteral("Paramètres en cause : Masse (kg), Chaleur spécifique moyenne, Emissivité IR moyenne, "
+                           "couplages Conductif et Radiatif du noeud, Pas de simulation.");
+        pick(list, 1);  // hexagonal prism: taken
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(1));
+        QVERIFY(messages.isEmpty());
+        QTest::keyClick(list, Qt::Key_Down);  // cylinder: refused
+        QCOMPARE(g_pan_geometry.pan_body_shape, int16_t(1));
+        QCOMPARE(list->currentIndex(), 1);
+        QCOMPARE(child<QLabel>("pan_lab_s")->text(), QStringLiteral("Côté (m)"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+
+        // A cylinder saved with external panels: choosing the body-mounted cells is refused.
+        messages.clear();
+        g_pan_geometry.pan_external = -1;
+        g_pan_geometry.pan_body_shape = 2;
+        conf->update_powerconf();
+        QVERIFY(child<QRadioButton>("pan_opt_pan_0")->isChecked());
+        QTest::mouseClick(child<QRadioButton>("pan_opt_pan_1"), Qt::LeftButton, {}, QPoint(4, 8));
+        QCOMPARE(g_pan_geometry.pan_external, int16_t(-1));
+        QVERIFY(child<QRadioButton>("pan_opt_pan_0")->isChecked());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+    }
+
     void fixed_panels_disable_the_drive_boxes()
     {
         open_on(0);
@@ -474,20 +530,27 @@ private slots:
         QTest::newRow("GS/CU 0") << "gst_txt_rendgs" << "0" << 0.0 << "";
         QTest::newRow("GS/CU 100.01 refused") << "gst_txt_rendgs" << "100,01" << -1.0 << pct;
         QTest::newRow("BAT/CU 100") << "gst_txt_rendbat" << "100" << 100.0 << "";
+        QTest::newRow("BAT/CU 1") << "gst_txt_rendbat" << "1" << 1.0 << "";
+        QTest::newRow("BAT/CU 0 refused") << "gst_txt_rendbat" << "0" << -1.0 << range_head + "1 <= Valeur <= 100";
         QTest::newRow("day dissipation 100") << "gst_txt_diss_0" << "100" << 100.0 << "";
         QTest::newRow("eclipse dissipation 100.01") << "gst_txt_diss_1" << "100,01" << -1.0 << pct;
         QTest::newRow("initial charge 0") << "gst_txt_chini" << "0" << 0.0 << "";
         QTest::newRow("initial charge 100.01") << "gst_txt_chini" << "100,01" << -1.0 << pct;
         QTest::newRow("trickle 100") << "gst_txt_cour_ent" << "100" << 100.0 << "";
         QTest::newRow("eclipse demand 0") << "gst_txt_pdem_1" << "0" << 0.0 << "";
-        QTest::newRow("day demand 1e6") << "gst_txt_pdem_0" << "1000000" << 1e6 << "";
-        QTest::newRow("day demand -1") << "gst_txt_pdem_0" << "-1" << -1.0 << min_head + ">= 0";
-        QTest::newRow("charge current 0") << "gst_txt_ichmax" << "0" << -1.0 << min_head + "> 0";
+        QTest::newRow("day demand 20000") << "gst_txt_pdem_0" << "20000" << 20000.0 << "";
+        QTest::newRow("day demand 1e6") << "gst_txt_pdem_0" << "1000000" << -1.0 << range_head + "0 <= Valeur <= 20000";
+        QTest::newRow("day demand -1") << "gst_txt_pdem_0" << "-1" << -1.0 << range_head + "0 <= Valeur <= 20000";
+        QTest::newRow("charge current 0") << "gst_txt_ichmax" << "0" << -1.0 << range_head + "0 < Valeur <= 1000";
+        QTest::newRow("charge current 1000.5") << "gst_txt_ichmax" << "1000,5" << -1.0
+                                               << range_head + "0 < Valeur <= 1000";
         QTest::newRow("charge current 0.001") << "gst_txt_ichmax" << "0,001" << 0.001 << "";
         QTest::newRow("recharge 1") << "gst_txt_kcharge" << "1" << 1.0 << "";
-        QTest::newRow("recharge 0.99") << "gst_txt_kcharge" << "0,99" << -1.0 << min_head + ">= 1";
+        QTest::newRow("recharge 0.99") << "gst_txt_kcharge" << "0,99" << -1.0 << range_head + "1 <= Valeur <= 2";
+        QTest::newRow("recharge 2") << "gst_txt_kcharge" << "2" << 2.0 << "";
         QTest::newRow("charge voltage 1") << "gst_txt_chvmax" << "1" << 1.0 << "";
-        QTest::newRow("charge voltage 0.99") << "gst_txt_chvmax" << "0,99" << -1.0 << min_head + ">= 1";
+        QTest::newRow("charge voltage 0.99") << "gst_txt_chvmax" << "0,99" << -1.0 << range_head + "1 <= Valeur <= 10";
+        QTest::newRow("charge voltage 10.5") << "gst_txt_chvmax" << "10,5" << -1.0 << range_head + "1 <= Valeur <= 10";
         QTest::newRow("not a number") << "gst_txt_chvmax" << "1,2,3" << -1.0 << bad_type;
     }
 

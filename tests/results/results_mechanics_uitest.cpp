@@ -3,6 +3,7 @@
 // save dialog's question before replacing a file, the message of an export that cannot be written and
 // the exports refused onto a FIFO, a folder or a device.
 
+#include "common/utilitaires.h"
 #include "model/model_defaults.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -156,7 +158,8 @@ private slots:
     {
         // The grid keeps the number a text reads as and forms the text again when shown: for every
         // pattern of the results windows, the text must be the one of the value written, halves and
-        // near-halves included; the number must be what that text reads as.
+        // near-halves included; the number must be what that text reads as. Over 16,014 rows, more
+        // than one block of the grid's storage (12,288 rows); each row with its own date.
         const QString patterns[5] = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0.000"),
                                      QStringLiteral("0.000E+00"), QString()};
         std::vector<double> values = {0.0, -0.0, -0.004, 0.005, 1.005, 2.675, -2.675, 1e-300, 123456.785,
@@ -164,22 +167,25 @@ private slots:
         std::mt19937_64 gen(20261213);
         std::uniform_real_distribution<double> mant(-1000.0, 1000.0);
         std::uniform_int_distribution<int> places(0, 4);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 4000; ++i) {
             const double scale = std::pow(10.0, places(gen));
             const double half = (std::floor(mant(gen) * scale) + 0.5) / scale / 10.0;
             values.insert(values.end(), {mant(gen) * std::pow(10.0, places(gen) - 6), half,
                                          std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
         }
         results_grid_model m;
+        auto date_of = [](int r) { return 18707.5 + r * 60 / 86400.0; };
         for (const double v : values) {
             shown_number row[6];
             for (int c = 0; c < 5; ++c) {
                 row[c] = {v, &patterns[c]};
             }
-            m.append_row(18707.5, false, row);
+            m.append_row(date_of(m.written_rows()), false, row);
         }
+        QCOMPARE(m.written_rows(), 16014);
         for (int r = 0; r < m.written_rows(); ++r) {
             const double v = values[static_cast<size_t>(r)];
+            QCOMPARE(m.text(r, 0), conv_jj_to_str(date_of(r)));
             for (int c = 0; c < 5; ++c) {
                 const QString expected = format_number(v, patterns[c]);
                 QCOMPARE(m.text(r, c + 1), expected);
@@ -188,6 +194,133 @@ private slots:
                 QCOMPARE(m.value(r, c + 1), read);
             }
         }
+    }
+
+    void chart_from_the_kept_extremes_is_the_chart_of_every_row()
+    {
+        // 40,000 rows over four blocks of the grid's storage (12,288 rows, extremes kept per 96 rows):
+        // column 1 a noisy curve with spikes, column 2 a ramp, column 3 a number until row 30,000 and a
+        // text that reads as no number after, column 4 empty, column 5 a curve shown in "0.000E+00";
+        // eclipse runs that cross block and stretch boundaries. What the grid answers for the chart
+        // (extremes of a stretch of rows, whether a column is all numbers, the eclipse runs) must be
+        // what a reading of every row gives, and the chart it draws the one drawn from every row.
+        const QString p2 = QStringLiteral("0.00");
+        const QString unit = QStringLiteral("0.00C");
+        const QString sci = QStringLiteral("0.000E+00");
+        const int32_t n = 40000;
+        results_grid_model m;
+        uint32_t seed = 4242;
+        for (int32_t r = 0; r < n; ++r) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = (seed >> 8) / double(1u << 24) - 0.5;
+            const shown_number row[6] = {{std::sin(r * 0.001) * 80.0 + 10.0 * noise + (r % 4999 == 0 ? 300.0 : 0.0), &p2},
+                                         {-50.0 + r * 0.0025, &p2},
+                                         {12.5, r < 30000 ? &p2 : &unit},
+                                         {},
+                                         {1e-4 * std::cos(r * 0.0007), &sci},
+                                         {}};
+            const bool eclipse = (r / 3000) % 2 == 1 || (r >= 12280 && r <= 12300) || r == 24575;
+            m.append_row(18707.0 + r / 1440.0, eclipse, row);
+        }
+        // The least and greatest numbers of a column over rows from..to, cells that are no number left
+        // out (NaN when none is a number).
+        auto every_row_extremes = [&m](int c, int32_t from, int32_t to, double& lo, double& hi) {
+            lo = hi = NAN;
+            for (int32_t r = from; r <= to; ++r) {
+                const double v = m.value(r, c);
+                if (!std::isnan(v)) {
+                    lo = std::isnan(lo) ? v : std::min(lo, v);
+                    hi = std::isnan(hi) ? v : std::max(hi, v);
+                }
+            }
+        };
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        std::mt19937 gen(7);
+        std::uniform_int_distribution<int32_t> row_of(0, n - 1);
+        std::vector<std::pair<int32_t, int32_t>> ranges = {{0, n - 1},         {0, 12287},    {12288, 24575},
+                                                           {95, 96},           {96, 191},     {12287, 12288},
+                                                           {5000, 5000},       {1, 39998},    {24576, 36863}};
+        for (int i = 0; i < 300; ++i) {
+            const int32_t a = row_of(gen);
+            const int32_t b = row_of(gen);
+            ranges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        for (const auto& [from, to] : ranges) {
+            for (const int c : {1, 2, 3, 4, 5}) {
+                double lo = 0.0;
+                double hi = 0.0;
+                double every_lo = 0.0;
+                double every_hi = 0.0;
+                m.extremes(c, from, to, lo, hi);
+                every_row_extremes(c, from, to, every_lo, every_hi);
+                QVERIFY2(same(lo, every_lo) && same(hi, every_hi),
+                         qPrintable(QStringLiteral("column %1, rows %2..%3").arg(c).arg(from).arg(to)));
+            }
+            std::vector<std::pair<int32_t, int32_t>> every_runs;
+            for (int32_t r = from; r <= to; ++r) {
+                if (m.is_grey(r, 1)) {
+                    if (!every_runs.empty() && every_runs.back().second == r - 1) {
+                        every_runs.back().second = r;
+                    } else {
+                        every_runs.emplace_back(r, r);
+                    }
+                }
+            }
+            QVERIFY(m.eclipse_runs(from, to) == every_runs);
+        }
+        // Column 3 is all numbers up to row 29,999 only; column 4 has none.
+        const struct {
+            int col;
+            int32_t last;
+            bool readable;
+        } reads[] = {{1, n - 1, true}, {3, 29999, true}, {3, 30000, false}, {4, 0, false}, {5, n - 1, true},
+                     {1, n, false}};
+        for (const auto& c : reads) {
+            QCOMPARE(m.readable(c.col, c.last), c.readable);
+        }
+
+        // The chart of every column drawn from the grid and from every row, over the whole run and
+        // over its first 30,000 rows (where column 3 is drawn too), with bounds cutting column 1.
+        for (const int32_t rows : {n, int32_t(30000), int32_t(700), int32_t(2)}) {
+            results_chart_input in;
+            in.rows = rows;
+            in.vmax = 100.0;
+            in.vmin = -60.0;
+            in.date_start = 18707.0;
+            in.date_end = 18707.0 + (rows - 1) / 1440.0;
+            in.drawn = {true, true, true, true, true, false};
+            in.source = &m;
+            results_chart_widget kept;
+            QVERIFY(kept.trace(in));
+            in.source = nullptr;
+            in.value = [&m](int r, int c) { return m.value(r, c); };
+            in.eclipse = [&m](int r) { return m.is_grey(r, 1); };
+            results_chart_widget every;
+            QVERIFY(every.trace(in));
+            QVERIFY(kept.image() == every.image());
+            QVERIFY(kept.bands() == every.bands());
+            for (int c = 0; c < 6; ++c) {
+                const auto& a = kept.curve(c);
+                const auto& b = every.curve(c);
+                QCOMPARE(a.size(), b.size());
+                for (size_t k = 0; k < a.size(); ++k) {
+                    QVERIFY(a[k].x == b[k].x && a[k].y == b[k].y);
+                }
+            }
+            QVERIFY(!kept.curve(0).empty());
+            QCOMPARE(kept.curve(2).empty(), rows > 30000);
+            QVERIFY(kept.curve(3).empty());
+        }
+
+        // A column emptied after the run has no number left: no extremes, not readable, not drawn.
+        m.clear_column(2);
+        double lo = 0.0;
+        double hi = 0.0;
+        m.extremes(2, 0, n - 1, lo, hi);
+        QVERIFY(std::isnan(lo) && std::isnan(hi));
+        m.extremes(2, 100, 200, lo, hi);
+        QVERIFY(std::isnan(lo) && std::isnan(hi));
+        QVERIFY(!m.readable(2, 0));
     }
 
     void decimated_curve_has_the_pixels_of_every_segment()

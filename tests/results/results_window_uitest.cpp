@@ -5,10 +5,13 @@
 // boxes and export the grid as text and the chart as a bitmap. The run of a result window whose window
 // is destroyed from outside during a step's yield ends at once, "Calculer" returns without touching the
 // dead window and the shared clock is free again. A run whose rows do not fit in the memory the process
-// may take is refused before it starts.
+// may take is refused before it starts. A run of two million rows never holds the event loop up for long,
+// its rows cost as much late as early, and its grid and chart show what they show for a short run.
 
 #include "attitude/att_exp_data_window.h"
+#include "common/format.h"
 #include "common/sim_control.h"
+#include "common/utilitaires.h"
 #include "model/model_defaults.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
@@ -21,6 +24,7 @@
 #include "support/stop_click.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -402,15 +407,17 @@ private slots:
 
     void run_that_does_not_fit_is_refused_before_it_starts()
     {
-        // Two weeks at 1 s: 14 x 86,400 + 1 = 1,209,601 rows of 63 bytes (a date and an eclipse mark, six
-        // numbers and six patterns: 8 + 1 + 6 x (8 + 1)) = 76,204,863 bytes, 72.7 Mo (1 Mo = 1,048,576
-        // bytes), shown as 73. With the address space limited to what the program holds plus 64 Mo,
-        // at most 3/4 x 64 = 48 Mo are there for rows: "Calculer" is refused with the row count and
-        // the memory, nothing starts, the grid keeps no row and the clock stays free.
-        QCOMPARE(results_grid_model::row_bytes, uint64_t(63));
+        // Two weeks at 1 s: 14 x 86,400 + 1 = 1,209,601 rows of 64 bytes (a date and an eclipse mark, six
+        // numbers and six patterns: 8 + 1 + 6 x (8 + 1) = 63, and the row's share of the least and
+        // greatest number of each column kept per 96 rows for the chart: 2 x 6 x 8 / 96 = 1)
+        // = 77,414,464 bytes, 73.8 Mo (1 Mo = 1,048,576 bytes), shown as 74. With the address space
+        // limited to what the program holds plus 64 Mo, at most 3/4 x 64 = 48 Mo are there for rows:
+        // "Calculer" is refused with the row count and the memory, nothing starts, the grid keeps no
+        // row and the clock stays free.
+        QCOMPARE(results_grid_model::row_bytes, uint64_t(64));
         g_sim_control.sim_step = 1;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 14.0;
-        const QString begins = QStringLiteral("Calcul impossible : 1209601 lignes demandent 73 Mo de mémoire, ");
+        const QString begins = QStringLiteral("Calcul impossible : 1209601 lignes demandent 74 Mo de mémoire, ");
         const QString ends = QStringLiteral(" Mo disponibles.");
         for (const auto& c : windows()) {
             QPointer<results_window> w = c.open();
@@ -452,6 +459,104 @@ private slots:
             QCOMPARE(messages.size(), 0);
             delete w.data();
         }
+    }
+
+    void long_run_has_no_pause_and_rows_cost_alike()
+    {
+        // 240 days at 10 s from 21/03/2001 00:00:00: 240 x 8,640 + 1 = 2,073,601 rows in the grid view
+        // of the power-data window, six columns chosen as a user does. A 10-ms timer ticks from the
+        // click until the chart is drawn and shown: no gap between two ticks may reach 0.2 s (a pass
+        // over every row at the end, or a copy of the grid as it grows, would). The rows between 80 and
+        // 90 % of the run must cost (processor time per row, from the rows written at each tick, so
+        // that other programs taking the processor count less) less than 2.5 times those between 10
+        // and 20 % (a telling of the appended rows that grows with the rows written would make them
+        // dearer and dearer).
+        QPointer<power_exp_data> w = new power_exp_data;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("list_var"));
+        const int chosen[6] = {11, 12, 2, 3, 16, 36};  // powers, charge, voltage, incidence, panel temperature
+        for (int i = 0; i < 6; ++i) {
+            list->setCurrentIndex(chosen[i]);
+            QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lab_col_%1").arg(i)), Qt::LeftButton);
+        }
+        date_rec start{};
+        start.year = 2001;
+        start.month = 3;
+        start.day = 21;
+        g_sim_control.sim_date_start = conv_date_to_jj(start);
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 240.0;
+        g_sim_control.sim_step = 10;
+
+        QElapsedTimer clock;
+        double last_tick = 0.0;
+        double longest = 0.0;
+        std::vector<std::pair<double, int32_t>> samples;  // [s] processor time, rows written
+        auto cpu_now = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+        };
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, [&] {
+            const double now = clock.nsecsElapsed() / 1e9;
+            longest = std::max(longest, now - last_tick);
+            last_tick = now;
+            samples.emplace_back(cpu_now(), w->grid_model()->written_rows());
+        });
+        clock.start();
+        ticks.start();
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        longest = std::max(longest, clock.nsecsElapsed() / 1e9 - last_tick);
+        ticks.stop();
+
+        const int32_t rows = 2073601;
+        QCOMPARE(w->exp_row_count, rows);
+        QVERIFY2(longest < 0.2, qPrintable(QStringLiteral("longest pause %1 s").arg(longest)));
+        auto cost = [&](double a, double b) {
+            auto at = [&](double f) {
+                return *std::lower_bound(samples.begin(), samples.end(), static_cast<int32_t>(f * rows),
+                                         [](const std::pair<double, int32_t>& p, int32_t r) { return p.second < r; });
+            };
+            return (at(b).first - at(a).first) / (at(b).second - at(a).second);
+        };
+        const double early = cost(0.1, 0.2);
+        const double late = cost(0.8, 0.9);
+        qInfo("longest pause %.3f s; %.2f us a row early, %.2f late", longest, early * 1e6, late * 1e6);
+        QVERIFY2(late < 2.5 * early, qPrintable(QStringLiteral("%1 us a row early, %2 late").arg(early * 1e6).arg(late * 1e6)));
+
+        // The grid: one empty row after the last; dates of the first row, of the first row of the second
+        // block of its storage (12,288 x 10 s = 1 day 10 h 8 min) and of the last row (240 days on).
+        results_grid_model* g = w->grid_model();
+        QCOMPARE(g->rowCount(), rows + 1);
+        QCOMPARE(g->text(0, 0), QStringLiteral("21/03/2001 00:00:00"));
+        QCOMPARE(g->text(12288, 0), QStringLiteral("22/03/2001 10:08:00"));
+        QCOMPARE(g->text(rows - 1, 0), QStringLiteral("16/11/2001 00:00:00"));
+        QCOMPARE(g->text(rows, 0), QString());
+
+        // The chart, drawn from what the grid keeps, is the chart drawn from every row.
+        results_chart_input in;
+        in.rows = rows;
+        QVERIFY(parse_locale_number(w->findChild<QLineEdit*>(QStringLiteral("txt_lim_1"))->text(), in.vmax));
+        QVERIFY(parse_locale_number(w->findChild<QLineEdit*>(QStringLiteral("txt_lim_0"))->text(), in.vmin));
+        in.date_start = g_sim_control.sim_date_start;
+        in.date_end = g_sim_control.sim_date_end;
+        in.drawn.fill(true);
+        in.value = [g](int r, int c) { return g->value(r, c); };
+        in.eclipse = [g](int r) { return g->is_grey(r, 1); };
+        results_chart_widget every;
+        QVERIFY(every.trace(in));
+        QVERIFY(w->chart()->image() == every.image());
+        QVERIFY(w->chart()->bands() == every.bands());
+        QVERIFY(!w->chart()->bands().empty());
+        for (int c = 0; c < 6; ++c) {
+            QVERIFY(!w->chart()->curve(c).empty());
+            QCOMPARE(w->chart()->curve(c).size(), every.curve(c).size());
+        }
+        delete w.data();
     }
 };
 

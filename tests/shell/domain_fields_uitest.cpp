@@ -10,6 +10,7 @@
 #include "model/model_defaults.h"
 #include "orbit/orb_file.h"
 #include "orbit/orbito_env_tab_widget.h"
+#include "power/power_domains.h"
 #include "power/power_env.h"
 #include "power/power_file.h"
 #include "support/message_capture.h"
@@ -110,6 +111,8 @@ class domain_fields_uitest : public QObject {
     QTemporaryDir dir;
     message_capture messages;
     int cases = 0;
+    int rule_refusals = 0;  // ends inside the domain that a rule between parameters refuses
+    int out_of_reach = 0;   // ends no project keeping the rules between parameters can hold
 
     QString file(project k) const
     {
@@ -230,6 +233,12 @@ class domain_fields_uitest : public QObject {
                                                              inside ? QStringLiteral("inside") : QStringLiteral("outside"));
         const num_domain& d = *f.domain;
         start(f);
+        if (f.kind == project::energy && !pow_rules_faults(current_pow_params()).empty()) {
+            // The values this end needs around it break a rule between parameters (the external panels'
+            // cells need a first absorptivity above 0): no valid project holds this end.
+            ++out_of_reach;
+            return;
+        }
         QWidget* w = open_window(f.win, f.tab);
         QVERIFY2(w, qPrintable(where));
         if (f.choose) {
@@ -262,6 +271,14 @@ class domain_fields_uitest : public QObject {
         type_and_tab(box, text);
         ++cases;
 
+        // An end inside the domain that a rule between parameters forbids with the other values held (a
+        // cell's current at 10 A makes its efficiency exceed 100 %) is refused with the rule's message,
+        // the value kept as it was.
+        if (inside && messages.size() == 1 && messages.value(0).text.contains(QStringLiteral("Paramètres en cause"))) {
+            QVERIFY2(bytes_of(m) == before, qPrintable(where + QStringLiteral(" (rule)")));
+            ++rule_refusals;
+            return;
+        }
         if (inside || f.outside != answer::refuses) {
             QVERIFY2(messages.isEmpty(), qPrintable(where + QStringLiteral(": ") + messages.value(0).text));
             if (inside && !f.moves) {
@@ -315,7 +332,8 @@ private slots:
     void cleanupTestCase()
     {
         unload_all();
-        qInfo("%d field ends typed", cases);
+        qInfo("%d field ends typed, %d of them refused by a rule between parameters; %d out of reach of the rules",
+              cases, rule_refusals, out_of_reach);
     }
 
     void every_field_at_each_end_of_its_domain()
@@ -346,14 +364,19 @@ private slots:
     void luminosity_typed_as_a_flux()
     {
         // The luminosity is typed as the flux at perihelion, L = 4 pi d^2 F (d in m) kept with the five
-        // digits of the energy project: the largest flux below 1e30 / (4 pi d^2) is kept, a flux giving
-        // 1.0001e30 (the next luminosity the file can hold) refused; the smallest positive flux is kept,
-        // 0 refused. A file holding either refused luminosity is refused.
+        // digits of the energy project: the largest flux whose kept luminosity is at most the domain's top
+        // and the smallest whose kept luminosity is at least its bottom are kept; fluxes giving 1.0001
+        // times the top or 0.9999 times the bottom are refused, and a file holding either is refused.
         const num_domain& d = pow_dom::solar_luminosity;
         const double k = 4 * pi * env_dist_perihelion * env_dist_perihelion * 1000000;
+        const auto kept_in = [&d, k](float f) { return d.contains(pow_file_luminosity(static_cast<double>(f) * k)); };
         float top = static_cast<float>(d.vmax / k);
-        while (static_cast<double>(top) * k > d.vmax) {
+        while (!kept_in(top)) {
             top = std::nextafter(top, 0.0f);
+        }
+        float bottom = static_cast<float>(d.vmin / k);
+        while (!kept_in(bottom)) {
+            bottom = std::nextafter(bottom, 1e30f);
         }
         struct row {
             float flux;
@@ -361,9 +384,9 @@ private slots:
             double refused_luminosity;
         };
         const row rows[] = {{top, true, 0},
-                            {static_cast<float>(d.vmax * 1.0001 / k), false, 1.0001e30},
-                            {std::numeric_limits<float>::denorm_min(), true, 0},
-                            {0.0f, false, 0.0}};
+                            {static_cast<float>(d.vmax * 1.0001 / k), false, d.vmax * 1.0001},
+                            {bottom, true, 0},
+                            {static_cast<float>(d.vmin * 0.9999 / k), false, d.vmin * 0.9999}};
         for (const row& r : rows) {
             set_model_defaults();
             QWidget* w = open_window(window_id::orbito_conf, 1);

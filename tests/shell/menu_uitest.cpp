@@ -5,6 +5,7 @@
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
+#include "power/power_records.h"
 #include "power_conf/power_conf_window.h"
 #include "shell/frm_first_window.h"
 #include "shell/menu_window.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -360,6 +362,43 @@ private slots:
         main_->cmb_pas->setCurrentIndex(index);
         QCOMPARE(g_sim_control.sim_step, seconds);
         QCOMPARE(g_sim_control.sim_state, int16_t(2));
+    }
+
+    // With body-mounted cells on a cylinder the thermal sub-step lengthens past 300 s (n = step \ 300):
+    // at 600 s the end faces of the start-up project, 2 kg at 800 J/(kg K), would take
+    // 2 x (0.01 + 4 sigma 2000^3 x (0.005 + 0.85)) / 1600 = 2 x 1551.322 / 1600 = 1.939153 > 1 of their
+    // distance to their neighbours in one sub-step: the step is refused, the list shows the kept one.
+    // With the external panels (1 s sub-steps) every step is taken.
+    void a_step_that_makes_the_thermal_model_unstable_is_refused()
+    {
+        const pan_geometry_rec saved = g_pan_geometry;
+        g_pan_geometry.pan_external = 0;
+        g_pan_geometry.pan_body_shape = 2;
+        main_->cmb_pas->setCurrentIndex(main_->cmb_pas->findText(QStringLiteral("5 min")));
+        QCOMPARE(g_sim_control.sim_step, 300);
+        QVERIFY(messages.isEmpty());
+        main_->cmb_pas->setCurrentIndex(main_->cmb_pas->findText(QStringLiteral("10 min")));
+        QCOMPARE(g_sim_control.sim_step, 300);
+        QCOMPARE(main_->cmb_pas->currentText(), QStringLiteral("5 min"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Pas de simulation refusé.") + QChar(13) +
+                     QStringLiteral("Modèle thermique instable : noeud « Face supérieure », sous-pas de 2 s.") +
+                     QChar(13) +
+                     QStringLiteral("Sous-pas x (couplages + 4 sigma T³ x (couplages radiatifs + émissivité)) / "
+                                    "(masse x chaleur spécifique) = 1") +
+                     QLocale().decimalPoint() + QStringLiteral("939153 à T = 2000 K, au plus 1.") +
+                     QChar(13) +
+                     QStringLiteral("Paramètres en cause : Masse (kg), Chaleur spécifique moyenne, Emissivité IR "
+                                    "moyenne, couplages Conductif et Radiatif du noeud, Pas de simulation."));
+        QCOMPARE(int(messages[0].icon), int(msg_icon::exclamation));
+
+        messages.clear();
+        g_pan_geometry.pan_external = -1;
+        main_->cmb_pas->setCurrentIndex(main_->cmb_pas->findText(QStringLiteral("60 min")));
+        QCOMPARE(g_sim_control.sim_step, 3600);
+        QVERIFY(messages.isEmpty());
+        g_pan_geometry = saved;
     }
 
     void real_time_mode_forces_one_second_and_locks_the_clock()

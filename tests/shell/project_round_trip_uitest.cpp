@@ -107,6 +107,20 @@ void apply(value_set set)
     g_gst.gst_regulated = 1;
     g_gst.gst_bus_voltage = 28.0f;
     g_bat.bat_type = 3;
+    // First, since the rules between fields take them in: the luminosity (five significant digits in
+    // the file), the simulated span and its step.
+    sim_control_rec& clock = g_sim_control;
+    if (set == value_set::many_digits) {
+        g_env.env_solar_luminosity = 3.8271e26;
+        clock.sim_date_start = 18707.5 + 1234.567 / 86400;  // to the millisecond
+        clock.sim_date_end = clock.sim_date_start + 1.25;
+        clock.sim_step = 300;  // one-second sub-steps of the cylinder (the start-up one is stable there)
+    } else {
+        g_env.env_solar_luminosity = pow_dom::solar_luminosity.vmax;
+        clock.sim_date_start = day_count_domain.vmin;   // 01/01/1900
+        clock.sim_date_end = day_count_domain.vmax - 1;  // 31/12/9999
+        clock.sim_step = 3600;
+    }
     int k = 0;
     for (const field& f : all()) {
         for (int i = 0; i < f.count; ++i, ++k) {
@@ -126,19 +140,6 @@ void apply(value_set set)
     }
     // The orbit's two views of its size agree.
     g_orb.orb_mean_motion = orb_mean_motion_from_semi_major_axis(g_orb.orb_semi_major_axis);
-    // The luminosity (five significant digits in the file), the simulated span and its step.
-    sim_control_rec& clock = g_sim_control;
-    if (set == value_set::many_digits) {
-        g_env.env_solar_luminosity = 3.8271e26;
-        clock.sim_date_start = 18707.5 + 1234.567 / 86400;  // to the millisecond
-        clock.sim_date_end = clock.sim_date_start + 1.25;
-        clock.sim_step = 2700;
-    } else {
-        g_env.env_solar_luminosity = pow_dom::solar_luminosity.vmax;
-        clock.sim_date_start = day_count_domain.vmin;   // 01/01/1900
-        clock.sim_date_end = day_count_domain.vmax - 1;  // 31/12/9999
-        clock.sim_step = 3600;
-    }
     QVERIFY(projects_valid());
 }
 

@@ -40,3 +40,31 @@ inline double random_double(std::mt19937& rng, double current, std::span<const d
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
+
+#include <cstdlib>
+#include <string>
+
+// The randomised tests run a short form in every build and a long one launched by hand with
+// VESKAN_FUZZ_LONG=1 (more files, longer runs). VESKAN_FUZZ_SHARD=i/n runs the files k with
+// k % n == i only (the same draws as the whole run), so that a long run can be spread over processes.
+inline bool fuzz_long_run()
+{
+    const char* v = std::getenv("VESKAN_FUZZ_LONG");
+    return v != nullptr && std::string(v) == "1";
+}
+
+inline bool fuzz_in_shard(int k)
+{
+    const char* v = std::getenv("VESKAN_FUZZ_SHARD");
+    if (v == nullptr) {
+        return true;
+    }
+    const std::string s(v);
+    const auto slash = s.find('/');
+    if (slash == std::string::npos) {
+        return true;
+    }
+    const int i = std::atoi(s.substr(0, slash).c_str());
+    const int n = std::atoi(s.substr(slash + 1).c_str());
+    return n <= 1 || k % n == i;
+}

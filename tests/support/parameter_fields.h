@@ -120,10 +120,30 @@ inline std::vector<field> all()
     cel_rec& c = g_cel;
     // A value typed across the other one is moved 0.02 past it: a project may hold values that far past
     // the typed range.
-    pw(1, "cel_txt_isc", one(&c.cel_isc), cel_iv).prepare = [] { g_cel.cel_imp = -0.02f; };
-    pw(1, "cel_txt_imp", one(&c.cel_imp), cel_iv).prepare = [] { g_cel.cel_isc = 10.02f; };
-    pw(1, "cel_txt_voc", one(&c.cel_voc), cel_iv).prepare = [] { g_cel.cel_vmp = -0.02f; };
-    pw(1, "cel_txt_vmp", one(&c.cel_vmp), cel_iv).prepare = [] { g_cel.cel_voc = 10.02f; };
+    // A cell of 100 cm2 and a low voltage keep the efficiency at 0 K within 100 % at currents near 10 A
+    // (at 0 K: (0.7 + 0.002 x 301.15) V x (10.02 - 0.0003 x 301.15) A = 12.9 W < 13.68 W of sunlight);
+    // at voltages near 10 V the start-up currents do ((10.02 + 0.6) V x 0.44 A = 4.7 W).
+    const auto low_voltage_cell = [] {
+        g_cel.cel_surface = 100.0f;
+        g_cel.cel_voc = 0.7f;
+        g_cel.cel_vmp = 0.5f;
+    };
+    pw(1, "cel_txt_isc", one(&c.cel_isc), cel_iv).prepare = [low_voltage_cell] {
+        low_voltage_cell();
+        g_cel.cel_imp = -0.02f;
+    };
+    pw(1, "cel_txt_imp", one(&c.cel_imp), cel_iv).prepare = [low_voltage_cell] {
+        low_voltage_cell();
+        g_cel.cel_isc = 10.02f;
+    };
+    pw(1, "cel_txt_voc", one(&c.cel_voc), cel_iv).prepare = [] {
+        g_cel.cel_surface = 100.0f;
+        g_cel.cel_vmp = -0.02f;
+    };
+    pw(1, "cel_txt_vmp", one(&c.cel_vmp), cel_iv).prepare = [] {
+        g_cel.cel_surface = 100.0f;
+        g_cel.cel_voc = 10.02f;
+    };
     for (int k = 0; k < 4; ++k) {
         t[t.size() - 1 - k].file_domain = &cel_iv_stored;
     }
@@ -160,21 +180,21 @@ inline std::vector<field> all()
         t.back().name = QStringLiteral("thex_txt_alfa1_") + n;
         pw(2, "", one(&x.thex_t99[s]), t99);
         t.back().name = QStringLiteral("thex_txt_t99_") + n;
-        pw(2, "", one(&x.thex_epsilon[s]), unit);
+        pw(2, "", one(&x.thex_epsilon[s]), emissivity);
         t.back().name = QStringLiteral("thex_txt_epsi_") + n;
     }
-    pw(2, "thex_txt_mass", one(&x.thex_mass[0]), positive);
-    pw(2, "thex_txt_aire", one(&x.thex_panel_area), area);
-    pw(2, "thex_txt_cspec", one(&x.thex_cspec[0]), positive);
+    pw(2, "thex_txt_mass", one(&x.thex_mass[0]), mass_per_area);
+    pw(2, "thex_txt_aire", one(&x.thex_panel_area), panel_area);
+    pw(2, "thex_txt_cspec", one(&x.thex_cspec[0]), cspec);
     pw(2, "thex_txt_tini", one(&x.thex_temp_init[0]), temperature);
-    pw(2, "thex_txt_caire", one(&x.thex_body_face_area), area);
+    pw(2, "thex_txt_caire", one(&x.thex_body_face_area), face_area);
     // Face boxes: the face list's items are the nodes 6, 7, 2, 4, 3, 5.
     static const int face_nodes[6] = {6, 7, 2, 4, 3, 5};
     const auto face = [](QWidget* w, int i) { pick(w, "thex_list_cubeface", i); };
     const auto node = [](auto* a, int shift = 0) {
         return [a, shift](int i) { return member_ptr(&a[face_nodes[i] - shift]); };
     };
-    pw(2, "thex_txt_cmass", node(x.thex_mass), positive, 6).choose = face;
+    pw(2, "thex_txt_cmass", node(x.thex_mass), mass_per_area, 6).choose = face;
     {
         field& f = pw(2, "thex_txt_calfa0", node(x.thex_alpha_init), alpha_init, 6);
         f.choose = face;
@@ -194,13 +214,13 @@ inline std::vector<field> all()
         };
     }
     pw(2, "thex_txt_ct99", node(x.thex_t99), t99, 6).choose = face;
-    pw(2, "thex_txt_cepsi", node(x.thex_epsilon), unit, 6).choose = face;
-    pw(2, "thex_txt_ccspec", node(x.thex_cspec), positive, 6).choose = face;
-    pw(2, "thex_txt_ccond", node(x.thex_cond, 2), positive, 6).choose = face;
-    pw(2, "thex_txt_crad", node(x.thex_rad, 2), positive, 6).choose = face;
+    pw(2, "thex_txt_cepsi", node(x.thex_epsilon), emissivity, 6).choose = face;
+    pw(2, "thex_txt_ccspec", node(x.thex_cspec), cspec, 6).choose = face;
+    pw(2, "thex_txt_ccond", node(x.thex_cond, 2), th_cond, 6).choose = face;
+    pw(2, "thex_txt_crad", node(x.thex_rad, 2), th_rad, 6).choose = face;
     pw(2, "thex_txt_ctini", node(x.thex_temp_init), temperature, 6).choose = face;
-    pw(2, "thex_txt_cimass", one(&x.thex_mass[8]), positive);
-    pw(2, "thex_txt_cicspec", one(&x.thex_cspec[8]), positive);
+    pw(2, "thex_txt_cimass", one(&x.thex_mass[8]), mass);
+    pw(2, "thex_txt_cicspec", one(&x.thex_cspec[8]), cspec);
     pw(2, "thex_txt_citini", one(&x.thex_temp_init[8]), temperature);
 
     // Thermal model, body-mounted panels (shown when the panels are not external).
@@ -225,25 +245,25 @@ inline std::vector<field> all()
         }
     });
     pw(2, "thbd_txt_ft99_%1", idx(b.thbd_t99), t99, 3).prepare = body;
-    pw(2, "thbd_txt_fepsi_%1", idx(b.thbd_epsilon), unit, 3).prepare = body;
-    pw(2, "thbd_txt_fmass_%1", idx(b.thbd_mass), positive, 3).prepare = body;
-    pw(2, "thbd_txt_fcspec_%1", idx(b.thbd_cspec), positive, 3).prepare = body;
+    pw(2, "thbd_txt_fepsi_%1", idx(b.thbd_epsilon), emissivity, 3).prepare = body;
+    pw(2, "thbd_txt_fmass_%1", idx(b.thbd_mass), mass, 3).prepare = body;
+    pw(2, "thbd_txt_fcspec_%1", idx(b.thbd_cspec), cspec, 3).prepare = body;
     pw(2, "thbd_txt_ftini_%1", idx(b.thbd_temp_init), temperature, 3).prepare = body;
     // The conductance between cylinder sectors is typed for a cylinder only.
-    pw(2, "thbd_txt_condcyl", one(&b.thbd_cond_cyl), non_negative).prepare = on_body([] {
+    pw(2, "thbd_txt_condcyl", one(&b.thbd_cond_cyl), th_cond_cyl).prepare = on_body([] {
         g_pan_geometry.pan_body_shape = 2;
     });
-    pw(2, "thbd_txt_imass", one(&b.thbd_int_mass), positive).prepare = body;
-    pw(2, "thbd_txt_icspec", one(&b.thbd_int_cspec), positive).prepare = body;
+    pw(2, "thbd_txt_imass", one(&b.thbd_int_mass), mass).prepare = body;
+    pw(2, "thbd_txt_icspec", one(&b.thbd_int_cspec), cspec).prepare = body;
     pw(2, "thbd_txt_itini", one(&b.thbd_int_temp_init), temperature).prepare = body;
     const auto group = [](QWidget* w, int i) { pick(w, "thbd_list_cond", i); };
     {
-        field& f = pw(2, "thbd_txt_cond", idx(b.thbd_cond), positive, 3);
+        field& f = pw(2, "thbd_txt_cond", idx(b.thbd_cond), th_cond, 3);
         f.prepare = body;
         f.choose = group;
     }
     {
-        field& f = pw(2, "thbd_txt_rad", idx(b.thbd_rad), positive, 3);
+        field& f = pw(2, "thbd_txt_rad", idx(b.thbd_rad), th_rad, 3);
         f.prepare = body;
         f.choose = group;
     }
@@ -308,13 +328,17 @@ inline std::vector<field> all()
         f.choose = self_tab;
         f.prepare = [] { g_bat.bat_selfdis_tau50 = std::numeric_limits<float>::denorm_min(); };
     }
-    pw(3, "bat_txt_tc50", one(&a.bat_selfdis_tau50), bat_tau).choose = self_tab;
+    {
+        field& f = pw(3, "bat_txt_tc50", one(&a.bat_selfdis_tau50), bat_tau);
+        f.choose = self_tab;
+        f.prepare = [] { g_bat.bat_selfdis_tau0 = static_cast<float>(pow_dom::bat_tau.vmax); };
+    }
 
     // Power management (tab 4): the regulated voltage is typed for a regulated bus.
     gst_rec& g = g_gst;
     pw(4, "gst_txt_Vregul", one(&g.gst_bus_voltage), bus_voltage).prepare = [] { g_gst.gst_regulated = 1; };
     pw(4, "gst_txt_rendgs", one(&g.gst_eff_gs_cu), percent);
-    pw(4, "gst_txt_rendbat", one(&g.gst_eff_bat_cu), percent);
+    pw(4, "gst_txt_rendbat", one(&g.gst_eff_bat_cu), bat_efficiency);
     pw(4, "gst_txt_pdem_%1", idx(g.gst_power_demand), power_demand, 2);
     pw(4, "gst_txt_diss_%1", idx(g.gst_power_dissip_pct), percent, 2);
     pw(4, "gst_txt_chini", one(&g.bat_charge_init), percent);
