@@ -379,11 +379,15 @@ void compute_att_solar_torque(const orb_date_env& env, const att_body_frame& fra
 
 void compute_att_total_torque(const double& jj)
 {
+    compute_sun_position(jj);
+    compute_att_total_torque(held_orb_date_env(jj), make_orb_frame());
+}
+
+void compute_att_total_torque(const orb_date_env& env, const orb_frame& f)
+{
     att_torque_rec& t = g_att_torque;
     t.ctot[0] = t.ctot[1] = t.ctot[2] = 0.0;
-    const att_body_frame frame = prepare_att_body_frame();
-    compute_sun_position(jj);
-    const orb_date_env env = held_orb_date_env(jj);
+    const att_body_frame frame = prepare_att_body_frame(f.plane);
     compute_att_gravity_torque(frame, t.att_torque_grav);
     compute_att_aero_torque(env, frame, t.att_torque_aero);
     compute_att_solar_torque(env, frame, t.att_torque_srp);

@@ -79,3 +79,6 @@ void compute_att_solar_torque(const orb_date_env& env, const att_body_frame& fra
 // The four torques at day count jj with the orbit state, ground point and eclipse flag as left, into
 // g_att_torque, and their sum ctot.
 void compute_att_total_torque(const double& jj);
+// The same at the environment env of the step's date, already applied to the orbit state with the
+// ground point, and the orbit frame f of the elements, both formed by the step's driver.
+void compute_att_total_torque(const orb_date_env& env, const orb_frame& f);

@@ -5,6 +5,8 @@
 #include "attitude/att_kinematics.h"
 #include "attitude/att_records.h"
 #include "common/matrices.h"
+#include "orbit/orb_date_env.h"
+#include "orbit/orb_ephemeris.h"
 
 #include <cmath>
 #include <vector>
@@ -179,9 +181,15 @@ int16_t solve_att_motion(const double torque[3], const double jet[3], double ome
 // constant-acceleration update with the advanced velocity.
 void integrate_att_step(const double& dt, const double& date)
 {
+    compute_sun_position(date);
+    integrate_att_step(dt, held_orb_date_env(date), make_orb_frame());
+}
+
+void integrate_att_step(const double& dt, const orb_date_env& env, const orb_frame& f)
+{
     att_state_rec& st = g_att_state;
     conv_att_euler_to_quaternion();
-    compute_att_total_torque(date);
+    compute_att_total_torque(env, f);
     for (int k = 0; k < 3; ++k) {
         g_att.att_dip_actual[k] = static_cast<double>(g_att.att_mtq_cmd[k]) * g_att.att_dip_mtq[k] + g_att.att_dip_res[k];
     }
@@ -207,5 +215,5 @@ void integrate_att_step(const double& dt, const double& date)
     for (int k = 0; k < 3; ++k) {
         st.att_damp_pos[k] = st.att_damp_pos[k] + st.att_damp_vel[k] * dt + 0.5 * st.att_damp_acc[k] * dt * dt;
     }
-    advance_att_kinematics(dt, date);
+    advance_att_kinematics(dt, env.t, f);
 }

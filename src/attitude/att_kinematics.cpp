@@ -4,6 +4,7 @@
 #include "attitude/att_records.h"
 #include "common/constants.h"
 #include "common/math_angles.h"
+#include "orbit/orb_date_env.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
@@ -86,6 +87,11 @@ double compute_att_seam_rate(const double& new_angle, const double& old_angle, c
 // differences over the step.
 void advance_att_kinematics(const double& dt, const double& date)
 {
+    advance_att_kinematics(dt, date, make_orb_frame());
+}
+
+void advance_att_kinematics(const double& dt, const double& date, const orb_frame& f)
+{
     att_state_rec& st = g_att_state;
     double prev[3];
     for (int k = 0; k < 3; ++k) {
@@ -109,13 +115,12 @@ void advance_att_kinematics(const double& dt, const double& date)
         st.att_wheel_acc_rel[k] = -st.omega[3 + k];
     }
 
+    // The orbit state at the end of the step, through the driver's frame.
     const double t = dt / seconds_per_day + date;
-    update_orb_sat_sun_eclipse(t);
-    const double px = g_orb_state.orb_pos[0];
-    const double py = g_orb_state.orb_pos[1];
-    const double pz = g_orb_state.orb_pos[2];
-    compute_orb_ground_point(t, px, py, pz, g_orb_state.orb_ground_point[0], g_orb_state.orb_ground_point[1],
-                             g_orb_state.orb_ground_point[2]);
+    orb_date_env end;
+    compute_orb_date_env(t, f, end);
+    apply_orb_date_env(end);
+    compute_orb_ground_point(end, g_orb_state.orb_ground_point);
 
     // Local-frame sets (roll, pitch, yaw) of the same attitude; pitches p, pi - p and -pi - p.
     double sol[3][3];

@@ -17,3 +17,6 @@ double compute_att_seam_rate(const double& new_angle, const double& old_angle, c
 // and the dampers have been advanced: inertial angles and rates, wheel states, orbit state at the end
 // of the step, local-frame angles and rates, quaternion block.
 void advance_att_kinematics(const double& dt, const double& date);
+// The same with the orbit frame f of the elements kept by the step's driver.
+struct orb_frame;
+void advance_att_kinematics(const double& dt, const double& date, const orb_frame& f);

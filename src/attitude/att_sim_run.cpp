@@ -187,7 +187,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
         if (step) {
             step(dt, j_courant);
         } else {
-            integrate_att_step(dt, j_courant);
+            integrate_att_step(dt, env, frame.current());
         }
         if (report_atm_data_fault()) {
             break;  // a data file the step needs is unusable: the run ends with the records written so far
