@@ -124,9 +124,9 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
     clock.start();
     for (int k = 0; k < files; ++k) {
         const QByteArray data = damage(rng, good, offsets);
-        if (!fuzz_in_shard(k)) {
-            continue;
-        }
+        // Every file is read in every shard, so that the count of accepted files, which chooses the
+        // files run longer, is that of the whole run however the files are spread; only the runs are
+        // spread.
         ASSERT_TRUE(write_bytes(file, data));
         set_model_defaults();
         g_att.att_mass_body = 12.5;  // a model unlike the fixture's, so a half-load shows
@@ -140,6 +140,9 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
         ASSERT_EQ(messages.size(), 0) << k;
         ASSERT_TRUE(att_rec_in_domain(g_att)) << k;
         ++accepted;
+        if (!fuzz_in_shard(k)) {
+            continue;
+        }
         calc_att_mass_balance();
         // Torques along the orbit from the clock's start, at the clock's step; a short span for most
         // files, the full 1440 steps for one file in two hundred (a whole year for one in ten in the long
@@ -170,5 +173,5 @@ TEST(att_file_fuzz, damaged_projects_are_refused_whole_or_give_finite_torques_an
     app_base_path = saved_base;
     std::printf("attitude projects: %d files, %d accepted, %lld steps, %.1f s\n", files, accepted, steps_run,
                 clock.elapsed() / 1000.0);
-    EXPECT_GT(accepted, std::getenv("VESKAN_FUZZ_SHARD") == nullptr ? files / 10 : 0);
+    EXPECT_GT(accepted, files / 10);
 }
