@@ -274,7 +274,7 @@ double compute_atm_exo_temperature_kernel(const double& flux, const double& lat,
     const double eta = std::fabs(lat - decl) / 2;
     const double theta = std::fabs(lat + decl) / 2;
     double tau = ha - 0.6457718232379013 + 0.10471975511965967 * std::sin(ha + 0.750491578357561);
-    tau = std::fmod(tau, two_pi);
+    if (!(std::fabs(tau) < two_pi)) tau = std::fmod(tau, two_pi);  // fmod leaves a smaller tau as it is
     if (tau > pi) tau -= two_pi;
     if (tau <= -pi) tau += two_pi;
 

@@ -173,14 +173,20 @@ att_body_frame prepare_att_body_frame()
 
 att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane)
 {
+    return prepare_att_body_frame(plane, prepare_att_to_body(g_att_point.att_yaw_cur_deg,
+                                                             g_att_point.att_pitch_cur_deg,
+                                                             g_att_point.att_roll_cur_deg));
+}
+
+att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane, const att_to_body_rot& body)
+{
     const double* pos = g_orb_state.orb_pos;
     att_body_frame f;
     f.plane = plane;
     double sx, sy, sz;
     apply_orb_inertial_to_plane(f.plane, pos[0], pos[1], pos[2], sx, sy, sz);
     f.local = prepare_orb_plane_to_local(sx, sy);
-    f.body = prepare_att_to_body(g_att_point.att_yaw_cur_deg, g_att_point.att_pitch_cur_deg,
-                                 g_att_point.att_roll_cur_deg);
+    f.body = body;
     return f;
 }
 

@@ -14,6 +14,8 @@ struct att_body_frame {
 att_body_frame prepare_att_body_frame();
 // The same with the turn to the orbit plane given (an orbit frame's).
 att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane);
+// The same with the turn to the body given (a driver's, kept while the pointing angles stay).
+att_body_frame prepare_att_body_frame(const orb_inertial_to_plane_rot& plane, const att_to_body_rot& body);
 // Inertial components (x, y, z) -> body components.
 inline void apply_att_body_frame(const att_body_frame& f, const double& x, const double& y, const double& z,
                                  double& xb, double& yb, double& zb)

@@ -38,4 +38,5 @@ public:
 
 private:
     orb_frame_keeper orbit_frame_; // orbit frame of the runs, kept while the elements stay the same
+    att_to_body_keeper body_turn_; // turn to the body, kept while the pointing angles stay the same
 };

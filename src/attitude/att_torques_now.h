@@ -2,6 +2,7 @@
 // The four disturbance torques at the current simulation date.
 
 #include "orbit/orb_date_env.h"
+#include "orbit/orb_projection.h"
 
 // Brings the orbit, the Sun, the eclipse flag and the ground point to sim_date_current, then writes
 // the aerodynamic, gravity-gradient, solar and magnetic torques and their sum ctot into g_att_torque.
@@ -10,5 +11,9 @@
 void eval_att_torques_now();
 // The same for a driver that keeps its orbit frame from step to step.
 void eval_att_torques_now(orb_frame_keeper& frame);
+// The same for a driver that also keeps the turn to the body from step to step.
+void eval_att_torques_now(orb_frame_keeper& frame, att_to_body_keeper& body);
 // The same at the date's environment env with the orbit frame f, computed by the step's driver.
 void eval_att_torques_now(const orb_date_env& env, const orb_frame& f);
+// The same with the turn to the body for the current pointing angles, formed by the driver.
+void eval_att_torques_now(const orb_date_env& env, const orb_frame& f, const att_to_body_rot& body);
