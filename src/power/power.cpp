@@ -230,7 +230,7 @@ void update_pow_management(int32_t dt)
         st.pow_excess_power = pa + st.bat_power - demand;
     }
     // The users receive nothing, rather than give power, when the battery takes more than the array's
-    // surplus (the charge solver keeps the previous current when the surplus is nil).
+    // surplus.
     st.pow_useful_power = st.pow_excess_power < 0.0 ? std::max(0.0, demand + st.pow_excess_power) : demand;
     st.pow_diss_cu = gst.gst_power_dissip_pct[k] * st.pow_useful_power / 100.0;
     st.pow_diss_total = st.pow_diss_bat_cu + st.pow_diss_bat_charge + st.pow_diss_gs_cu + st.pow_diss_cu;

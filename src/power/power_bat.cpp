@@ -160,23 +160,42 @@ double start_rate(double i0) { return (i0 > 0.0 && std::isfinite(i0)) ? i0 : rat
 
 // Secant iteration on the power p(i) = i V(i) as the power solvers run it: the convergence test is on
 // the power just evaluated and the answer is the iterate computed from it. A target power within the
-// tolerance of zero gives back the caller's start (when finite) without iterating.
+// tolerance of zero gives back the caller's start (when finite) without iterating, unless the start
+// gives more than the target. Without convergence the answer is the point closest to the target among those that do not exceed it
+// (a battery that cannot give or take the power asked gives or takes less, never more); when every
+// point lies above the target, the point of least power.
 template <class F>
 double secant_on_power(F p, double target, double i_start)
 {
     const double i0 = start_rate(i_start);
     double ia = i0, pa = p(ia);
     double ib = 1.1 * i0, pb = 0.0;
-    if (std::fabs(pb - target) <= solver_tolerance)
-        return std::isfinite(i_start) ? i_start : i0;
-    double best_i = ia, best_err = std::fabs(pa - target);
+    // A start giving more (the previous step's current, on a curve since moved) is not kept: the
+    // iteration looks for a rate that does not exceed the target.
+    if (std::fabs(pb - target) <= solver_tolerance) {
+        const double kept = std::isfinite(i_start) ? i_start : i0;
+        if (kept != i0 || !(pa > target + solver_tolerance))
+            return kept;
+    }
+    double best_i = ia, best_err = 0.0, least_i = ia, least_p = pa;
+    bool below = false;
+    const auto consider = [&](double i, double pi) {
+        if (!std::isfinite(pi))
+            return;
+        if (pi <= target + solver_tolerance && (!below || std::fabs(pi - target) < best_err)) {
+            below = true;
+            best_err = std::fabs(pi - target);
+            best_i = i;
+        }
+        if (!(pi >= least_p)) {
+            least_p = pi;
+            least_i = i;
+        }
+    };
+    consider(ia, pa);
     for (int n = 0; n < solver_max_steps; ++n) {
         pb = p(ib);
-        const double err_b = std::fabs(pb - target);
-        if (std::isfinite(pb) && err_b < best_err) {
-            best_err = err_b;
-            best_i = ib;
-        }
+        consider(ib, pb);
         const double den = pb - pa;
         double i = ia + (target - pa) * (ib - ia) / den;
         if (den == 0.0 || !std::isfinite(i))
@@ -189,7 +208,7 @@ double secant_on_power(F p, double target, double i_start)
         if (std::fabs(pa - target) <= solver_tolerance)
             return i;
     }
-    return best_i;
+    return below ? best_i : least_i;
 }
 
 }  // namespace

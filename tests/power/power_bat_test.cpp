@@ -7,6 +7,8 @@
 // -50 degC, 99.9 % at 50 degC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "common/message.h"
@@ -259,14 +261,45 @@ TEST_F(BatteryModel, DischargeRateAtPower)
     }
 }
 
-TEST_F(BatteryModel, PowerSolversKeepTheirStartForANearZeroTarget)
+TEST_F(BatteryModel, PowerSolversKeepTheirStartForANearZeroTargetWhenItGivesNoMore)
 {
-    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 0.7, 25.0), 0.7);
-    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 1e-5, 0.7, 25.0), 0.7);
-    EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, -1e-5, 0.7, 25.0), 0.7);
-    // A start of zero current is handed back as it is: no power, no current.
+    // A start whose power is within the tolerance of the target is handed back as it is, a start of
+    // zero current too (no power, no current).
+    EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 1e-6, 25.0), 1e-6);
+    EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, 1e-5, 2e-6, 25.0), 2e-6);
     EXPECT_EQ(solve_bat_current_charge_at_power(0.4, 0.0, 0.0, 25.0), 0.0);
     EXPECT_EQ(solve_bat_current_discharge_at_power(0.5, 0.0, 0.0, 25.0), 0.0);
+    // The previous step's rate 0.7 gives about 1 W/Ah: kept, the battery would take or give that power
+    // from a nil surplus or deficit. The answer gives at most the target (nothing for a negative one).
+    struct row { bool charge; double soc, target; };
+    const row rows[] = {{true, 0.4, 0.0}, {true, 0.4, 1e-5}, {false, 0.5, -1e-5}, {false, 0.5, 5e-6}};
+    for (const row& r : rows) {
+        const double i = r.charge ? solve_bat_current_charge_at_power(r.soc, r.target, 0.7, 25.0)
+                                  : solve_bat_current_discharge_at_power(r.soc, r.target, 0.7, 25.0);
+        const double v = r.charge ? compute_bat_voltage_charge(i, 25.0, r.soc) : compute_bat_voltage_discharge(i, 25.0, r.soc);
+        EXPECT_TRUE(std::isfinite(i) && i > 0.0) << r.charge << " " << r.target;
+        EXPECT_LE(i * v, std::max(r.target, 0.0) + 1e-5) << r.charge << " " << r.target;  // a power is not negative
+    }
+}
+
+TEST_F(BatteryModel, DischargeSolverWithoutConvergenceGivesNoMoreThanTheTarget)
+{
+    // A discharge curve of an accepted project whose voltage climbs steeply at low rates (about
+    // 0.57 V per decade below the rated current at point 0): from this start the secant does not meet
+    // the tolerance, and its closest point lay above the target (0.0157 W/Ah for 0.0087 asked).
+    const float pts[4][6] = {
+        {0x0p+0f, -0x1.a1b43cp-1f, -0x1.ba9e5cp+2f, 0x1.f49f3ap+1f, -0x1.8aa2fp-8f, 0x1.25e974p-1f},
+        {0x1.ep+3f, -0x1.e93adap-2f, 0x1.11c472p+1f, 0x1.25d5ap+2f, -0x1.24a7fap-7f, 0x1.8703a4p-5f},
+        {0x1.7cp+6f, -0x1.020a74p-1f, 0x1.0635f2p+0f, 0x1.6c1ed6p+1f, 0x1.397aaep-9f, -0x1.e110eep-1f},
+        {0x1.9p+6f, 0x1.03e062p-2f, -0x1.2b457ap+3f, 0x1.4b7776p+1f, -0x1.102b16p-7f, -0x1.0bdc2cp-1f},
+    };
+    float* curve[4] = {g_bat.bat_dch_pt0, g_bat.bat_dch_pt1, g_bat.bat_dch_pt2, g_bat.bat_dch_pt3};
+    for (int k = 0; k < 4; ++k) std::copy(pts[k], pts[k] + 6, curve[k]);
+    const double soc = 0x1.48bfb49774172p-2, target = 0x1.1d1d4f7464696p-7, start = 0x1.36fe38e541baap-12;
+    const double temp = 0x1.985859c2784f4p+7;
+    const double i = solve_bat_current_discharge_at_power(soc, target, start, temp);
+    EXPECT_TRUE(std::isfinite(i) && i > 0.0);
+    EXPECT_LE(i * compute_bat_voltage_discharge(i, temp, soc), target + 1e-5);
 }
 
 TEST_F(BatteryModel, DischargeSolverOnAnEmptyBatteryGivesZero)
