@@ -128,3 +128,16 @@ inline void apply_att_to_body(const att_to_body_rot& r, const double& x, const d
     yb = o[1];
     zb = o[2];
 }
+
+// The body rotation a run's driver keeps while the pointing angles stay the same: formed again when
+// yaw, pitch or roll [deg] differs from the angles it was formed from (compared by value, the sign of
+// a zero included, so that the kept matrix is the one prepare_att_to_body gives for the angles).
+class att_to_body_keeper {
+public:
+    const att_to_body_rot& current(const double& a0, const double& a1, const double& a2);
+
+private:
+    att_to_body_rot rot_{};
+    double angles_[3] = {};  // [deg] yaw, pitch, roll the matrix was formed from
+    bool formed_ = false;
+};
