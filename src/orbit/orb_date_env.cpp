@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -81,12 +82,16 @@ void hold_orbit_state(const double& t, orb_date_env& env)
     env.orb_eclipse = g_env_state.env_eclipse;
 }
 
-// Sidereal angle and calendar of env.t.
-void set_date_terms(orb_date_env& env)
+// Sidereal angle (unless left out: NaN) and calendar of env.t.
+void set_date_terms(orb_date_env& env, orb_env_terms terms = orb_env_terms::all)
 {
-    env.sidereal = compute_orb_sidereal_angle(env.t);
-    env.sin_sidereal = std::sin(env.sidereal);
-    env.cos_sidereal = std::cos(env.sidereal);
+    if (terms == orb_env_terms::all) {
+        env.sidereal = compute_orb_sidereal_angle(env.t);
+        env.sin_sidereal = std::sin(env.sidereal);
+        env.cos_sidereal = std::cos(env.sidereal);
+    } else {
+        env.sidereal = env.sin_sidereal = env.cos_sidereal = std::numeric_limits<double>::quiet_NaN();
+    }
     conv_jj_to_year_month(env.t, env.year, env.month);
 }
 
@@ -101,6 +106,11 @@ orb_date_env held_orb_date_env(const double& t)
 }
 
 void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env)
+{
+    compute_orb_date_env(t, f, env, orb_env_terms::all);
+}
+
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms)
 {
     // Two-body propagation from the epoch, the Sun's ephemeris, the eclipse by the 6428-km sphere,
     // the sidereal angle and the calendar of t.
@@ -138,13 +148,18 @@ void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env
         }
     }
 
-    set_date_terms(env);
+    set_date_terms(env, terms);
 }
 
 orb_date_env compute_orb_clock_env(const orb_frame& f)
 {
+    return compute_orb_clock_env(f, orb_env_terms::all);
+}
+
+orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms)
+{
     orb_date_env env;
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env, terms);
     return env;
 }
 

@@ -67,32 +67,40 @@ void run_ext_sub_steps(const ext_node_consts& c, ext_node_temps& t, int32_t dt)
             return next;
         }
     };
+    // The temperatures in locals for the sub-steps, so that they stay in registers.
+    double t0 = t.t0;
+    double t8 = t.t8;
+    face_pair tf[3] = {t.tf[0], t.tf[1], t.tf[2]};
     for (int32_t s = 0; s < dt; ++s) {
-        const double t0 = t.t0;
-        const double t8 = t.t8;
         const double t8_4 = th_pow4(t8);
-        face_pair ti_4[3];
         face_pair cond_sum = {0.0, 0.0};  // [K] sum of hc_i T_i
+        face_pair rad_sum;                // [K] sum of hr_i T_i^4, as a sum of three without a first addition to zero
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            const face_pair ti = t.tf[k];
+            const face_pair ti = tf[k];
             const face_pair ti_2 = ti * ti;
-            ti_4[k] = ti_2 * ti_2;
+            const face_pair ti_4 = ti_2 * ti_2;
             // The terms in T8 last, its fourth power the very last: the face waits on T8 the least.
-            const face_pair own = ((ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4[k]) + c.fc[k] * t8;
+            const face_pair own = ((ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4) + c.fc[k] * t8;
             const face_pair next = own + c.fr[k] * t8_4;
             if constexpr (hold_non_finite) {
-                t.tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
+                tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
             } else {
-                t.tf[k] = next;
+                tf[k] = next;
             }
             cond_sum += c.hc[k] * ti;
+            // Taken as each face's fourth power is formed, so that the three need not be held together.
+            rad_sum = k == 0 ? c.hr[0] * ti_4 : rad_sum + c.hr[k] * ti_4;
         }
-        // [K] sum of hr_i T_i^4, as a sum of three without a first addition to zero.
-        const face_pair rad_sum = (c.hr[0] * ti_4[0] + c.hr[1] * ti_4[1]) + c.hr[2] * ti_4[2];
         const double inside = ((t8 * c.gb + c.gk) - c.gr * t8_4) + (cond_sum[0] + cond_sum[1]);
-        t.t8 = held(inside + (rad_sum[0] + rad_sum[1]), t8);
-        t.t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
+        const double t8_next = held(inside + (rad_sum[0] + rad_sum[1]), t8);
+        t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
+        t8 = t8_next;
+    }
+    t.t0 = t0;
+    t.t8 = t8;
+    for (int k = 0; k < 3; ++k) {
+        t.tf[k] = tf[k];
     }
 }
 
@@ -137,8 +145,8 @@ const double* th_coatings_keeper::update(kept& k, int n, bool share, const float
 {
     const auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
     bool laws = k.laws_formed;
-    for (int i = 0; i < n && laws; ++i) {
-        laws = same(k.a0[i], a0[i]) && same(k.a_lim[i], a_lim[i]) && k.t99[i] == t99[i];
+    for (int i = 0; i < n; ++i) {
+        laws = laws & same(k.a0[i], a0[i]) & same(k.a_lim[i], a_lim[i]) & (k.t99[i] == t99[i]);
     }
     if (!laws) {
         for (int i = 0; i < n; ++i) {
@@ -183,9 +191,9 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
     //   m c dT/dt = eps E + alpha S - eps sigma T^4 + couplings (per m2 for the surface nodes).
     const thex_rec& p = g_thex;
 
-    // Per-call constants. A node whose heat capacity (or, for the panels, area) gives no finite
-    // inverse is held at its temperature.
-    ext_node_consts c{};
+    // Per-call constants, every one set below. A node whose heat capacity (or, for the panels, area)
+    // gives no finite inverse is held at its temperature.
+    ext_node_consts c;
     const auto inverse = [](double cap) {
         const double inv = 1.0 / cap;
         return std::isfinite(inv) ? inv : 0.0;
