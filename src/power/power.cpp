@@ -113,7 +113,7 @@ pow_step_surfaces run_pow_step(orb_frame_keeper& frame, pow_run_keeper& run)
 {
     // The power step turns nothing into Earth-fixed axes: no sidereal angle.
     const orb_frame& f = frame.current();
-    return run_pow_step(compute_orb_clock_env(f, orb_env_terms::without_sidereal), f, run);
+    return run_pow_step(compute_orb_clock_env(f, orb_env_terms::without_sidereal, run.calendar), f, run);
 }
 
 pow_step_surfaces run_pow_step(const orb_date_env& env, const orb_frame& f, pow_run_keeper& run)

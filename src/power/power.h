@@ -33,6 +33,7 @@ struct pow_run_keeper {
     cel_response_keeper response;
     att_to_body_keeper body;
     th_coatings_keeper coatings;
+    orb_calendar_keeper calendar;  // year and month of the step's date, formed once a day
 };
 
 // What a step formed that the results catalogue of the state it leaves shows too.

@@ -5,6 +5,7 @@
 #include "power/power_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -144,10 +145,17 @@ const double* th_coatings_keeper::update(kept& k, int n, bool share, const float
                                          const int32_t t99[], float t, int32_t date_init)
 {
     const auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
-    bool laws = k.laws_formed;
+    // The same values, the sign of a zero included, and no NaN: as the stored representations are equal
+    // exactly for those, they are compared side by side (a NaN is never the same, as with ==).
+    uint32_t differ = 0;
+    bool nan = false;
     for (int i = 0; i < n; ++i) {
-        laws = laws & same(k.a0[i], a0[i]) & same(k.a_lim[i], a_lim[i]) & (k.t99[i] == t99[i]);
+        differ |= (std::bit_cast<uint32_t>(k.a0[i]) ^ std::bit_cast<uint32_t>(a0[i])) |
+                  (std::bit_cast<uint32_t>(k.a_lim[i]) ^ std::bit_cast<uint32_t>(a_lim[i])) |
+                  static_cast<uint32_t>(k.t99[i] ^ t99[i]);
+        nan = nan | (a0[i] != a0[i]) | (a_lim[i] != a_lim[i]);
     }
+    const bool laws = k.laws_formed && differ == 0 && !nan;
     if (!laws) {
         for (int i = 0; i < n; ++i) {
             k.a0[i] = a0[i];

@@ -2,6 +2,7 @@
 // Battery values are checked against hand balances of the demand, the efficiencies and the cell counts.
 
 #include "common/sim_control.h"
+#include "common/utilitaires.h"
 #include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_bat.h"
@@ -447,6 +448,7 @@ TEST(PowerStep, ARunsKeptValuesGiveTheStepFormedAfresh)
         double roll, yaw0, spin;
         void (*change)();
         const char* how;
+        bool month_end = false;  // the run starts on the last day of a month (the albedo of the next follows)
     };
     const auto new_cells = [] {
         g_cel.cel_incidence_div = 40.0f;
@@ -472,6 +474,7 @@ TEST(PowerStep, ARunsKeptValuesGiveTheStepFormedAfresh)
         {false, 1, -30.0, 355.0, 0.0, new_coatings, "hexagonal prism, coatings changed"},
         {true, 0, 0.0, 0.0, 0.0, new_ageing_start, "external panels, start of the ageing changed"},
         {false, 0, 0.0, 0.0, 0.0, new_ageing_start, "square prism, start of the ageing changed"},
+        {true, 0, 0.0, 0.0, 0.0, new_cells, "external panels over the end of a month", true},
     };
     constexpr int steps = 2 * 1440;
     struct kept_step {
@@ -488,6 +491,20 @@ TEST(PowerStep, ARunsKeptValuesGiveTheStepFormedAfresh)
             g_att_point.att_yaw0_deg = c.yaw0;
             g_att_point.att_spin_rate = c.spin;
             g_sim_control.sim_step = 60;
+            if (c.month_end) {
+                // A different albedo and infrared each month, so that the month shows in the fluxes.
+                for (int m = 0; m < 12; ++m) {
+                    g_env.env_albedo_month[m] = 0.25f + 0.01f * m;
+                    g_env.env_ir_month[m] = 220.0f + 2.0f * m;
+                }
+                int16_t year = 0, month = 0, next_year = 0, next_month = 0;
+                conv_jj_to_year_month(g_sim_control.sim_date_start, year, month);
+                conv_jj_to_year_month(g_sim_control.sim_date_start + 1.0, next_year, next_month);
+                while (next_month == month) {
+                    g_sim_control.sim_date_start += 1.0;
+                    conv_jj_to_year_month(g_sim_control.sim_date_start + 1.0, next_year, next_month);
+                }
+            }
             init_pow_state();
             g_sim_control.sim_date_current = g_sim_control.sim_date_start;
             orb_frame_keeper frame;
