@@ -51,12 +51,14 @@ void BM_batch_year_60s(benchmark::State& state)
 
         results_loop_hooks h;
         orb_frame_keeper frame;
+        pow_run_keeper run;
         h.sample = [&] {
-            run_pow_step(frame);
-            fill_pow_exp_numbers(table, &wanted);
+            const pow_step_surfaces step = run_pow_step(frame, run);
+            fill_pow_exp_numbers(table, &wanted, &step);
         };
+        // The number conventions of the locale, read once for the run.
+        const number_locale_batch same_locale;
         h.write_row = [&](int32_t r) {
-            const number_locale_batch same_locale;
             dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
             eclipse.push_back(g_env_state.env_eclipse != 0 ? 1 : 0);
             for (int16_t k : chosen) {

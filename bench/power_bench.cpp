@@ -35,8 +35,9 @@ void BM_run_pow_step(benchmark::State& state)
     const double step_days = g_sim_control.sim_step / 86400.0;
     clean_vector_state();
     orb_frame_keeper frame;  // kept by the step's driver, as a run keeps it
+    pow_run_keeper run;
     for (auto _ : state) {
-        run_pow_step(frame);
+        run_pow_step(frame, run);
         g_sim_control.sim_date_current += step_days;
     }
     benchmark::DoNotOptimize(g_pow_state.bat_soc);
@@ -72,9 +73,10 @@ void year_60s(benchmark::State& state, int config)
 
         const auto p0 = clock::now();
         init_pow_state();
+        pow_run_keeper run;
         for (int32_t k = 0; k < year_steps; ++k) {
             g_sim_control.sim_date_current = start + k * 60.0 / 86400.0;
-            run_pow_step(frame);
+            run_pow_step(frame, run);
         }
         const double power_run = std::chrono::duration<double>(clock::now() - p0).count();
         power_s = power_s == 0.0 ? power_run : std::min(power_s, power_run);

@@ -215,9 +215,11 @@ int results_window_child(int argc, char** argv)
 
     double model_cpu_s = 0.0;
     orb_frame_keeper frame;  // kept by the step's driver, as a run keeps it
+    pow_run_keeper run;
     const double model_s =
         s.window == "att" ? model_alone(s, [] {}, [&frame] { eval_att_torques_now(frame); }, model_cpu_s)
-                          : model_alone(s, [] { init_pow_state(); }, [&frame] { run_pow_step(frame); }, model_cpu_s);
+                          : model_alone(s, [] { init_pow_state(); }, [&frame, &run] { run_pow_step(frame, run); },
+                                        model_cpu_s);
     set_span(s);
     results_window* w = open_window(s);
     if (s.chart) {

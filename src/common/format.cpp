@@ -195,9 +195,11 @@ bool scale_pow10(double a, int k, double& x)
 // more: both round to the same whole number unless a half unit lies within 1e-14 relative of the
 // scaled value. False there, or when the scaling is not a single rounding, and the decimal value is
 // rounded instead. Saves the 17-digit conversion of each pattern-formatted value.
-bool round_binary(double a, bool exponent, int places, char* digits, int& n, int& exp10)
+// The rounded whole number of units of round_binary and the power of ten k of its scaling (the value
+// a 10^k rounds to units).
+bool round_binary_units(double a, bool exponent, int places, int64_t& units, int& k)
 {
-    int k = places;
+    k = places;
     double x = 0.0;
     if (exponent) {
         if (places > 13) {
@@ -226,10 +228,20 @@ bool round_binary(double a, bool exponent, int places, char* digits, int& n, int
     if (std::fabs(frac - 0.5) <= x * 1e-14) {
         return false;
     }
-    int64_t units = static_cast<int64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    units = static_cast<int64_t>(whole) + (frac > 0.5 ? 1 : 0);
     if (exponent && units == static_cast<int64_t>(exact_pow10[places])) {
         units /= 10;
         --k;
+    }
+    return true;
+}
+
+bool round_binary(double a, bool exponent, int places, char* digits, int& n, int& exp10)
+{
+    int64_t units = 0;
+    int k = 0;
+    if (!round_binary_units(a, exponent, places, units, k)) {
+        return false;
     }
     if (units == 0) {
         n = 0;
@@ -331,7 +343,10 @@ const pattern_parts& pattern_of(const QString& pattern)
     thread_local int used = 0;
     thread_local int next = 0;
     for (int i = 0; i < used; ++i) {
-        if (cache[i].pattern.size() == pattern.size() && cache[i].pattern == pattern) {
+        // The same characters where the kept copy shares the pattern's storage (the patterns of a
+        // catalogue, formatted row after row), compared otherwise.
+        if (cache[i].pattern.size() == pattern.size() &&
+            (cache[i].pattern.constData() == pattern.constData() || cache[i].pattern == pattern)) {
             return cache[i];
         }
     }
@@ -689,21 +704,16 @@ double format_number_value(double value, const QString& pattern)
                 return 0.0;  // shown as zero
             }
             const int lead = std::max(pp.int_places, 1);
-            char digits[32];
-            int n = 0;
-            int e10 = 0;
-            if (round_binary(std::fabs(value), pp.exponent, pp.exponent ? lead + pp.dec_places : pp.dec_places,
-                             digits, n, e10)) {
-                if (n == 0) {
+            int64_t units = 0;
+            int k = 0;
+            if (round_binary_units(std::fabs(value), pp.exponent, pp.exponent ? lead + pp.dec_places : pp.dec_places,
+                                   units, k)) {
+                if (units == 0) {
                     return 0.0;
                 }
-                uint64_t units = 0;
-                for (int i = 0; i < n; ++i) {
-                    units = units * 10 + static_cast<uint64_t>(digits[i] - '0');
-                }
-                const int scale = e10 - (n - 1);  // power of ten of the last digit
+                // The units (below 1e13 + 1, so at most 14 digits) of the last place, 10^-k.
                 double x = 0.0;
-                if (n <= 15 && scale_pow10(static_cast<double>(units), scale, x)) {
+                if (scale_pow10(static_cast<double>(units), -k, x)) {
                     return value < 0 ? -x : x;
                 }
             }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -81,13 +82,22 @@ void hold_orbit_state(const double& t, orb_date_env& env)
     env.orb_eclipse = g_env_state.env_eclipse;
 }
 
-// Sidereal angle and calendar of env.t.
-void set_date_terms(orb_date_env& env)
+// Sidereal angle (unless left out: NaN) and calendar of env.t (from the driver's keeper when given).
+void set_date_terms(orb_date_env& env, orb_env_terms terms = orb_env_terms::all,
+                    orb_calendar_keeper* calendar = nullptr)
 {
-    env.sidereal = compute_orb_sidereal_angle(env.t);
-    env.sin_sidereal = std::sin(env.sidereal);
-    env.cos_sidereal = std::cos(env.sidereal);
-    conv_jj_to_year_month(env.t, env.year, env.month);
+    if (terms == orb_env_terms::all) {
+        env.sidereal = compute_orb_sidereal_angle(env.t);
+        env.sin_sidereal = std::sin(env.sidereal);
+        env.cos_sidereal = std::cos(env.sidereal);
+    } else {
+        env.sidereal = env.sin_sidereal = env.cos_sidereal = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (calendar != nullptr) {
+        calendar->year_month(env.t, env.year, env.month);
+    } else {
+        conv_jj_to_year_month(env.t, env.year, env.month);
+    }
 }
 
 }  // namespace
@@ -100,7 +110,44 @@ orb_date_env held_orb_date_env(const double& t)
     return env;
 }
 
+namespace {
+void date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
+              orb_calendar_keeper* calendar);
+}  // namespace
+
 void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env)
+{
+    compute_orb_date_env(t, f, env, orb_env_terms::all);
+}
+
+void orb_calendar_keeper::year_month(const double& t, int16_t& year, int16_t& month)
+{
+    // conv_jj_to_year_month reads the whole day of t only.
+    const double day = std::floor(t);
+    if (!formed_ || !(day == day_)) {
+        conv_jj_to_year_month(t, year_, month_);
+        day_ = day;
+        formed_ = true;
+    }
+    year = year_;
+    month = month_;
+}
+
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
+                          orb_calendar_keeper& calendar)
+{
+    date_env(t, f, env, terms, &calendar);
+}
+
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms)
+{
+    date_env(t, f, env, terms, nullptr);
+}
+
+namespace {
+
+void date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
+              orb_calendar_keeper* calendar)
 {
     // Two-body propagation from the epoch, the Sun's ephemeris, the eclipse by the 6428-km sphere,
     // the sidereal angle and the calendar of t.
@@ -138,13 +185,27 @@ void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env
         }
     }
 
-    set_date_terms(env);
+    set_date_terms(env, terms, calendar);
 }
+
+}  // namespace
 
 orb_date_env compute_orb_clock_env(const orb_frame& f)
 {
+    return compute_orb_clock_env(f, orb_env_terms::all);
+}
+
+orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms)
+{
     orb_date_env env;
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env, terms);
+    return env;
+}
+
+orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms, orb_calendar_keeper& calendar)
+{
+    orb_date_env env;
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env, terms, calendar);
     return env;
 }
 

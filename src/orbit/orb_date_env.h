@@ -70,9 +70,33 @@ struct orb_date_env {
 // g_env_state) stand, as update_orb_sat_sun_eclipse keeps them.
 void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env);
 
+// The terms of a date's environment a driver asks for: all of them, or all but the sidereal angle with
+// its sine and cosine (for a step that turns nothing into Earth-fixed axes, as the power step), which
+// are then NaN.
+enum class orb_env_terms { all, without_sidereal };
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms);
+
+// The calendar year and month of a date, which follow from its whole day alone, kept by a driver whose
+// steps fall many to a day: formed again when the whole day of the date differs from the one it was
+// formed for (compared by value).
+class orb_calendar_keeper {
+public:
+    void year_month(const double& t, int16_t& year, int16_t& month);
+
+private:
+    double day_ = 0.0;  // [whole day count] day the calendar was formed for
+    int16_t year_ = 0, month_ = 0;
+    bool formed_ = false;
+};
+// compute_orb_date_env with the calendar taken from the driver's keeper.
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
+                          orb_calendar_keeper& calendar);
+
 // The environment at the simulation clock's current date (g_sim_control.sim_date_current) with the frame
 // f: what the one-date procedures of the models compute before their step.
 orb_date_env compute_orb_clock_env(const orb_frame& f);
+orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms);
+orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms, orb_calendar_keeper& calendar);
 
 // The environment at t as the orbit state was left (g_orb_state and the eclipse flag of g_env_state),
 // with the sidereal angle and the calendar of t: for the procedures that work on the state as left.

@@ -16,8 +16,6 @@
 // Euler-angle arrays hold (phi, theta, psi) in radians in that order.
 // Outputs must not share storage with inputs unless an argument is named in and out.
 
-#include <cmath>
-
 // Greenwich sidereal angle at date t [rad], in [0, 2 pi], measured from the x axis of the inertial frame.
 double compute_orb_sidereal_angle(const double& t);
 
@@ -119,28 +117,6 @@ struct att_to_body_rot {
     double m[3][3];  // [-] local -> body, [row][column]
 };
 att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const double& a2);
-// The turn to the body kept by a driver from step to step: formed again whenever the angles differ from
-// those it was formed from (equal values of another sign of zero count as different; NaN never matches).
-class att_to_body_keeper {
-public:
-    const att_to_body_rot& current(const double& a0, const double& a1, const double& a2)
-    {
-        if (!formed_ || !same_angle(a0, angles_[0]) || !same_angle(a1, angles_[1]) || !same_angle(a2, angles_[2])) {
-            rot_ = prepare_att_to_body(a0, a1, a2);
-            angles_[0] = a0;
-            angles_[1] = a1;
-            angles_[2] = a2;
-            formed_ = true;
-        }
-        return rot_;
-    }
-
-private:
-    static bool same_angle(const double& a, const double& b) { return a == b && std::signbit(a) == std::signbit(b); }
-    att_to_body_rot rot_{};
-    double angles_[3] = {0.0, 0.0, 0.0};
-    bool formed_ = false;
-};
 // rotate_att_to_body with a prepared matrix.
 inline void apply_att_to_body(const att_to_body_rot& r, const double& x, const double& y, const double& z,
                               double& xb, double& yb, double& zb)
@@ -152,3 +128,16 @@ inline void apply_att_to_body(const att_to_body_rot& r, const double& x, const d
     yb = o[1];
     zb = o[2];
 }
+
+// The body rotation a run's driver keeps while the pointing angles stay the same: formed again when
+// yaw, pitch or roll [deg] differs from the angles it was formed from (compared by value, the sign of
+// a zero included, so that the kept matrix is the one prepare_att_to_body gives for the angles).
+class att_to_body_keeper {
+public:
+    const att_to_body_rot& current(const double& a0, const double& a1, const double& a2);
+
+private:
+    att_to_body_rot rot_{};
+    double angles_[3] = {};  // [deg] yaw, pitch, roll the matrix was formed from
+    bool formed_ = false;
+};

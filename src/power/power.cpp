@@ -99,41 +99,66 @@ void run_pow_step()
 
 void run_pow_step(orb_frame_keeper& frame)
 {
-    const orb_frame& f = frame.current();
-    run_pow_step(compute_orb_clock_env(f), f);
+    pow_run_keeper run;
+    run_pow_step(frame, run);
 }
 
 void run_pow_step(const orb_date_env& env, const orb_frame& f)
 {
+    pow_run_keeper run;
+    run_pow_step(env, f, run);
+}
+
+pow_step_surfaces run_pow_step(orb_frame_keeper& frame, pow_run_keeper& run)
+{
+    // The power step turns nothing into Earth-fixed axes: no sidereal angle.
+    const orb_frame& f = frame.current();
+    return run_pow_step(compute_orb_clock_env(f, orb_env_terms::without_sidereal, run.calendar), f, run);
+}
+
+pow_step_surfaces run_pow_step(const orb_date_env& env, const orb_frame& f, pow_run_keeper& run)
+{
     const double t = env.t;
     const int32_t dt = g_sim_control.sim_step;
     pan_geometry_rec& geo = g_pan_geometry;
+    pow_step_surfaces formed;
 
-    update_pow_environment(env, f);
+    update_pow_environment(env, f, run.body);
     // The flux terms of this position and cell record, formed once for every surface of the step.
-    const pow_flux_terms terms = make_pow_flux_terms(g_orb_state.orb_pos, g_cel.cel_incidence_div,
-                                                     g_cel.cel_incidence_max);
+    const pow_flux_terms terms = make_pow_flux_terms(
+        g_orb_state.orb_pos, run.response.current(g_cel.cel_incidence_div, g_cel.cel_incidence_max));
     if (geo.pan_external != 0) {
-        compute_pan_optimal_angle(terms);
+        panel_sides evaluated;
+        const bool pointed = compute_pan_optimal_angle(terms, evaluated);
         update_pan_rotation(dt);
-        // The panel angle after the drive, for the array power and the thermal model.
-        const surface_elevation front = make_surface_elevation(g_pow_state.pan_ext_angle);
-        update_pow_ext_panels(pi, terms, front);
+        // The panels' sides at their angle after the drive, for the array power, the thermal model and
+        // the catalogue: those the pointing evaluated when the drive brought the panels to that angle
+        // (as a rule, when the Sun is seen), else formed here.
+        const double angle = g_pow_state.pan_ext_angle;
+        const bool same_angle = pointed && evaluated.angle == angle && std::signbit(evaluated.angle) == std::signbit(angle);
+        const panel_sides sides = same_angle ? evaluated : make_panel_sides(angle, terms);
+        formed.front = sides.front;
+        formed.has_front = true;
+        update_pow_ext_panels(sides.front, terms);
         update_pow_management(dt);
-        update_th_ext_panels(t, dt, pi, terms, front);
+        const double* alpha = run.coatings.external(g_thex, static_cast<float>(t), g_thex.th_date_init);
+        update_th_ext_panels(alpha, dt, terms, sides);
     } else if (geo.pan_body_shape == 2) {
         // The sectors' and end faces' incidences, formed once for the array power and the thermal model.
         const body_surfaces surfaces = make_cylinder_surfaces();
         update_pow_cylinder(surfaces, terms);
         update_pow_management(dt);
-        update_th_cylinder(t, dt, surfaces, terms);
+        update_th_cylinder(run.coatings.body(g_thbd, static_cast<float>(t), g_thex.th_date_init), dt, surfaces,
+                           terms);
     } else {
         const body_surfaces surfaces =
             make_prism_surfaces(geo.pan_face_azimuth, geo.pan_face_elevation, geo.pan_body_face_count);
         update_pow_faces(surfaces, terms);
         update_pow_management(dt);
-        update_th_faces(t, dt, surfaces, terms);
+        update_th_faces(run.coatings.body(g_thbd, static_cast<float>(t), g_thex.th_date_init), dt, surfaces,
+                        terms);
     }
+    return formed;
 }
 
 void update_pow_management(int32_t dt)

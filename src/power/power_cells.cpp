@@ -120,13 +120,18 @@ void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
 
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front)
 {
+    const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
+    update_pow_ext_panels(make_surface_incidence(front, panel), terms);
+}
+
+void update_pow_ext_panels(const surface_incidence& front, const pow_flux_terms& terms)
+{
     // Power of one panel = usable flux x efficiency x cell area; the array has two identical panels.
     const cel_rec& c = g_cel;
     pow_state_rec& s = g_pow_state;
     const float area = static_cast<float>(c.cel_nb_parallel * c.cel_nb_series * c.cel_surface / 10000.0);
     s.pow_cell_eff[0] = static_cast<float>(compute_cel_efficiency(s.th_node_temp[0]));
-    const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
-    const double flux = compute_pan_flux_sun_albedo(front, panel, terms);
+    const double flux = compute_pan_flux_sun_albedo(front, terms);
     s.pow_panel_power[0] = flux * s.pow_cell_eff[0] * area;
     s.pow_array_power = 2.0 * s.pow_panel_power[0];
 }

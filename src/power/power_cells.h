@@ -26,6 +26,9 @@ double compute_cel_efficiency(double T);
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms = current_pow_flux_terms());
 // The same with the elevation terms of the panel angle given (formed once by the step's driver).
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front);
+// The same with the front's incidences formed by the step's driver (for the array power and the thermal
+// model).
+void update_pow_ext_panels(const surface_incidence& front, const pow_flux_terms& terms);
 
 // Power of the pan_body_face_count lateral faces of a prism, face i with the normal (elevations[i],
 // azimuths[i]) (rad; tables of 10 faces).

@@ -69,26 +69,60 @@ double sun_cos_flux(const surface_incidence& inc)
     return c <= 0.0 ? 0.0 : e.env_solar_flux * c;
 }
 
-// Parabola of the cell response through the cosine at the divergence incidence with its slope, 0 at
-// the maximum incidence.
+void set_response_parabola(pow_flux_terms& v, const cel_response_terms& r)
+{
+    v.resp_i_div = r.i_div;
+    v.resp_i_max = r.i_max;
+    v.resp_parabola = r.parabola;
+    v.resp_a = r.a;
+    v.resp_b = r.b;
+    v.resp_c = r.c;
+}
+
 void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float incidence_max_deg)
 {
-    v.resp_i_div = incidence_div_deg * deg_to_rad;
-    v.resp_i_max = incidence_max_deg * deg_to_rad;
-    const double s = std::sin(v.resp_i_div);
-    const double k = std::cos(v.resp_i_div);
-    const double w = v.resp_i_max - v.resp_i_div;
-    v.resp_parabola = w > 0.0;
-    if (v.resp_parabola) {
-        v.resp_a = (s * w - k) / (w * w);
-        v.resp_b = -s - 2.0 * v.resp_a * v.resp_i_div;
-        v.resp_c = -v.resp_a * v.resp_i_max * v.resp_i_max - v.resp_i_max * v.resp_b;
-    }
+    set_response_parabola(v, make_cel_response_terms(incidence_div_deg, incidence_max_deg));
 }
+
+bool same_value(float kept, float now) { return kept == now && std::signbit(kept) == std::signbit(now); }
 
 }  // namespace
 
+cel_response_terms make_cel_response_terms(float incidence_div_deg, float incidence_max_deg)
+{
+    // Parabola through the cosine at the divergence incidence with its slope, 0 at the maximum incidence.
+    cel_response_terms r{};
+    r.i_div = incidence_div_deg * deg_to_rad;
+    r.i_max = incidence_max_deg * deg_to_rad;
+    const double s = std::sin(r.i_div);
+    const double k = std::cos(r.i_div);
+    const double w = r.i_max - r.i_div;
+    r.parabola = w > 0.0;
+    if (r.parabola) {
+        r.a = (s * w - k) / (w * w);
+        r.b = -s - 2.0 * r.a * r.i_div;
+        r.c = -r.a * r.i_max * r.i_max - r.i_max * r.b;
+    }
+    return r;
+}
+
+const cel_response_terms& cel_response_keeper::current(float incidence_div_deg, float incidence_max_deg)
+{
+    if (!formed_ || !same_value(div_, incidence_div_deg) || !same_value(max_, incidence_max_deg)) {
+        terms_ = make_cel_response_terms(incidence_div_deg, incidence_max_deg);
+        div_ = incidence_div_deg;
+        max_ = incidence_max_deg;
+        formed_ = true;
+    }
+    return terms_;
+}
+
 pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg)
+{
+    return make_pow_flux_terms(orb_pos, make_cel_response_terms(incidence_div_deg, incidence_max_deg));
+}
+
+pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const cel_response_terms& response)
 {
     pow_flux_terms v{};
     const double r = mat_norm(orb_pos);
@@ -100,7 +134,7 @@ pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_
         h = view_factor_surface_altitude_km;
     v.ln_altitude = std::log(h);
 
-    set_response_parabola(v, incidence_div_deg, incidence_max_deg);
+    set_response_parabola(v, response);
     v.panel_azimuth = make_surface_azimuth(pi);
     return v;
 }
@@ -119,6 +153,12 @@ void update_pow_environment(double t)
 }
 
 void update_pow_environment(const orb_date_env& date_env, const orb_frame& f)
+{
+    att_to_body_keeper body;
+    update_pow_environment(date_env, f, body);
+}
+
+void update_pow_environment(const orb_date_env& date_env, const orb_frame& f, att_to_body_keeper& body)
 {
     // Satellite and Sun seen in body axes; eclipse by the Earth's disk of radius 6378.137 km; albedo
     // weighted by the phase factor sqrt(cos^3(0.9 psi)), psi the Sun-Earth-satellite angle.
@@ -142,7 +182,7 @@ void update_pow_environment(const orb_date_env& date_env, const orb_frame& f)
     const double roll_deg = g_att_point.att_roll_cur_deg;
 
     const orb_inertial_to_plane_rot& to_plane = f.plane;
-    const att_to_body_rot to_body = prepare_att_to_body(yaw_deg, pitch_deg, roll_deg);
+    const att_to_body_rot& to_body = body.current(yaw_deg, pitch_deg, roll_deg);
     double px, py, pz;  // satellite in orbit-plane axes
     apply_orb_inertial_to_plane(to_plane, pos[0], pos[1], pos[2], px, py, pz);
     const orb_plane_to_local_rot to_local = prepare_orb_plane_to_local(px, py);
@@ -341,6 +381,16 @@ double compute_pan_flux_sun_albedo(double theta, double phi, const pow_flux_term
     return compute_pan_flux_sun_albedo(make_surface_elevation(theta), make_surface_azimuth(phi), terms);
 }
 
+double compute_pan_flux_sun_cos(const surface_incidence& inc)
+{
+    return sun_cos_flux(inc);
+}
+
+surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az)
+{
+    return incidence_of(el, az);
+}
+
 double compute_pan_flux_sun_cos(double theta, double phi)
 {
     // Direct solar flux on the surface, cosine law.
@@ -386,6 +436,19 @@ void compute_pan_fluxes_absorbed_ir(const surface_elevation& el, const surface_a
 void compute_pan_fluxes_absorbed_ir(double theta, double phi, double& solar, double& ir, const pow_flux_terms& terms)
 {
     compute_pan_fluxes_absorbed_ir(make_surface_elevation(theta), make_surface_azimuth(phi), solar, ir, terms);
+}
+
+panel_sides make_panel_sides(double theta, const pow_flux_terms& terms)
+{
+    panel_sides s;
+    s.angle = theta;
+    s.front_el = make_surface_elevation(theta);
+    s.front = incidence_of(s.front_el, terms.panel_azimuth);
+    compute_pan_fluxes_absorbed_ir(s.front, s.front_solar, s.front_ir, terms);
+    // The back's Sun incidence angle only where the Sun is in front of it.
+    compute_pan_fluxes_absorbed_ir(make_surface_elevation(theta + pi), terms.panel_azimuth, s.back_solar, s.back_ir,
+                                   terms);
+    return s;
 }
 
 body_surfaces make_cylinder_surfaces()

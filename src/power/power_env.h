@@ -43,9 +43,34 @@ struct pow_flux_terms {
     surface_azimuth panel_azimuth;  // azimuth terms of the external panels' normal (azimuth pi)
 };
 
+// Parabola of the cell angular response for the divergence and maximum incidences [deg]: the part of
+// the flux terms that depends on the cell record only.
+struct cel_response_terms {
+    double i_div;       // [rad] incidence up to which the cell response is the cosine
+    double i_max;       // [rad] incidence from which the cell response is 0
+    double a, b, c;     // [1/rad2, 1/rad, -] parabola a i^2 + b i + c between the two (0 without one)
+    bool parabola;      // false when the maximum incidence does not exceed the divergence incidence
+};
+cel_response_terms make_cel_response_terms(float incidence_div_deg, float incidence_max_deg);
+
+// The response parabola a run's driver keeps: formed again when the incidences [deg] differ from
+// those it was formed from (compared by value, the sign of a zero included).
+class cel_response_keeper {
+public:
+    const cel_response_terms& current(float incidence_div_deg, float incidence_max_deg);
+
+private:
+    cel_response_terms terms_{};
+    float div_ = 0.0f;  // [deg] incidences the parabola was formed from
+    float max_ = 0.0f;
+    bool formed_ = false;
+};
+
 // Terms for the satellite position orb_pos [km, inertial] and the cell incidences [deg], in the
 // directions of the present environment (g_env_state).
 pow_flux_terms make_pow_flux_terms(const double orb_pos[3], float incidence_div_deg, float incidence_max_deg);
+// The same with the response parabola of the cell incidences given (a run's kept parabola).
+pow_flux_terms make_pow_flux_terms(const double orb_pos[3], const cel_response_terms& response);
 // make_pow_flux_terms of g_orb_state.orb_pos and the incidences of g_cel.
 pow_flux_terms current_pow_flux_terms();
 
@@ -55,6 +80,8 @@ void update_pow_environment(double t);
 // The same from the date's environment env, computed by the step's driver with the orbit frame f
 // (env's orbit quantities written to g_orb_state as update_orb_sat_sun_eclipse writes them).
 void update_pow_environment(const orb_date_env& env, const orb_frame& f);
+// The same with the body rotation of the step's pointing angles taken from the run's keeper.
+void update_pow_environment(const orb_date_env& env, const orb_frame& f, att_to_body_keeper& body);
 
 // Angle (rad) between the normal (theta, phi) and the Sun direction:
 // arccos(sin theta z + h cos theta cos(az - phi)) of the Sun's z, h and azimuth az.
@@ -99,10 +126,27 @@ struct surface_incidence {
     double sun_angle;    // [rad] Sun incidence arccos(sun_cos); outside eclipse only, 0 in eclipse
     double earth_angle;  // [rad] angle between the normal and the nadir direction
 };
+// The incidences of the surface of normal terms el and az in the present environment (the Sun
+// incidence angle formed outside eclipse).
+surface_incidence make_surface_incidence(const surface_elevation& el, const surface_azimuth& az);
+// compute_pan_flux_sun_cos of a surface by its incidences.
+double compute_pan_flux_sun_cos(const surface_incidence& inc);
 // compute_pan_flux_sun_albedo and compute_pan_fluxes_absorbed_ir of a surface by its incidences.
 double compute_pan_flux_sun_albedo(const surface_incidence& inc, const pow_flux_terms& terms);
 void compute_pan_fluxes_absorbed_ir(const surface_incidence& inc, double& solar, double& ir,
                                     const pow_flux_terms& terms);
+
+// The two sides of the external panels at the panel angle theta (rad), normal azimuth pi, in the present
+// environment: what the pointing evaluates at the angle it finds and, when the drive leaves the panels
+// there, the array power and the thermal model take for the same angle in the same step.
+struct panel_sides {
+    double angle;                   // [rad] elevation theta of the front (cells); the back at theta + pi
+    surface_elevation front_el;     // [-] sine and cosine of theta
+    surface_incidence front;        // front's incidences
+    double front_solar, front_ir;   // [W/m2] compute_pan_fluxes_absorbed_ir of the front
+    double back_solar, back_ir;     // [W/m2] compute_pan_fluxes_absorbed_ir of the back
+};
+panel_sides make_panel_sides(double theta, const pow_flux_terms& terms);
 
 // The surfaces of a body-mounted array and the body's two end faces with their incidences in the
 // present environment. The power step forms them once after update_pow_environment for both the

@@ -3,6 +3,7 @@
 // simulation span, shown as a grid or a chart, exported as text or bitmap.
 
 #include "orbit/orb_date_env.h"
+#include "power/power.h"
 #include "power/power_results_catalogue.h"
 #include "results/results_window_gui.h"
 
@@ -41,4 +42,5 @@ public:
 
 private:
     orb_frame_keeper orbit_frame_;     // orbit frame of the runs, kept while the elements stay the same
+    pow_run_keeper run_keeper_;        // the runs' kept values (response parabola, body rotation, coatings)
 };

@@ -229,7 +229,7 @@ void power_exp_pan::run_pan_sim()
 
 void power_exp_pan::compute_pan_row()
 {
-    run_pow_step(orbit_frame_);
+    const pow_step_surfaces step = run_pow_step(orbit_frame_, run_keeper_);
     // Only the catalogue elements behind the chosen curves are written.
     const pan_config config = current_config();
     const int infrared = config == pan_config::cylinder ? 18 : 19;
@@ -242,7 +242,7 @@ void power_exp_pan::compute_pan_row()
             wanted[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << p);
         }
     }
-    fill_pow_exp_numbers(catalogue_, &wanted);
+    fill_pow_exp_numbers(catalogue_, &wanted, &step);
 
     // The catalogue of the power results without its Earth-infrared item: the items behind it move
     // up one place. Only the elements of the current configuration are copied.

@@ -3,6 +3,7 @@
 // panel powers or temperatures of the current panel configuration shown as a table and as a chart.
 
 #include "orbit/orb_date_env.h"
+#include "power/power.h"
 #include "power/power_results_catalogue.h"
 
 #include "results/results_window_gui.h"
@@ -56,4 +57,5 @@ private:
     int16_t pan_exp_stop = 0;                  // [bool, true = -1] stop request of the running batch
     exp_number_table_t catalogue_;             // power results catalogue of the last step
     orb_frame_keeper orbit_frame_;             // orbit frame of the runs, kept while the elements stay the same
+    pow_run_keeper run_keeper_;                // the runs' kept values (response parabola, body rotation, coatings)
 };

@@ -25,15 +25,11 @@ double atan_ratio(double num, double den)
     return math_atan2(num / den, 1.0);
 }
 
-// The back of the panel, at the angle target + pi, absorbs more than the cells: turn the panel over.
-double flip_if_back_sees_more(double target, const pow_flux_terms& terms)
+// The back of the panel, at the angle target + pi, absorbs more than the cells (sides formed at
+// target): turn the panel over.
+double flip_if_back_sees_more(double target, const panel_sides& sides)
 {
-    double back = 0.0;
-    double front = 0.0;
-    double ir = 0.0;
-    compute_pan_fluxes_absorbed_ir(make_surface_elevation(target + pi), terms.panel_azimuth, back, ir, terms);
-    compute_pan_fluxes_absorbed_ir(make_surface_elevation(target), terms.panel_azimuth, front, ir, terms);
-    if (back > front)
+    if (sides.back_solar > sides.front_solar)
         target = target - sgn(target) * pi;
     return target;
 }
@@ -50,6 +46,12 @@ double flux_derivative(double theta)
 
 void compute_pan_optimal_angle(const pow_flux_terms& terms)
 {
+    panel_sides evaluated;
+    compute_pan_optimal_angle(terms, evaluated);
+}
+
+bool compute_pan_optimal_angle(const pow_flux_terms& terms, panel_sides& evaluated)
+{
     // The cosine-weighted flux of Sun (and albedo) on the normal (-cos t, 0, sin t) is largest where
     // tan t = (q z_sun + z_earth) / (q h_sun cos(az_sun - pi) + h_earth cos(az_earth - pi)),
     // q the ratio of the direct to the albedo flux.
@@ -63,26 +65,30 @@ void compute_pan_optimal_angle(const pow_flux_terms& terms)
         if (e.env_eclipse != 0)
             q = 0.0;
         double t = atan_ratio(q * e.env_sun_z + e.env_earth_z, e.env_sun_h * q * cs + e.env_earth_h * ce);
-        target = flip_if_back_sees_more(t, terms);
-        return;
+        evaluated = make_panel_sides(t, terms);
+        target = flip_if_back_sees_more(t, evaluated);
+        return true;
     }
     if (e.env_albedo_flux < 0.0)
-        return;
+        return false;
 
-    if (std::fabs(e.env_sun_z) < 0.001 && std::fabs(e.env_sun_az - pi) < 0.001) {
+    // No target without the Sun: in eclipse neither side nor the flux at the angle is looked at.
+    if ((std::fabs(e.env_sun_z) < 0.001 && std::fabs(e.env_sun_az - pi) < 0.001) || e.env_eclipse != 0) {
         target = pan_target_undefined;
-        return;
+        return false;
     }
     double t;
     if (std::fabs(e.env_sun_h) < 0.001)
         t = pi / 2.0;
     else
         t = atan_ratio(e.env_sun_z, e.env_sun_h * cs);
-    t = flip_if_back_sees_more(t, terms);
-    if (compute_pan_flux_sun_albedo(make_surface_elevation(t), terms.panel_azimuth, terms) == 0.0 ||
-        e.env_eclipse != 0)
-        t = pan_target_undefined;
-    target = t;
+    evaluated = make_panel_sides(t, terms);
+    const double turned = flip_if_back_sees_more(t, evaluated);
+    // The flux on the cells at the angle kept, from the front's incidences when it is the one evaluated.
+    const double flux = turned == t ? compute_pan_flux_sun_albedo(evaluated.front, terms)
+                                    : compute_pan_flux_sun_albedo(make_surface_elevation(turned), terms.panel_azimuth, terms);
+    target = flux == 0.0 ? pan_target_undefined : turned;
+    return true;
 }
 
 double search_pan_max_flux_angle()

@@ -14,6 +14,9 @@ inline constexpr double pan_target_undefined = 999.0;
 // Sets pan_ext_angle_target to the angle of maximum Sun (and albedo) flux on the cells, or 999.0;
 // terms are the flux terms of the step.
 void compute_pan_optimal_angle(const pow_flux_terms& terms = current_pow_flux_terms());
+// The same, also giving the panels' sides at the angle evaluated (before a turn-over); false when no
+// angle was evaluated (evaluated untouched).
+bool compute_pan_optimal_angle(const pow_flux_terms& terms, panel_sides& evaluated);
 
 // Angle (rad) where the derivative of the Sun-plus-albedo flux on the cells vanishes, searched from
 // the current target; writes nothing itself (but runs compute_pan_optimal_angle without albedo or Sun).

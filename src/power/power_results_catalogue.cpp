@@ -2,6 +2,7 @@
 
 #include "common/constants.h"
 #include "common/format.h"
+#include "common/math_angles.h"
 #include "common/message.h"
 #include "common/sim_control.h"
 #include "power/power.h"
@@ -108,15 +109,21 @@ struct wanted_set {
 };
 
 // Incidences, fluxes and efficiency of one surface of normal (theta, phi), items 16..23 of the external
-// panels and prism faces (the infrared item sits among them).
+// panels and prism faces (the infrared item sits among them). inc, when given, holds the surface's
+// incidences in the present environment.
 void write_surface(exp_number_table_t& t, const wanted_set& w, int first, int p, double theta, double phi,
-                   float eff)
+                   float eff, const surface_incidence* inc = nullptr)
 {
     if (w(first + 0, p)) {
-        t[first + 0][p] = shown(compute_sun_incidence_angle(theta, phi) * rad_to_deg, p3);
+        // The Sun incidence angle comes formed outside eclipse only.
+        const double a = inc == nullptr                  ? compute_sun_incidence_angle(theta, phi)
+                         : g_env_state.env_eclipse == 0 ? inc->sun_angle
+                                                        : math_arccos_var(inc->sun_cos);
+        t[first + 0][p] = shown(a * rad_to_deg, p3);
     }
     if (w(first + 1, p)) {
-        t[first + 1][p] = shown(compute_earth_incidence_angle(theta, phi) * rad_to_deg, p3);
+        const double a = inc != nullptr ? inc->earth_angle : compute_earth_incidence_angle(theta, phi);
+        t[first + 1][p] = shown(a * rad_to_deg, p3);
     }
     if (w(first + 2, p)) {
         t[first + 2][p] = shown(eff, p3);
@@ -128,7 +135,7 @@ void write_surface(exp_number_table_t& t, const wanted_set& w, int first, int p,
         t[first + 4][p] = shown(compute_pan_flux_ir(theta, phi), p2);
     }
     if (w(first + 5, p)) {
-        t[first + 5][p] = shown(compute_pan_flux_sun_cos(theta, phi), p2);
+        t[first + 5][p] = shown(inc != nullptr ? compute_pan_flux_sun_cos(*inc) : compute_pan_flux_sun_cos(theta, phi), p2);
     }
     if (w(first + 6, p)) {
         t[first + 6][p] = shown(compute_pan_flux_absorbed_solar(theta, phi), p2);
@@ -195,7 +202,7 @@ void find_sector_extremes(const double (&temp)[39], int& imax, int& imin)
     }
 }
 
-void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted)
+void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted, const pow_step_surfaces* step)
 {
     const wanted_set w{wanted};
     const pow_state_rec& s = g_pow_state;
@@ -235,7 +242,8 @@ void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted)
     if (mode == 1) {
         const double n = s.pan_ext_angle;
         const double no = s.pan_ext_angle_target;
-        write_surface(t, w, 15, 0, n, pi, s.pow_cell_eff[0]);
+        const surface_incidence* front = step != nullptr && step->has_front ? &step->front : nullptr;
+        write_surface(t, w, 15, 0, n, pi, s.pow_cell_eff[0], front);
         put(23, 0, [&] { return shown(compute_pan_flux_absorbed_solar(no, pi), p2); });
         put(24, 0, [&] { return shown(compute_pan_flux_sun_albedo(no, pi), p2); });
         put(25, 0, [&] { return shown(s.pan_ext_angle_target * rad_to_deg, general); });
@@ -275,10 +283,10 @@ void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted)
     }
 }
 
-void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted)
+void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted, const pow_step_surfaces* step)
 {
     exp_number_table_t numbers{};
-    fill_pow_exp_numbers(numbers, wanted);
+    fill_pow_exp_numbers(numbers, wanted, step);
     const number_locale_batch same_locale;
     for (size_t i = 0; i < numbers.size(); ++i) {
         for (size_t p = 0; p < numbers[i].size(); ++p) {

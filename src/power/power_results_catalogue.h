@@ -32,13 +32,18 @@ using exp_value_mask_t = std::array<uint8_t, 50>;
 // The numbers of the current power state, each with the pattern it is shown with, as
 // fill_pow_exp_values writes their texts: only the elements of the configuration (and, with `wanted`,
 // those it asks for) are written, the others are kept.
+// With `step`, the surfaces formed by the step that left the present state (run_pow_step's result): the
+// external panels' incidences are taken from it rather than formed again.
 using exp_number_table_t = std::array<std::array<shown_number, 6>, 50>;
-void fill_pow_exp_numbers(exp_number_table_t& table, const exp_value_mask_t* wanted = nullptr);
+struct pow_step_surfaces;
+void fill_pow_exp_numbers(exp_number_table_t& table, const exp_value_mask_t* wanted = nullptr,
+                          const pow_step_surfaces* step = nullptr);
 
 // Writes the values of the current power state into the table for the current configuration (the
 // common items, then those of the mode); other elements keep their texts. The power step is not run.
 // With `wanted`, only the elements it asks for are computed and written (the shown columns).
-void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted = nullptr);
+void fill_pow_exp_values(exp_value_table_t& table, const exp_value_mask_t* wanted = nullptr,
+                         const pow_step_surfaces* step = nullptr);
 
 // Start of a power batch run: false, after telling the user, when the simulation starts no later than
 // the panels' thermal data; true otherwise.

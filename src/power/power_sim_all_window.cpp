@@ -386,7 +386,7 @@ void power_sim_all::Timer_sim_pwr_Timer()
                     update_powflow();
                     repaint();
                     clk.sim_date_current = clk.sim_realtime != 0 ? utc : clk.sim_date_start;
-                    run_pow_step(orbit_frame_);
+                    run_pow_step(orbit_frame_, run_keeper_);
                     update_panels();
                 }
             } else if (clk.sim_state == 2) {
@@ -395,7 +395,7 @@ void power_sim_all::Timer_sim_pwr_Timer()
                         clk.sim_date_current = utc;
                     else
                         clk.sim_date_current = clk.sim_date_current + clk.sim_step / seconds_per_day;
-                    run_pow_step(orbit_frame_);
+                    run_pow_step(orbit_frame_, run_keeper_);
                     update_panels();
                 }
             }

@@ -4,6 +4,7 @@
 // battery gauges and the date.
 
 #include "orbit/orb_date_env.h"
+#include "power/power.h"
 
 #include <QWidget>
 
@@ -68,6 +69,7 @@ private:
     double utc_clock_jj() const;
 
     orb_frame_keeper orbit_frame_;  // orbit frame of the clock's steps, kept while the elements stay the same
+    pow_run_keeper run_keeper_;     // the steps' kept values (response parabola, body rotation, coatings)
     power_view3d_widget* Pict_visu3d = nullptr;
     QToolButton* cmd_lance = nullptr;
     QToolButton* cmd_pause = nullptr;

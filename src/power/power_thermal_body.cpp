@@ -429,6 +429,11 @@ void update_th_cylinder(const double& t, int32_t dt, const body_surfaces& surfac
 {
     double alpha[3];
     group_absorptivities(t, alpha);
+    update_th_cylinder(alpha, dt, surfaces, terms);
+}
+
+void update_th_cylinder(const double alpha[3], int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms)
+{
     // The environment does not change within a call, so the fluxes of each surface are taken once.
     double solar[38];
     double ir[38];
@@ -449,6 +454,11 @@ void update_th_faces(const double& t, int32_t dt, const body_surfaces& surfaces,
 {
     double alpha[3];
     group_absorptivities(t, alpha);
+    update_th_faces(alpha, dt, surfaces, terms);
+}
+
+void update_th_faces(const double alpha[3], int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms)
+{
     const int n = std::clamp<int>(surfaces.lateral, 0, th_prism_upper);
     // Lateral faces, then the upper and lower ends.
     double solar[10] = {};

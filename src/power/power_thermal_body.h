@@ -46,6 +46,8 @@ void step_th_faces_nodes(const double alpha[3], const double solar[10], const do
 void update_th_cylinder(const double& t, int32_t dt, const pow_flux_terms& terms = current_pow_flux_terms());
 // The same with the surfaces' incidences of the step (make_cylinder_surfaces).
 void update_th_cylinder(const double& t, int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);
+// The same with the outer groups' absorptivities alpha at the step's date given (a run's kept values).
+void update_th_cylinder(const double alpha[3], int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);
 
 // One thermal step of the prism at date t [day count] over dt [s]; azimuths and elevations are the
 // lateral face normals [rad] (pan_face_azimuth, pan_face_elevation); terms the step's flux terms.
@@ -53,3 +55,5 @@ void update_th_faces(const double& t, int32_t dt, const double azimuths[], const
                      const pow_flux_terms& terms = current_pow_flux_terms());
 // The same with the surfaces' incidences of the step (make_prism_surfaces of pan_body_face_count faces).
 void update_th_faces(const double& t, int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);
+// The same with the outer groups' absorptivities alpha at the step's date given.
+void update_th_faces(const double alpha[3], int32_t dt, const body_surfaces& surfaces, const pow_flux_terms& terms);

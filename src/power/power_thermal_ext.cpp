@@ -67,47 +67,48 @@ void run_ext_sub_steps(const ext_node_consts& c, ext_node_temps& t, int32_t dt)
             return next;
         }
     };
+    // The temperatures in locals for the sub-steps, so that they stay in registers.
+    double t0 = t.t0;
+    double t8 = t.t8;
+    face_pair tf[3] = {t.tf[0], t.tf[1], t.tf[2]};
     for (int32_t s = 0; s < dt; ++s) {
-        const double t0 = t.t0;
-        const double t8 = t.t8;
         const double t8_4 = th_pow4(t8);
-        face_pair ti_4[3];
         face_pair cond_sum = {0.0, 0.0};  // [K] sum of hc_i T_i
+        face_pair rad_sum;                // [K] sum of hr_i T_i^4, as a sum of three without a first addition to zero
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            const face_pair ti = t.tf[k];
+            const face_pair ti = tf[k];
             const face_pair ti_2 = ti * ti;
-            ti_4[k] = ti_2 * ti_2;
+            const face_pair ti_4 = ti_2 * ti_2;
             // The terms in T8 last, its fourth power the very last: the face waits on T8 the least.
-            const face_pair own = ((ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4[k]) + c.fc[k] * t8;
+            const face_pair own = ((ti * c.fb[k] + c.fa[k]) - c.fe[k] * ti_4) + c.fc[k] * t8;
             const face_pair next = own + c.fr[k] * t8_4;
             if constexpr (hold_non_finite) {
-                t.tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
+                tf[k] = (next - next) == 0.0 ? next : ti;  // finite lanes only (inf - inf and NaN are NaN)
             } else {
-                t.tf[k] = next;
+                tf[k] = next;
             }
             cond_sum += c.hc[k] * ti;
+            // Taken as each face's fourth power is formed, so that the three need not be held together.
+            rad_sum = k == 0 ? c.hr[0] * ti_4 : rad_sum + c.hr[k] * ti_4;
         }
-        // [K] sum of hr_i T_i^4, as a sum of three without a first addition to zero.
-        const face_pair rad_sum = (c.hr[0] * ti_4[0] + c.hr[1] * ti_4[1]) + c.hr[2] * ti_4[2];
         const double inside = ((t8 * c.gb + c.gk) - c.gr * t8_4) + (cond_sum[0] + cond_sum[1]);
-        t.t8 = held(inside + (rad_sum[0] + rad_sum[1]), t8);
-        t.t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
+        const double t8_next = held(inside + (rad_sum[0] + rad_sum[1]), t8);
+        t0 = held((t0 + c.k0) - c.e0 * th_pow4(t0), t0);
+        t8 = t8_next;
+    }
+    t.t0 = t0;
+    t.t8 = t8;
+    for (int k = 0; k < 3; ++k) {
+        t.tf[k] = tf[k];
     }
 }
 
-// Parameters of the ageing law of one coating; valid is false where the law cannot be evaluated.
-struct aging_law {
-    double a0;     // [-] initial absorptivity
-    double a_lim;  // [-] limit absorptivity
-    double r;      // [-] a0 / a_lim
-    double k;      // [1/h] exponent rate -ln(100 (1 - r)) / t99
-    bool valid;
-};
+}  // namespace
 
-aging_law make_aging_law(float a0, float a_lim, int32_t t99)
+th_aging_law make_th_aging_law(float a0, float a_lim, int32_t t99)
 {
-    aging_law w{};
+    th_aging_law w{};
     w.a0 = a0;
     w.a_lim = a_lim;
     if (w.a_lim == 0.0 || t99 == 0) {
@@ -123,22 +124,66 @@ aging_law make_aging_law(float a0, float a_lim, int32_t t99)
     return w;
 }
 
-double eval_aging_law(const aging_law& w, float t)
+double eval_th_aging_law(const th_aging_law& w, float t, int32_t date_init)
 {
     if (!w.valid) {
         return w.a0;
     }
-    const double hours = (static_cast<double>(t) - g_thex.th_date_init) * 24.0;
+    const double hours = (static_cast<double>(t) - date_init) * 24.0;
     const double a = w.a_lim * (1.0 - (1.0 - w.r) * std::exp(w.k * hours));
     return std::isfinite(a) ? a : w.a0;
 }
 
-}  // namespace
-
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99)
 {
     // Coating ageing: exponential drift from a0 to a_lim, 99 % of the way after t99 hours.
-    return eval_aging_law(make_aging_law(a0, a_lim, t99), t);
+    return eval_th_aging_law(make_th_aging_law(a0, a_lim, t99), t, g_thex.th_date_init);
+}
+
+const double* th_coatings_keeper::update(kept& k, int n, bool share, const float a0[], const float a_lim[],
+                                         const int32_t t99[], float t, int32_t date_init)
+{
+    // The same values, the sign of a zero included (a NaN is never the same).
+    const auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
+    bool laws = k.laws_formed;
+    for (int i = 0; i < n; ++i) {
+        laws = laws & same(k.a0[i], a0[i]) & same(k.a_lim[i], a_lim[i]) & (k.t99[i] == t99[i]);
+    }
+    if (!laws) {
+        for (int i = 0; i < n; ++i) {
+            k.a0[i] = a0[i];
+            k.a_lim[i] = a_lim[i];
+            k.t99[i] = t99[i];
+            k.law[i] = make_th_aging_law(a0[i], a_lim[i], t99[i]);
+            // Coatings of the same law (the six body faces as a rule) share one evaluation.
+            int first = share ? 0 : i;
+            while (first < i && !(a0[first] == a0[i] && a_lim[first] == a_lim[i] && t99[first] == t99[i])) {
+                ++first;
+            }
+            k.same[i] = first;
+        }
+        k.laws_formed = true;
+        k.alpha_formed = false;
+    }
+    if (!k.alpha_formed || !same(k.t, t) || k.date_init != date_init) {
+        for (int i = 0; i < n; ++i) {
+            k.alpha[i] = k.same[i] < i ? k.alpha[k.same[i]] : eval_th_aging_law(k.law[i], t, date_init);
+        }
+        k.t = t;
+        k.date_init = date_init;
+        k.alpha_formed = true;
+    }
+    return k.alpha;
+}
+
+const double* th_coatings_keeper::external(const thex_rec& p, float t, int32_t date_init)
+{
+    return update(external_, 8, true, p.thex_alpha_init, p.thex_alpha_lim, p.thex_t99, t, date_init);
+}
+
+const double* th_coatings_keeper::body(const thbd_rec& p, float t, int32_t date_init)
+{
+    return update(body_, 3, false, p.thbd_alpha_init, p.thbd_alpha_lim, p.thbd_t99, t, date_init);
 }
 
 void step_th_ext_nodes(const double alpha[8], const double solar[8], const double ir[8], int32_t dt)
@@ -147,9 +192,9 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
     //   m c dT/dt = eps E + alpha S - eps sigma T^4 + couplings (per m2 for the surface nodes).
     const thex_rec& p = g_thex;
 
-    // Per-call constants. A node whose heat capacity (or, for the panels, area) gives no finite
-    // inverse is held at its temperature.
-    ext_node_consts c{};
+    // Per-call constants, every one set below. A node whose heat capacity (or, for the panels, area)
+    // gives no finite inverse is held at its temperature.
+    ext_node_consts c;
     const auto inverse = [](double cap) {
         const double inv = 1.0 / cap;
         return std::isfinite(inv) ? inv : 0.0;
@@ -218,42 +263,48 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flu
     update_th_ext_panels(t, dt, phi, terms, make_surface_elevation(g_pow_state.pan_ext_angle));
 }
 
-void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
-                          const surface_elevation& front)
-{
-    const thex_rec& p = g_thex;
-    double alpha[8];
-    const float tf = static_cast<float>(t);
-    for (int k = 0; k < 8; ++k) {
-        // Coatings of the same law (the six body faces as a rule) share one evaluation.
-        int same = 0;
-        while (same < k && !(p.thex_alpha_init[same] == p.thex_alpha_init[k] &&
-                             p.thex_alpha_lim[same] == p.thex_alpha_lim[k] && p.thex_t99[same] == p.thex_t99[k])) {
-            ++same;
-        }
-        alpha[k] = same < k ? alpha[same]
-                            : compute_th_absorptivity_aging(tf, p.thex_alpha_init[k], p.thex_alpha_lim[k], p.thex_t99[k]);
-    }
+namespace {
 
-    // Surface normals by their angles: panel front (elevation pan_ext_angle, azimuth phi) and back
-    // (pan_ext_angle + pi, phi), then the faces of nodes 2..7 (+X, +Y, -X, -Y, +Z, -Z) at (0, 0),
-    // (0, pi/2), (0, pi), (0, 3 pi/2), (pi/2, 0), (-pi/2, 0). The surfaces share their elevations'
-    // sines and cosines and their azimuths' cosines.
+// The fluxes of the six body faces (nodes 2..7: +X, +Y, -X, -Y, +Z, -Z at (0, 0), (0, pi/2), (0, pi),
+// (0, 3 pi/2), (pi/2, 0), (-pi/2, 0)) into solar[2..7] and ir[2..7], then the nodes' step. The faces
+// share their elevations' sines and cosines and their azimuths' cosines.
+void step_with_face_fluxes(const double alpha[8], double solar[8], double ir[8], int32_t dt, const pow_flux_terms& terms)
+{
     static const surface_elevation up = make_surface_elevation(half_pi);
     static const surface_elevation down = make_surface_elevation(-half_pi);
-    const surface_elevation back = make_surface_elevation(g_pow_state.pan_ext_angle + pi);
     const surface_elevation side{0.0, 1.0};  // sin 0, cos 0
-    const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
     const surface_azimuth az0 = make_surface_azimuth(0.0);
     const surface_azimuth az90 = make_surface_azimuth(half_pi);
     const surface_azimuth& az180 = terms.panel_azimuth;
     const surface_azimuth az270 = make_surface_azimuth(three_half_pi);
-    const surface_elevation* elevations[8] = {&front, &back, &side, &side, &side, &side, &up, &down};
-    const surface_azimuth* azimuths[8] = {&panel, &panel, &az0, &az90, &az180, &az270, &az0, &az0};
-    double solar[8];
-    double ir[8];
-    for (int k = 0; k < 8; ++k) {
+    const surface_elevation* elevations[8] = {nullptr, nullptr, &side, &side, &side, &side, &up, &down};
+    const surface_azimuth* azimuths[8] = {nullptr, nullptr, &az0, &az90, &az180, &az270, &az0, &az0};
+    for (int k = 2; k < 8; ++k) {
         compute_pan_fluxes_absorbed_ir(*elevations[k], *azimuths[k], solar[k], ir[k], terms);
     }
     step_th_ext_nodes(alpha, solar, ir, dt);
+}
+
+}  // namespace
+
+void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
+                          const surface_elevation& front)
+{
+    th_coatings_keeper coatings;
+    const double* alpha = coatings.external(g_thex, static_cast<float>(t), g_thex.th_date_init);
+    // Panel front (elevation pan_ext_angle, azimuth phi) and back (pan_ext_angle + pi, phi).
+    const surface_elevation back = make_surface_elevation(g_pow_state.pan_ext_angle + pi);
+    const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
+    double solar[8];
+    double ir[8];
+    compute_pan_fluxes_absorbed_ir(front, panel, solar[0], ir[0], terms);
+    compute_pan_fluxes_absorbed_ir(back, panel, solar[1], ir[1], terms);
+    step_with_face_fluxes(alpha, solar, ir, dt, terms);
+}
+
+void update_th_ext_panels(const double alpha[8], int32_t dt, const pow_flux_terms& terms, const panel_sides& sides)
+{
+    double solar[8] = {sides.front_solar, sides.back_solar};
+    double ir[8] = {sides.front_ir, sides.back_ir};
+    step_with_face_fluxes(alpha, solar, ir, dt, terms);
 }

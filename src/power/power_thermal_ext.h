@@ -28,6 +28,52 @@ inline double th_pow4(double t)
 // ones included, follow the law.
 double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99);
 
+// The law of one coating formed from its parameters, and its value at the date t [day count] for the
+// start of the ageing date_init [whole day count]: compute_th_absorptivity_aging in two parts.
+struct th_aging_law {
+    double a0;     // [-] initial absorptivity
+    double a_lim;  // [-] limit absorptivity
+    double r;      // [-] a0 / a_lim
+    double k;      // [1/h] exponent rate -ln(100 (1 - r)) / t99
+    bool valid;    // false where the law cannot be evaluated (the coating keeps a0)
+};
+th_aging_law make_th_aging_law(float a0, float a_lim, int32_t t99);
+double eval_th_aging_law(const th_aging_law& w, float t, int32_t date_init);
+
+struct thex_rec;
+struct thbd_rec;
+// The coatings' absorptivities a run's driver keeps. The laws depend on the coatings' parameters only,
+// and a date is taken in single precision, so that successive steps of a minute or so often age the
+// coatings to the same date: the laws are formed again when a parameter differs from those they were
+// formed from, the absorptivities again when the laws, the date or th_date_init differ (all compared by
+// value, the sign of a zero included).
+class th_coatings_keeper {
+public:
+    // The eight surfaces of the external-panel model (thex_rec p) at the date t, with the start of the
+    // ageing date_init: compute_th_absorptivity_aging of each.
+    const double* external(const thex_rec& p, float t, int32_t date_init);
+    // The three outer groups of the body-mounted models (thbd_rec p).
+    const double* body(const thbd_rec& p, float t, int32_t date_init);
+
+private:
+    struct kept {
+        float a0[8] = {}, a_lim[8] = {};  // [-] parameters the laws were formed from
+        int32_t t99[8] = {};              // [h]
+        th_aging_law law[8] = {};
+        int same[8] = {};                 // first coating of the same parameters (whose value is shared)
+        bool laws_formed = false;
+        float t = 0.0f;                   // [day count] date of the absorptivities
+        int32_t date_init = 0;            // [whole day count] start of the ageing they were taken with
+        double alpha[8] = {};             // [-] absorptivities at t
+        bool alpha_formed = false;
+    };
+    // share: coatings of equal parameters take the first one's value (the external model's rule).
+    static const double* update(kept& k, int n, bool share, const float a0[], const float a_lim[],
+                                const int32_t t99[], float t, int32_t date_init);
+    kept external_;
+    kept body_;
+};
+
 // Heat balance of the nine nodes over dt seconds, by explicit Euler in one-second sub-steps, with
 // the absorptivities alpha and the absorbed solar (direct + albedo) and Earth infrared fluxes of the
 // eight surfaces held constant [W/m2]. Surfaces: 0 panel front, 1 panel back, 2..7 the faces of
@@ -46,3 +92,7 @@ void update_th_ext_panels(const double& t, int32_t dt, double phi,
 // for the array power and the thermal model).
 void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
                           const surface_elevation& front);
+// The same at the panel normal's azimuth pi with the eight absorptivities alpha at the step's date and
+// the panels' two sides at their present angle (the step's driver forms them once for the pointing, the
+// array power and the thermal model).
+void update_th_ext_panels(const double alpha[8], int32_t dt, const pow_flux_terms& terms, const panel_sides& sides);

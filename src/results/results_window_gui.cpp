@@ -393,6 +393,8 @@ void results_window::compute_grid()
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };
     int32_t rows = 0;
+    // The number conventions of the locale, read once for the run's rows.
+    const number_locale_batch same_locale;
     try {
         rows = run_results_loop(hooks);
     } catch (const std::bad_alloc&) {

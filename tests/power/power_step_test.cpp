@@ -2,10 +2,13 @@
 // Battery values are checked against hand balances of the demand, the efficiencies and the cell counts.
 
 #include "common/sim_control.h"
+#include "common/utilitaires.h"
 #include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_bat.h"
+#include "attitude/att_records.h"
 #include "power/power_records.h"
+#include "power/power_results_catalogue.h"
 #include "support/pow_project_layout.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +431,131 @@ TEST(PowerStep, DegenerateParametersKeepTheStateFinite)
             if (c.set == cases[0].set) {
                 EXPECT_GT(charging, 0) << "config " << cfg[0] << "/" << cfg[1];
             }
+        }
+    }
+}
+
+TEST(PowerStep, ARunsKeptValuesGiveTheStepFormedAfresh)
+{
+    // A run's driver keeps the response parabola, the body rotation and the coatings' absorptivities
+    // (pow_run_keeper) and hands the catalogue the surfaces of its step: each step, and each number of
+    // the catalogue, must be what the step and the catalogue give when they form everything again, also
+    // when the parameters behind the kept values change within the run. Two days of 60 s steps per
+    // configuration (sunlight, eclipse, the panels turned and held), a change at the half.
+    struct Case {
+        bool external;
+        int shape;  // 0 square prism, 1 hexagonal prism, 2 cylinder
+        double roll, yaw0, spin;
+        void (*change)();
+        const char* how;
+        bool month_end = false;  // the run starts on the last day of a month (the albedo of the next follows)
+    };
+    const auto new_cells = [] {
+        g_cel.cel_incidence_div = 40.0f;
+        g_cel.cel_incidence_max = 80.0f;
+    };
+    const auto new_coatings = [] {
+        g_thex.thex_alpha_lim[1] = 0.9f;
+        g_thex.thex_t99[4] = 5000;
+        g_thbd.thbd_alpha_init[2] = 0.3f;
+    };
+    const auto new_ageing_start = [] { g_thex.th_date_init -= 100; };
+    const auto new_pointing = [] {
+        g_att_point.att_roll_deg = 10.0;
+        g_att_point.att_yaw0_deg = 120.0;
+    };
+    const Case cases[] = {
+        {true, 0, 0.0, 0.0, 0.0, new_cells, "external panels, cells changed"},
+        {true, 0, -30.0, 355.0, 0.37, new_coatings, "external panels spinning, coatings changed"},
+        {true, 0, 0.0, 0.0, 0.0, new_pointing, "external panels, pointing changed"},
+        {false, 2, -30.0, 355.0, 0.37, new_coatings, "cylinder spinning, coatings changed"},
+        {false, 2, 0.0, 0.0, 0.0, new_pointing, "cylinder, pointing changed"},
+        {false, 0, 0.0, 0.0, 0.0, new_cells, "square prism, cells changed"},
+        {false, 1, -30.0, 355.0, 0.0, new_coatings, "hexagonal prism, coatings changed"},
+        {true, 0, 0.0, 0.0, 0.0, new_ageing_start, "external panels, start of the ageing changed"},
+        {false, 0, 0.0, 0.0, 0.0, new_ageing_start, "square prism, start of the ageing changed"},
+        {true, 0, 0.0, 0.0, 0.0, new_cells, "external panels over the end of a month", true},
+    };
+    constexpr int steps = 2 * 1440;
+    struct kept_step {
+        pow_state_rec state;
+        env_state_rec env;
+        exp_number_table_t numbers;
+    };
+    for (const Case& c : cases) {
+        std::vector<kept_step> runs[2];
+        for (int kept = 0; kept < 2; ++kept) {
+            set_model_defaults();
+            ASSERT_TRUE(open_pow_project_with_layout(c.external, c.shape)) << c.how;
+            g_att_point.att_roll_deg = c.roll;
+            g_att_point.att_yaw0_deg = c.yaw0;
+            g_att_point.att_spin_rate = c.spin;
+            g_sim_control.sim_step = 60;
+            if (c.month_end) {
+                // A different albedo and infrared each month, so that the month shows in the fluxes.
+                for (int m = 0; m < 12; ++m) {
+                    g_env.env_albedo_month[m] = 0.25f + 0.01f * m;
+                    g_env.env_ir_month[m] = 220.0f + 2.0f * m;
+                }
+                int16_t year = 0, month = 0, next_year = 0, next_month = 0;
+                conv_jj_to_year_month(g_sim_control.sim_date_start, year, month);
+                conv_jj_to_year_month(g_sim_control.sim_date_start + 1.0, next_year, next_month);
+                while (next_month == month) {
+                    g_sim_control.sim_date_start += 1.0;
+                    conv_jj_to_year_month(g_sim_control.sim_date_start + 1.0, next_year, next_month);
+                }
+            }
+            init_pow_state();
+            g_sim_control.sim_date_current = g_sim_control.sim_date_start;
+            orb_frame_keeper frame;
+            pow_run_keeper run;
+            // The change comes between two steps whose dates are the same single (the coatings age to
+            // the date as a single), so that no later date hides a kept value that stayed.
+            const auto date = [](int k) { return g_sim_control.sim_date_start + k * 60.0 / 86400.0; };
+            int change_at = steps / 2;
+            while (static_cast<float>(date(change_at)) != static_cast<float>(date(change_at - 1))) {
+                ++change_at;
+            }
+            for (int k = 0; k < steps; ++k) {
+                if (k == change_at) {
+                    c.change();
+                }
+                kept_step s{};
+                if (kept != 0) {
+                    const pow_step_surfaces formed = run_pow_step(frame, run);
+                    fill_pow_exp_numbers(s.numbers, nullptr, &formed);
+                } else {
+                    run_pow_step();
+                    fill_pow_exp_numbers(s.numbers);
+                }
+                s.state = g_pow_state;
+                s.env = g_env_state;
+                runs[kept].push_back(s);
+                g_sim_control.sim_date_current = date(k + 1);
+            }
+        }
+        for (int k = 0; k < steps; ++k) {
+            const kept_step& a = runs[0][static_cast<size_t>(k)];
+            const kept_step& b = runs[1][static_cast<size_t>(k)];
+            bool same = a.state.pan_ext_angle == b.state.pan_ext_angle && a.state.bat_soc == b.state.bat_soc &&
+                        a.state.pow_array_power == b.state.pow_array_power &&
+                        a.state.pow_diss_total == b.state.pow_diss_total && a.env.env_sun_az == b.env.env_sun_az &&
+                        a.env.env_earth_z == b.env.env_earth_z;
+            for (int n = 0; n < 39; ++n) {
+                same = same && a.state.th_node_temp[n] == b.state.th_node_temp[n];
+            }
+            for (int n = 0; n < 36; ++n) {
+                same = same && a.state.pow_cell_eff[n] == b.state.pow_cell_eff[n] &&
+                       a.state.pow_panel_power[n] == b.state.pow_panel_power[n];
+            }
+            for (size_t i = 0; i < a.numbers.size(); ++i) {
+                for (size_t p = 0; p < 6; ++p) {
+                    const shown_number& x = a.numbers[i][p];
+                    const shown_number& y = b.numbers[i][p];
+                    same = same && x.pattern == y.pattern && (x.value == y.value || (std::isnan(x.value) && std::isnan(y.value)));
+                }
+            }
+            ASSERT_TRUE(same) << c.how << ", step " << k;
         }
     }
 }
