@@ -36,9 +36,9 @@ void BM_eval_att_torques_now(benchmark::State& state)
     g_sim_control.sim_date_current = first_date;
     clean_vector_state();
     orb_frame_keeper frame;    // kept by the step's driver, as a run keeps it
-    att_to_body_keeper body;
+    att_eval_keeper kept;
     for (auto _ : state) {
-        eval_att_torques_now(frame, body);
+        eval_att_torques_now(frame, kept);
         benchmark::DoNotOptimize(g_att_torque.ctot[0]);
         g_sim_control.sim_date_current += 10.0 / 86400.0;
     }
@@ -69,7 +69,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
     }
     clean_vector_state();  // as the results loop does at each step, whatever ran before this benchmark
     orb_frame_keeper frame;
-    att_to_body_keeper body;  // as the attitude results window keeps them
+    att_eval_keeper kept;  // as the attitude results window keeps them
     std::vector<double> ratios;
     double eval_best = 0.0;
     double mag_best = 0.0;
@@ -80,7 +80,7 @@ void BM_torques_vs_magnetic(benchmark::State& state)
             const auto e0 = clock::now();
             for (int k = b; k < b + block; ++k) {
                 g_sim_control.sim_date_current = points[k].jj;
-                eval_att_torques_now(frame, body);
+                eval_att_torques_now(frame, kept);
                 benchmark::DoNotOptimize(g_att_torque.ctot[0]);
             }
             const auto m0 = clock::now();

@@ -139,7 +139,7 @@ void att_exp_data::cmd_saisir_Click()
 
 void att_exp_data::sample_att_exp_values()
 {
-    eval_att_torques_now(orbit_frame_, body_turn_);
+    eval_att_torques_now(orbit_frame_, eval_kept_);
     // Only the numbers of the shown columns are written.
     att_value_mask_t wanted{};
     mark_shown_columns(wanted.data());

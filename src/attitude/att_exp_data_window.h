@@ -3,6 +3,7 @@
 // simulation span, up to six chosen quantities shown as a grid or a chart, exported as text or bitmap.
 
 #include "attitude/att_results_catalogue.h"
+#include "attitude/att_torques_now.h"
 #include "orbit/orb_date_env.h"
 #include "results/results_window_gui.h"
 
@@ -38,5 +39,5 @@ public:
 
 private:
     orb_frame_keeper orbit_frame_; // orbit frame of the runs, kept while the elements stay the same
-    att_to_body_keeper body_turn_; // turn to the body, kept while the pointing angles stay the same
+    att_eval_keeper eval_kept_;    // turn to the body and calendar, kept while angles and day stay
 };

@@ -17,12 +17,12 @@ void eval_att_torques_now(orb_frame_keeper& frame)
     eval_att_torques_now(compute_orb_clock_env(f), f);
 }
 
-void eval_att_torques_now(orb_frame_keeper& frame, att_to_body_keeper& body)
+void eval_att_torques_now(orb_frame_keeper& frame, att_eval_keeper& kept)
 {
     const orb_frame& f = frame.current();
-    eval_att_torques_now(compute_orb_clock_env(f), f,
-                         body.current(g_att_point.att_yaw_cur_deg, g_att_point.att_pitch_cur_deg,
-                                      g_att_point.att_roll_cur_deg));
+    eval_att_torques_now(compute_orb_clock_env(f, orb_env_terms::all, kept.calendar), f,
+                         kept.body.current(g_att_point.att_yaw_cur_deg, g_att_point.att_pitch_cur_deg,
+                                           g_att_point.att_roll_cur_deg));
 }
 
 void eval_att_torques_now(const orb_date_env& env, const orb_frame& f)

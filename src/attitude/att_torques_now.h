@@ -11,8 +11,14 @@
 void eval_att_torques_now();
 // The same for a driver that keeps its orbit frame from step to step.
 void eval_att_torques_now(orb_frame_keeper& frame);
-// The same for a driver that also keeps the turn to the body from step to step.
-void eval_att_torques_now(orb_frame_keeper& frame, att_to_body_keeper& body);
+// What a driver of many evaluations keeps besides its orbit frame: the turn to the body while the
+// pointing angles stay, the calendar while the day does.
+struct att_eval_keeper {
+    att_to_body_keeper body;
+    orb_calendar_keeper calendar;
+};
+// The same for a driver that keeps them from step to step.
+void eval_att_torques_now(orb_frame_keeper& frame, att_eval_keeper& kept);
 // The same at the date's environment env with the orbit frame f, computed by the step's driver.
 void eval_att_torques_now(const orb_date_env& env, const orb_frame& f);
 // The same with the turn to the body for the current pointing angles, formed by the driver.

@@ -213,8 +213,8 @@ TEST(AttTorqueSum, EvaluationAtTheCurrentDate)
 
 TEST(AttTorqueSum, KeptTurnToTheBodyFollowsThePointingAngles)
 {
-    // A driver that keeps its frames gives, date after date, the torques of the evaluation that forms
-    // them itself, also when the pointing angles change between dates (including 0 to -0).
+    // A driver that keeps its frames and calendar gives, date after date, the torques of the evaluation
+    // that forms them itself, also when the pointing angles change between dates (including 0 to -0).
     set_model_defaults();
     const program_folder keep(QStringLiteral(VESKAN_TEST_DATA "/../../resources/data"));
     g_att.att_dip_res[0] = 0.1;
@@ -222,15 +222,15 @@ TEST(AttTorqueSum, KeptTurnToTheBodyFollowsThePointingAngles)
     const double angles[][3] = {{0, 0, 0},    {0, 0, 0},     {30, -10, 5},  {30, -10, 5},
                                 {30, -10, -5}, {30, 20, -5}, {350, 20, -5}, {-0.0, 0, -0.0}};
     orb_frame_keeper frame;
-    att_to_body_keeper body;
+    att_eval_keeper kept;
     for (int k = 0; k < 8; ++k) {
         g_att_point.att_yaw_cur_deg = angles[k][0];
         g_att_point.att_pitch_cur_deg = angles[k][1];
         g_att_point.att_roll_cur_deg = angles[k][2];
-        g_sim_control.sim_date_current = 19000.3 + k * 0.01;
+        g_sim_control.sim_date_current = 19000.3 + k * 0.2;  // across a day: the calendar kept or not
         eval_att_torques_now();
         const att_torque_rec fresh = g_att_torque;
-        eval_att_torques_now(frame, body);
+        eval_att_torques_now(frame, kept);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(g_att_torque.ctot[i], fresh.ctot[i]) << "date " << k << " axis " << i;
             EXPECT_EQ(std::signbit(g_att_torque.att_torque_grav[i]), std::signbit(fresh.att_torque_grav[i]))
