@@ -233,13 +233,6 @@ void face_areas(const double dims[3], double area[6])
     area[2] = area[5] = dims[0] * dims[1];
 }
 
-void add_lever_torque(const double lever[3], const double force[3], double torque[3])
-{
-    double t[3];
-    mat_cross(lever, force, t);
-    mat_add_vectors(torque, t, torque);
-}
-
 } // namespace
 
 double compute_att_atm_rotation_factor(const double& alt)
@@ -266,27 +259,40 @@ void compute_att_aero_torque_body(const double v_body[3], const double& rho, con
     face_areas(dims, area);
     mat_scale_vector(1.0 / v, v_body, u);
     mat_times_vector3<6>(normal, u, c);
+    // Component by component in locals (the same operations in the same order as the vector helpers),
+    // so that the sum stays in registers.
+    double t0 = 0.0, t1 = 0.0, t2 = 0.0;
     for (int i = 0; i < 6; ++i) {
         if (c[i] > 0) {
-            double lever[3], f[3];
-            mat_scale_vector(area[i], face_pos[i], lever);
-            mat_scale_vector(c[i] * c[i] * (-2 * q) * (2 - sigma_n[i]), normal[i], f);
-            add_lever_torque(lever, f, torque);
-            double vn[3], vt[3];
-            mat_scale_vector(-v * c[i], normal[i], vn);
-            mat_add_vectors(v_body, vn, vt);
-            const double vt_len = mat_norm(vt);
+            const double* n = normal[i];
+            const double l0 = face_pos[i][0] * area[i], l1 = face_pos[i][1] * area[i], l2 = face_pos[i][2] * area[i];
+            const double sn = c[i] * c[i] * (-2 * q) * (2 - sigma_n[i]);
+            double f0 = n[0] * sn, f1 = n[1] * sn, f2 = n[2] * sn;
+            t0 = t0 + (l1 * f2 - l2 * f1);
+            t1 = t1 + (l2 * f0 - l0 * f2);
+            t2 = t2 + (l0 * f1 - l1 * f0);
+            const double sv = -v * c[i];
+            const double vt0 = v_body[0] + n[0] * sv, vt1 = v_body[1] + n[1] * sv, vt2 = v_body[2] + n[2] * sv;
+            const double vt_len = std::sqrt(vt0 * vt0 + vt1 * vt1 + vt2 * vt2);
             if (vt_len != 0) {
                 const double s = std::sqrt(std::max(0.0, 1 - c[i] * c[i]));
                 const double ct = -2 * q * c[i] * s * sigma_t[i];
-                mat_scale_vector(ct / vt_len, vt, f);
-                add_lever_torque(lever, f, torque);
+                const double k = ct / vt_len;
+                f0 = vt0 * k;
+                f1 = vt1 * k;
+                f2 = vt2 * k;
+                t0 = t0 + (l1 * f2 - l2 * f1);
+                t1 = t1 + (l2 * f0 - l0 * f2);
+                t2 = t2 + (l0 * f1 - l1 * f0);
             }
         }
-        for (int k = 0; k < 3; ++k) {
-            if (std::fabs(torque[k]) <= aero_clean_limit) torque[k] = 0.0;
-        }
+        if (std::fabs(t0) <= aero_clean_limit) t0 = 0.0;
+        if (std::fabs(t1) <= aero_clean_limit) t1 = 0.0;
+        if (std::fabs(t2) <= aero_clean_limit) t2 = 0.0;
     }
+    torque[0] = t0;
+    torque[1] = t1;
+    torque[2] = t2;
 }
 
 void compute_att_gravity_torque_body(const double u_body[3], const double& r, const double inertia[3][3],
@@ -311,19 +317,28 @@ void compute_att_solar_torque_body(const double s_body[3], const double dims[3],
 {
     // Radiation pressure on each sunlit face (cos theta = n . s > 0):
     // F = -P A cos theta [2 (CR cos theta + CD / 3) n + (1 - CR) s], applied at the face centre.
-    torque[0] = torque[1] = torque[2] = 0.0;
     double area[6], c[6];
     face_areas(dims, area);
     mat_times_vector3<6>(normal, s_body, c);
+    // Component by component in locals, the same operations in the same order as the vector helpers.
+    double t0 = 0.0, t1 = 0.0, t2 = 0.0;
     for (int i = 0; i < 6; ++i) {
         if (!(c[i] > 0)) continue;
-        double fn[3], fs[3], f[3];
-        mat_scale_vector(2 * (cr[i] * c[i] + cd[i] / 3), normal[i], fn);
-        mat_scale_vector(1 - cr[i], s_body, fs);
-        mat_add_vectors(fn, fs, f);
-        mat_scale_vector(-solar_pressure * area[i] * c[i], f, f);
-        add_lever_torque(face_pos[i], f, torque);
+        const double* n = normal[i];
+        const double* p = face_pos[i];
+        const double kn = 2 * (cr[i] * c[i] + cd[i] / 3);
+        const double ks = 1 - cr[i];
+        const double k = -solar_pressure * area[i] * c[i];
+        const double f0 = (n[0] * kn + s_body[0] * ks) * k;
+        const double f1 = (n[1] * kn + s_body[1] * ks) * k;
+        const double f2 = (n[2] * kn + s_body[2] * ks) * k;
+        t0 = t0 + (p[1] * f2 - p[2] * f1);
+        t1 = t1 + (p[2] * f0 - p[0] * f2);
+        t2 = t2 + (p[0] * f1 - p[1] * f0);
     }
+    torque[0] = t0;
+    torque[1] = t1;
+    torque[2] = t2;
 }
 
 void compute_att_aero_torque(const double& jj, double torque[3])
