@@ -1,5 +1,5 @@
 #pragma once
-// Scalar helpers of the models: fractional part, square, real modulo and the two families of inverse
+// Scalar helpers of the models: fractional part, square, value comparison, real modulo and the two families of inverse
 // trigonometric functions (module math; orb_frac and orb_atan2_var belong to the orbit code but live
 // here with their siblings). Angles in radians. The two families differ at the edges of their domains
 // and are not interchangeable: each caller uses its own member.
@@ -15,6 +15,14 @@ double orb_frac(const double& x);
 
 // x * x.
 double math_square(const double& x);
+
+// The same value, the sign of a zero included (a NaN is never the same): how a value a driver keeps from
+// step to step compares the inputs it was formed from with those of the step.
+template <class T>
+inline bool same_value(T kept, T now)
+{
+    return kept == now && std::signbit(kept) == std::signbit(now);
+}
 
 // Real modulo for m > 0: [0, m) for x > 0, (0, m] for x < 0 (-360 mod 360 is 360), 0 for x = 0.
 double math_modulo(const double& x, const double& m);

@@ -110,16 +110,6 @@ orb_date_env held_orb_date_env(const double& t)
     return env;
 }
 
-namespace {
-void date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
-              orb_calendar_keeper* calendar);
-}  // namespace
-
-void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env)
-{
-    compute_orb_date_env(t, f, env, orb_env_terms::all);
-}
-
 void orb_calendar_keeper::year_month(const double& t, int16_t& year, int16_t& month)
 {
     // conv_jj_to_year_month reads the whole day of t only.
@@ -131,17 +121,6 @@ void orb_calendar_keeper::year_month(const double& t, int16_t& year, int16_t& mo
     }
     year = year_;
     month = month_;
-}
-
-void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
-                          orb_calendar_keeper& calendar)
-{
-    date_env(t, f, env, terms, &calendar);
-}
-
-void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms)
-{
-    date_env(t, f, env, terms, nullptr);
 }
 
 namespace {
@@ -190,15 +169,21 @@ void date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_te
 
 }  // namespace
 
-orb_date_env compute_orb_clock_env(const orb_frame& f)
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env)
 {
-    return compute_orb_clock_env(f, orb_env_terms::all);
+    date_env(t, f, env, orb_env_terms::all, nullptr);
 }
 
-orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms)
+void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms,
+                          orb_calendar_keeper& calendar)
+{
+    date_env(t, f, env, terms, &calendar);
+}
+
+orb_date_env compute_orb_clock_env(const orb_frame& f)
 {
     orb_date_env env;
-    compute_orb_date_env(g_sim_control.sim_date_current, f, env, terms);
+    compute_orb_date_env(g_sim_control.sim_date_current, f, env);
     return env;
 }
 

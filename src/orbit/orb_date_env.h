@@ -74,7 +74,6 @@ void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env
 // its sine and cosine (for a step that turns nothing into Earth-fixed axes, as the power step), which
 // are then NaN.
 enum class orb_env_terms { all, without_sidereal };
-void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env, orb_env_terms terms);
 
 // The calendar year and month of a date, which follow from its whole day alone, kept by a driver whose
 // steps fall many to a day: formed again when the whole day of the date differs from the one it was
@@ -95,7 +94,6 @@ void compute_orb_date_env(const double& t, const orb_frame& f, orb_date_env& env
 // The environment at the simulation clock's current date (g_sim_control.sim_date_current) with the frame
 // f: what the one-date procedures of the models compute before their step.
 orb_date_env compute_orb_clock_env(const orb_frame& f);
-orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms);
 orb_date_env compute_orb_clock_env(const orb_frame& f, orb_env_terms terms, orb_calendar_keeper& calendar);
 
 // The environment at t as the orbit state was left (g_orb_state and the eclipse flag of g_env_state),

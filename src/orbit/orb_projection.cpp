@@ -355,8 +355,7 @@ att_to_body_rot prepare_att_to_body(const double& a0, const double& a1, const do
 
 const att_to_body_rot& att_to_body_keeper::current(const double& a0, const double& a1, const double& a2)
 {
-    const auto same = [](double kept, double now) { return kept == now && std::signbit(kept) == std::signbit(now); };
-    if (!formed_ || !same(angles_[0], a0) || !same(angles_[1], a1) || !same(angles_[2], a2)) {
+    if (!formed_ || !same_value(angles_[0], a0) || !same_value(angles_[1], a1) || !same_value(angles_[2], a2)) {
         rot_ = prepare_att_to_body(a0, a1, a2);
         angles_[0] = a0;
         angles_[1] = a1;

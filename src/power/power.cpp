@@ -1,6 +1,7 @@
 #include "power/power.h"
 
 #include "common/constants.h"
+#include "common/math_angles.h"
 #include "common/sim_control.h"
 #include "orbit/orb_records.h"
 #include "power/power_bat.h"
@@ -135,7 +136,7 @@ pow_step_surfaces run_pow_step(const orb_date_env& env, const orb_frame& f, pow_
         // the catalogue: those the pointing evaluated when the drive brought the panels to that angle
         // (as a rule, when the Sun is seen), else formed here.
         const double angle = g_pow_state.pan_ext_angle;
-        const bool same_angle = pointed && evaluated.angle == angle && std::signbit(evaluated.angle) == std::signbit(angle);
+        const bool same_angle = pointed && same_value(evaluated.angle, angle);
         const panel_sides sides = same_angle ? evaluated : make_panel_sides(angle, terms);
         formed.front = sides.front;
         formed.has_front = true;

@@ -115,13 +115,8 @@ double compute_cel_efficiency(double T)
 
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms)
 {
-    update_pow_ext_panels(phi, terms, make_surface_elevation(g_pow_state.pan_ext_angle));
-}
-
-void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front)
-{
     const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
-    update_pow_ext_panels(make_surface_incidence(front, panel), terms);
+    update_pow_ext_panels(make_surface_incidence(make_surface_elevation(g_pow_state.pan_ext_angle), panel), terms);
 }
 
 void update_pow_ext_panels(const surface_incidence& front, const pow_flux_terms& terms)

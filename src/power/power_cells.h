@@ -24,8 +24,6 @@ double compute_cel_efficiency(double T);
 
 // Power of one external panel at pan_ext_angle with the normal azimuth phi (rad); the array is two panels.
 void update_pow_ext_panels(double phi, const pow_flux_terms& terms = current_pow_flux_terms());
-// The same with the elevation terms of the panel angle given (formed once by the step's driver).
-void update_pow_ext_panels(double phi, const pow_flux_terms& terms, const surface_elevation& front);
 // The same with the front's incidences formed by the step's driver (for the array power and the thermal
 // model).
 void update_pow_ext_panels(const surface_incidence& front, const pow_flux_terms& terms);

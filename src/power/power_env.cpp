@@ -84,8 +84,6 @@ void set_response_parabola(pow_flux_terms& v, float incidence_div_deg, float inc
     set_response_parabola(v, make_cel_response_terms(incidence_div_deg, incidence_max_deg));
 }
 
-bool same_value(float kept, float now) { return kept == now && std::signbit(kept) == std::signbit(now); }
-
 }  // namespace
 
 cel_response_terms make_cel_response_terms(float incidence_div_deg, float incidence_max_deg)

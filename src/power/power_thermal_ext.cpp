@@ -1,6 +1,7 @@
 #include "power/power_thermal_ext.h"
 
 #include "common/constants.h"
+#include "common/math_angles.h"
 #include "power/power_env.h"
 #include "power/power_records.h"
 
@@ -143,11 +144,9 @@ double compute_th_absorptivity_aging(float t, float a0, float a_lim, int32_t t99
 const double* th_coatings_keeper::update(kept& k, int n, bool share, const float a0[], const float a_lim[],
                                          const int32_t t99[], float t, int32_t date_init)
 {
-    // The same values, the sign of a zero included (a NaN is never the same).
-    const auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
     bool laws = k.laws_formed;
     for (int i = 0; i < n; ++i) {
-        laws = laws & same(k.a0[i], a0[i]) & same(k.a_lim[i], a_lim[i]) & (k.t99[i] == t99[i]);
+        laws = laws & same_value(k.a0[i], a0[i]) & same_value(k.a_lim[i], a_lim[i]) & (k.t99[i] == t99[i]);
     }
     if (!laws) {
         for (int i = 0; i < n; ++i) {
@@ -165,7 +164,7 @@ const double* th_coatings_keeper::update(kept& k, int n, bool share, const float
         k.laws_formed = true;
         k.alpha_formed = false;
     }
-    if (!k.alpha_formed || !same(k.t, t) || k.date_init != date_init) {
+    if (!k.alpha_formed || !same_value(k.t, t) || k.date_init != date_init) {
         for (int i = 0; i < n; ++i) {
             k.alpha[i] = k.same[i] < i ? k.alpha[k.same[i]] : eval_th_aging_law(k.law[i], t, date_init);
         }
@@ -258,11 +257,6 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
     st.th_temp_internal = t.t8 - th_kelvin;
 }
 
-void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms)
-{
-    update_th_ext_panels(t, dt, phi, terms, make_surface_elevation(g_pow_state.pan_ext_angle));
-}
-
 namespace {
 
 // The fluxes of the six body faces (nodes 2..7: +X, +Y, -X, -Y, +Z, -Z at (0, 0), (0, pi/2), (0, pi),
@@ -287,12 +281,12 @@ void step_with_face_fluxes(const double alpha[8], double solar[8], double ir[8],
 
 }  // namespace
 
-void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
-                          const surface_elevation& front)
+void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms)
 {
     th_coatings_keeper coatings;
     const double* alpha = coatings.external(g_thex, static_cast<float>(t), g_thex.th_date_init);
     // Panel front (elevation pan_ext_angle, azimuth phi) and back (pan_ext_angle + pi, phi).
+    const surface_elevation front = make_surface_elevation(g_pow_state.pan_ext_angle);
     const surface_elevation back = make_surface_elevation(g_pow_state.pan_ext_angle + pi);
     const surface_azimuth panel = phi == pi ? terms.panel_azimuth : make_surface_azimuth(phi);
     double solar[8];

@@ -88,10 +88,6 @@ void step_th_ext_nodes(const double alpha[8], const double solar[8], const doubl
 // step_th_ext_nodes.
 void update_th_ext_panels(const double& t, int32_t dt, double phi,
                           const pow_flux_terms& terms = current_pow_flux_terms());
-// The same with the front's elevation terms of the panel angle given (the step's driver forms them once
-// for the array power and the thermal model).
-void update_th_ext_panels(const double& t, int32_t dt, double phi, const pow_flux_terms& terms,
-                          const surface_elevation& front);
 // The same at the panel normal's azimuth pi with the eight absorptivities alpha at the step's date and
 // the panels' two sides at their present angle (the step's driver forms them once for the pointing, the
 // array power and the thermal model).
