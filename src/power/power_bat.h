@@ -26,7 +26,7 @@ struct bat_rate_span {
 
 // Largest rates [1/h] at which a run evaluates the curves of the cell b under the management g (each
 // at least bat_rate_floor): on charge the maximum charge current over Cnom; on discharge the current a
-// cell draws to give its share of the largest demand at the voltage of the discharge curve's point 3.
+// cell draws to give its share of the largest demand at half the voltage of the discharge curve's point 3.
 struct bat_rate_tops {
     double charge = bat_rate_floor;
     double discharge = bat_rate_floor;

@@ -4,6 +4,8 @@
 #include "common/format.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "orbit/orb_domains.h"
+#include "power/power_env.h"
 #include "power/power_thermal_body.h"
 #include "power/power_thermal_ext.h"
 
@@ -229,10 +231,10 @@ const QString thbd_group_names[3] = {QStringLiteral("Faces des panneaux"), QStri
                                      QStringLiteral("Face inférieure")};
 
 // Strongest Sun and albedo fluxes the domains allow [W/m2]: the largest luminosity at the perihelion
-// less the farthest a satellite goes from the Earth (an orbit of 300,000 km semi-major axis), and at
-// the perihelion with an albedo of 1.
-constexpr double perihelion_m = 147090267.044645e3;
-constexpr double sun_closest_m = perihelion_m - 600000e3;
+// less the farthest a satellite goes from the Earth (the apogee of a closed orbit lies within twice
+// the largest semi-major axis), and at the perihelion with an albedo of 1.
+constexpr double perihelion_m = env_dist_perihelion * 1e3;
+constexpr double sun_closest_m = perihelion_m - 2.0 * orb_dom::semi_major_axis.vmax * 1e3;
 constexpr double flux_four_pi = 4.0 * pi;
 const double sun_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * sun_closest_m * sun_closest_m);
 const double albedo_max = pow_dom::solar_luminosity.vmax / (flux_four_pi * perihelion_m * perihelion_m);
@@ -407,7 +409,7 @@ double th_inside_heat_max(const pow_params& p)
 {
     const cel_rec& c = p.cel;
     const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel;
-    const double cell_power = cel_max_power(c) / 1368.0 * (sun_max + albedo_max);  // [W] one cell at most
+    const double cell_power = cel_max_power(c) / solar_constant * (sun_max + albedo_max);  // [W] one cell at most
     const gst_rec& g = p.gst;
     const double demand = std::max(g.gst_power_demand[0], g.gst_power_demand[1]);
     // The battery may give what it is asked and the solvers' tolerance over it, for each Ah of its cells.
@@ -701,11 +703,11 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
         ageing(410 + g, thbd_group_names[g], p.thbd.thbd_alpha_init[g], p.thbd.thbd_alpha_lim[g]);
     }
 
-    // Cell efficiency at most 100 % at any cell temperature: Voc Isc <= 1368 W/m2 x cell area.
+    // Cell efficiency at most 100 % at any cell temperature: Voc Isc <= solar constant x cell area.
     const cel_rec& c = p.cel;
     double hot = 0.0;
     const double cell_power = cel_max_power(c, &hot);
-    const double cell_sun = 1368.0 * c.cel_surface / 10000.0;
+    const double cell_sun = solar_constant * c.cel_surface / 10000.0;
     if (!(cell_power <= cell_sun)) {
         faults.push_back({500, &c.cel_temp_ref,
                           QStringLiteral("Rendement de cellule supérieur à 100 % : Voc x Isc atteint ") +
@@ -717,14 +719,15 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
     }
 
     // External panels: the cells of a panel give at most what its cell side absorbs at normal incidence,
-    // Ns Np Voc Isc / 1368 <= alpha_init(0) x panel area (the ageing law only raises alpha from there).
+    // Ns Np Voc Isc / solar constant <= alpha_init(0) x panel area (the ageing law only raises alpha
+    // from there).
     if (p.pan.pan_external != 0) {
         const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel * cell_power;
-        const double absorbed = 1368.0 * static_cast<double>(p.thex.thex_alpha_init[0]) * p.thex.thex_panel_area;
+        const double absorbed = solar_constant * static_cast<double>(p.thex.thex_alpha_init[0]) * p.thex.thex_panel_area;
         if (!(cells <= absorbed)) {
             faults.push_back({600, &p.thex.thex_alpha_init[0],
                               QStringLiteral("Les cellules d'un panneau fourniraient ") + number_text(cells) +
-                                  QStringLiteral(" W sous 1368 W/m², plus que les ") + number_text(absorbed) +
+                                  QStringLiteral(" W sous ") + number_text(solar_constant) + QStringLiteral(" W/m², plus que les ") + number_text(absorbed) +
                                   QStringLiteral(" W qu'absorbe sa face cellules.") + cr +
                                   QStringLiteral("Paramètres en cause : Nb Série, Nb Parallèle, Isc, Voc, dIsc/dT, "
                                                  "dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face "
