@@ -327,11 +327,12 @@ void power_conf_battery_tab::build_ui()
 
     // ---- Handlers ----
     connect(bat_cmb_type, &QComboBox::currentIndexChanged, this, &power_conf_battery_tab::bat_cmb_type_Click);
-    connect(bat_txt_np, &QLineEdit::textChanged, this, &power_conf_battery_tab::bat_txt_np_Change);
     bat_rec& b = g_bat;
     // The points, the counts and the capacity set the curves and the rates a run takes them at: they
-    // commit within the rules (a curve above 0 V over its reach).
+    // commit within the rules (a curve above 0 V over its reach). A count is judged whole, when its box
+    // is left: a count typed digit by digit passes through others that a rule may refuse (the "1" of 12).
     bind_field_in_rules(bat_txt_ns, b.bat_cells_series, check_cells, enter_key::ignored);
+    bind_field_in_rules(bat_txt_np, b.bat_cells_parallel, check_cells, enter_key::ignored);
     // Every value is stored as the energy project's text gives it back.
     const auto kept = [](field_check<float> check) { return stored_as(pow_file_value, std::move(check)); };
     bind_field_in_rules(bat_txt_c, b.bat_capacity_nom, kept(in_domain<float>(pow_dom::bat_capacity)),
@@ -478,27 +479,6 @@ void power_conf_battery_tab::bat_cmb_type_Click(int index)
         emit preset_applied();
     } else {
         refresh();
-    }
-}
-
-void power_conf_battery_tab::bat_txt_np_Change()
-{
-    if (refreshing_) {
-        return;  // the refresh writes the stored count: nothing to commit
-    }
-    line_edit_ctrl ctrl(bat_txt_np);
-    const uint8_t previous = g_bat.bat_cells_parallel;
-    const int32_t v = conv_lng(ctrl, bat_txt_np->text(), previous);
-    const auto count = static_cast<uint8_t>(check_cells(ctrl, v, previous));
-    // Fewer strings raise the current each cell gives: a count that takes a curve below 0 V is refused.
-    const QString broken = pow_change_within_rules([count] { g_bat.bat_cells_parallel = count; });
-    if (!broken.isEmpty()) {
-        show_message(broken, msg_icon::exclamation);
-        ctrl.set_focus();
-    }
-    const QString text = general_text(static_cast<double>(g_bat.bat_cells_parallel));
-    if (bat_txt_np->text() != text) {
-        bat_txt_np->setText(text);
     }
 }
 

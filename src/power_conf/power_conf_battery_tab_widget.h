@@ -65,7 +65,6 @@ public:
 
 private slots:
     void bat_cmb_type_Click(int index);
-    void bat_txt_np_Change();
 
 private:
     void build_ui();

@@ -311,30 +311,47 @@ private slots:
         QCOMPARE(g_bat.bat_ch_pt0[4], 0.0f);
     }
 
-    void parallel_count_commits_on_change()
+    // The count of strings is judged when its box is left, as the other fields: each key alone changes
+    // nothing, so a count typed digit by digit is stored whole or refused whole.
+    void parallel_count_commits_when_left()
     {
-        page_->bat_txt_np->setFocus();
-        QTRY_VERIFY(page_->bat_txt_np->hasFocus());
-        page_->bat_txt_np->selectAll();
-        QTest::keyClick(page_->bat_txt_np, Qt::Key_Delete);
-        check_last_message(not_a_number, msg_icon::critical);
-        QCOMPARE(page_->bat_txt_np->text(), QStringLiteral("1"));
-        QCOMPARE(int(g_bat.bat_cells_parallel), 1);
-        messages_.clear();
-        page_->bat_txt_np->selectAll();
-        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("0"));
-        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0"), msg_icon::exclamation);
-        QCOMPARE(int(g_bat.bat_cells_parallel), 1);
-        messages_.clear();
-        page_->bat_txt_np->selectAll();
-        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("3"));
-        QVERIFY(messages_.isEmpty());
-        QCOMPARE(int(g_bat.bat_cells_parallel), 3);
-        // The count is 8-bit: 300 is refused.
-        page_->bat_txt_np->selectAll();
-        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("300"));
-        QCOMPARE(int(g_bat.bat_cells_parallel), 30);
-        QVERIFY(!messages_.isEmpty());
+        struct entry {
+            QString typed;
+            int stored;
+            QString shown;
+            QString message;  // empty: none
+            msg_icon icon;
+        };
+        const entry table[] = {
+            {QString(), 1, QStringLiteral("1"), not_a_number, msg_icon::critical},
+            {QStringLiteral("0"), 1, QStringLiteral("1"), QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0"),
+             msg_icon::exclamation},
+            {QStringLiteral("3"), 3, QStringLiteral("3"), QString(), msg_icon::exclamation},
+            // The count is 8-bit: 300 is refused, the 3 strings kept.
+            {QStringLiteral("300"), 3, QStringLiteral("3"), QStringLiteral("Valeur excessive !! Saisissez une valeur <= 255"),
+             msg_icon::exclamation},
+            {QStringLiteral("12"), 12, QStringLiteral("12"), QString(), msg_icon::exclamation},
+            {QStringLiteral("255"), 255, QStringLiteral("255"), QString(), msg_icon::exclamation},
+        };
+        for (const entry& e : table) {
+            messages_.clear();
+            page_->bat_txt_np->setFocus();
+            QTRY_VERIFY(page_->bat_txt_np->hasFocus());
+            page_->bat_txt_np->selectAll();
+            QTest::keyClick(page_->bat_txt_np, Qt::Key_Delete);
+            QTest::keyClicks(page_->bat_txt_np, e.typed);
+            QVERIFY2(messages_.isEmpty(), qPrintable(e.typed));  // nothing while typing
+            sink_->setFocus();
+            QTRY_VERIFY(sink_->hasFocus() || page_->bat_txt_np->hasFocus());
+            QVERIFY2(int(g_bat.bat_cells_parallel) == e.stored, qPrintable(e.typed));
+            QCOMPARE(page_->bat_txt_np->text(), e.shown);
+            if (e.message.isEmpty()) {
+                QVERIFY2(messages_.isEmpty(), qPrintable(e.typed));
+            } else {
+                check_last_message(e.message, e.icon);
+                QCOMPARE(messages_.size(), 1);
+            }
+        }
         sink_->setFocus();
     }
 
@@ -434,23 +451,29 @@ private slots:
         QCOMPARE(int(g_bat.bat_cells_series), 10);
         QCOMPARE(page_->bat_txt_ns->text(), QStringLiteral("10"));
         // Two strings of 1 Ah cells share the demand (5.56 per hour): taken; one string again is refused,
-        // and the count box, which commits on every change, shows the two strings kept.
-        page_->bat_txt_np->setFocus();
-        QTRY_VERIFY(page_->bat_txt_np->hasFocus());
-        page_->bat_txt_np->selectAll();
-        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("2"));
+        // and the count box shows the two strings kept.
+        type_and_leave(page_->bat_txt_np, QStringLiteral("2"));
         type_and_leave(page_->bat_txt_c, QStringLiteral("1"));
         QVERIFY(messages_.isEmpty());
         QCOMPARE(int(g_bat.bat_cells_parallel), 2);
         QCOMPARE(g_bat.bat_capacity_nom, 1.0f);
-        page_->bat_txt_np->setFocus();
-        QTRY_VERIFY(page_->bat_txt_np->hasFocus());
-        page_->bat_txt_np->selectAll();
-        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("1"));
+        type_and_leave(page_->bat_txt_np, QStringLiteral("1"));
         check_refused(QStringLiteral("Courbe de décharge : la tension d'un accumulateur tombe à -0,04"));
         QCOMPARE(int(g_bat.bat_cells_parallel), 2);
         QCOMPARE(page_->bat_txt_np->text(), QStringLiteral("2"));
         sink_->setFocus();
+        // "12" typed key by key over the two strings: the "1" alone would break the rule, 12 strings
+        // (50 W / 10 / 0.9 / 12 / 0.5 V / 1 Ah = 0.93 per hour) keep it: 12 is stored, never 22 (the
+        // "2" added to a "2" put back).
+        page_->bat_txt_np->setFocus();
+        QTRY_VERIFY(page_->bat_txt_np->hasFocus());
+        page_->bat_txt_np->selectAll();
+        QTest::keyClicks(page_->bat_txt_np, QStringLiteral("12"));
+        sink_->setFocus();
+        QTRY_VERIFY(sink_->hasFocus());
+        QCOMPARE(int(g_bat.bat_cells_parallel), 12);
+        QCOMPARE(page_->bat_txt_np->text(), QStringLiteral("12"));
+        QVERIFY(messages_.isEmpty());
         // Charge point 0 at +0.3 V per decade: 1.3 + 0.3 log10(1e-6) = -0.5 V for an empty cell (0.3 is held
         // as the single 0.300000012: -0.5000001 V).
         type_and_leave(page_->bat_txt_0[5], QStringLiteral("0,3"));
