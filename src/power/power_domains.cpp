@@ -98,7 +98,7 @@ const void* pow_domain_fault(const pow_params& p)
     f.all(b.thbd_t99, t99);
     f.all(b.thbd_epsilon, emissivity);
     f.all(b.thbd_cspec, cspec);
-    f.all(b.thbd_mass, mass);
+    f.all(b.thbd_mass, body_mass_per_area);
     f.all(b.thbd_rad, th_rad);
     f.in(b.thbd_int_mass, mass);
     f.in(b.thbd_int_cspec, cspec);
@@ -526,7 +526,7 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
     compute_th_body_areas(g, a_l, a_e);
     const int lateral = cylinder ? th_cyl_sectors : std::clamp<int>(g.pan_body_face_count, 0, th_prism_upper);
     const QString step_param = n > 1 ? QStringLiteral(", Pas de simulation") : QString();
-    const QString group_params = QStringLiteral("Masse (kg), Chaleur spécifique moyenne, Emissivité IR moyenne, "
+    const QString group_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, "
                                                 "couplages Conductif et Radiatif du noeud");
     if (lateral > 0) {
         double lin = t.thbd_cond[0];
@@ -539,12 +539,12 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
         }
         nodes.push_back(node_at_bound(thbd_group_names[0], params + step_param, n, lin,
                                       static_cast<double>(t.thbd_rad[0]) + t.thbd_epsilon[0], b.outer[0],
-                                      t.thbd_mass[0], t.thbd_cspec[0], kg, field));
+                                      t.thbd_mass[0], t.thbd_cspec[0], kg_m2, field));
     }
     for (int k = 1; k <= 2; ++k) {
         nodes.push_back(node_at_bound(thbd_group_names[k], group_params + step_param, n, t.thbd_cond[k],
                                       static_cast<double>(t.thbd_rad[k]) + t.thbd_epsilon[k], b.outer[k],
-                                      t.thbd_mass[k], t.thbd_cspec[k], kg, &t.thbd_rad[k]));
+                                      t.thbd_mass[k], t.thbd_cspec[k], kg_m2, &t.thbd_rad[k]));
     }
     // The inside node's couplings: lateral x a_l and the two ends x a_e, summed as one per-area term.
     const double lin = lateral * a_l * t.thbd_cond[0] + a_e * (static_cast<double>(t.thbd_cond[1]) + t.thbd_cond[2]);

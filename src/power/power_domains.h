@@ -47,9 +47,13 @@ inline constexpr num_domain emissivity = dom_single_range(0.02f, true, 1, true);
 inline constexpr num_domain th_cond = dom_single_range(0.001f, true, 1000, true);
 inline constexpr num_domain th_rad = dom_single_range(0.001f, true, 1, true);
 inline constexpr num_domain th_cond_cyl = dom_range(0, true, 1000, true);         // [W/K] between sectors
-// Masses: per area of a panel or face [kg/m2], of a node group or of the inside [kg].
+// Masses per area of an external panel or body face [kg/m2], from a flexible blanket to a thick
+// honeycomb panel.
 inline constexpr num_domain mass_per_area = dom_single_range(0.1f, true, 1000, true);
-// A body group or inside node [kg] from a cubesat's end panel (some 0.02 kg) to a large platform.
+// Masses per area of the node groups of a body with cells on its faces [kg/m2]: the thermal model
+// divides each face's balance per m2 by it. Its bounds are those the projects already saved hold.
+inline constexpr num_domain body_mass_per_area = dom_single_range(0.01f, true, 1e5f, true);
+// The inside node [kg], from a cubesat's (some 1 kg) to a large platform's.
 inline constexpr num_domain mass = dom_single_range(0.01f, true, 1e5f, true);
 // Specific heat [J/(kg K)]: from the heavy metals (some 130) to water (4186) and beyond; a value in
 // kJ/(kg K) typed as J/(kg K) (0.9 for aluminium) lies below.

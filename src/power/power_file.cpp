@@ -111,7 +111,7 @@ bool visit_lines(V& v, pow_project& p)
     com("! Couplages radiatifs");
     arr(x.thex_rad, 6);
     com("! Masses panneaux et faces");
-    arr(x.thex_mass, 9);
+    arr(x.thex_mass, 9);  // [kg/m2] the panels and faces, [kg] the inside node (the last)
     com("! Chaleurs spécifiques");
     arr(x.thex_cspec, 9);
     com("! Températures initiales");
@@ -134,9 +134,9 @@ bool visit_lines(V& v, pow_project& p)
     com("! Chaleurs spécifiques faces");
     arr(b.thbd_cspec, 3);
     com("! Masses faces");
-    arr(b.thbd_mass, 3);
+    arr(b.thbd_mass, 3);  // [kg/m2] lateral faces, upper and lower end faces
     arr(b.thbd_rad, 3);
-    val(b.thbd_int_mass, "Masse noeud interne");
+    val(b.thbd_int_mass, "Masse noeud interne");  // [kg]
     val(b.thbd_int_cspec, "Chaleur spécifique noeud interne");
     val(b.thbd_int_temp_init, "Température initiale noeud interne");
     val(b.thbd_cond_cyl, "");

@@ -54,7 +54,7 @@ struct thbd_rec {
     float thbd_alpha_lim[3] = {};      // [-] limit absorptivity
     int32_t thbd_t99[3] = {};          // [h] time to 99 % of the absorptivity drift
     float thbd_epsilon[3] = {};        // [-] infrared emissivity
-    float thbd_mass[3] = {};           // [kg] mass of the group
+    float thbd_mass[3] = {};           // [kg/m2] mass per area of the group (of each of its faces)
     float thbd_cspec[3] = {};          // [J/(kg K)] specific heat of the group
     float thbd_cond[3] = {};           // [W/(m2 K)] conductive coupling with the internal node
     float thbd_rad[3] = {};            // [-] radiative coupling factor with the internal node

@@ -32,7 +32,7 @@ inline double inverse_capacity(double cap)
 
 // Constants of an outer group g for the balance of its nodes (per m2):
 //   Q = eps E + alpha S - eps sigma T^4 + cond (Tint - T) + rad sigma (Tint^4 - T^4),
-// rate = Q x scale, scale = sub-step length / (mass x specific heat).
+// rate = Q x scale, scale = sub-step length / (mass per area [kg/m2] x specific heat).
 struct group_consts {
     double eps;       // [-] infrared emissivity
     double emission;  // [W/(m2 K4)] eps sigma

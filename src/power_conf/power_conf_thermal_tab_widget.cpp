@@ -215,7 +215,7 @@ void power_conf_thermal_tab::build_thbd_frame()
         {thbd_txt_falfa1, "thbd_txt_falfa1", QStringLiteral("Absorptivité limite")},
         {thbd_txt_ft99, "thbd_txt_ft99", QStringLiteral("Temps 99% (h)")},
         {thbd_txt_fepsi, "thbd_txt_fepsi", QStringLiteral("Emissivité IR moyenne")},
-        {thbd_txt_fmass, "thbd_txt_fmass", QStringLiteral("Masse (kg)")},
+        {thbd_txt_fmass, "thbd_txt_fmass", QStringLiteral("Masse (kg/m²)")},
         {thbd_txt_fcspec, "thbd_txt_fcspec", QStringLiteral("Chaleur spécifique moyenne (J/K/kg)")},
         {thbd_txt_ftini, "thbd_txt_ftini", QStringLiteral("Témperature initiale (°C)")},
     };
@@ -353,7 +353,7 @@ void power_conf_thermal_tab::connect_thbd_commits()
     for (int g = 0; g < 3; ++g) {
         bind_optics({thbd_txt_falfa0[g], thbd_txt_falfa1[g], thbd_txt_ft99[g], thbd_txt_fepsi[g]}, t.thbd_alpha_init,
                     t.thbd_alpha_lim, t.thbd_t99, t.thbd_epsilon, [g] { return g; });
-        bind_in(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, mass);
+        bind_in(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, body_mass_per_area);
         bind_in(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, cspec);
         bind_temperature(thbd_txt_ftini[g], [&t, g] { return &t.thbd_temp_init[g]; });
     }

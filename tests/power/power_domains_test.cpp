@@ -109,23 +109,24 @@ TEST(PowerRules, RealSpacecraftPassEveryRule)
         {"panels 1 kg/m2, 900 J/(kg K)", [] { g_thex.thex_mass[0] = 1.0f; g_thex.thex_cspec[0] = 900.0f; }},
         {"rigid panels 2 kg/m2, 1000 J/(kg K)", [] { g_thex.thex_mass[0] = 2.0f; g_thex.thex_cspec[0] = 1000.0f; }},
         {"rigid panels 2.5 kg/m2", [] { g_thex.thex_mass[0] = 2.5f; }},
-        {"square prism, 1 kg end faces",
+        {"square prism, 1 kg/m2 end faces",
          [] { g_pan_geometry.pan_external = 0; g_thbd.thbd_mass[1] = g_thbd.thbd_mass[2] = 1.0f; }},
-        {"hexagonal prism, 1.5 kg end faces",
+        {"hexagonal prism, 1.5 kg/m2 end faces",
          [] {
              g_pan_geometry.pan_external = 0;
              g_pan_geometry.pan_body_shape = 1;
              derive_pan_face_tables(g_pan_geometry);
              g_thbd.thbd_mass[1] = g_thbd.thbd_mass[2] = 1.5f;
          }},
-        // A 3U cubesat's end panel (10 x 10 cm, cells on a printed board) weighs some 50 g.
-        {"cubesat 0.1 x 0.3 m, 50 g end faces, 300 g sides, 4 kg inside",
+        // A 3U cubesat: aluminium end plates of 10 x 10 cm and some 20 g (2 kg/m2), side panels of cells on
+        // a printed board of some 90 g on 0.03 m2 (3 kg/m2).
+        {"cubesat 0.1 x 0.3 m, 2 kg/m2 end faces, 3 kg/m2 sides, 4 kg inside",
          [] {
              g_pan_geometry.pan_external = 0;
              g_pan_geometry.pan_body_width = 0.1f;
              g_pan_geometry.pan_body_height = 0.3f;
-             g_thbd.thbd_mass[0] = 0.3f;
-             g_thbd.thbd_mass[1] = g_thbd.thbd_mass[2] = 0.05f;
+             g_thbd.thbd_mass[0] = 3.0f;
+             g_thbd.thbd_mass[1] = g_thbd.thbd_mass[2] = 2.0f;
              g_thbd.thbd_int_mass = 4.0f;
              g_gst.gst_power_demand[0] = g_gst.gst_power_demand[1] = 5.0f;
          }},

@@ -45,7 +45,7 @@ QString unstable(const QString& node, int substep, const QString& bound, const Q
            QStringLiteral(", une chaleur spécifique d'au moins ") + cspec_min + QStringLiteral(" J/(kg K)).") +
            QChar(13) + QStringLiteral("Paramètres en cause : ") + params + QStringLiteral(".");
 }
-const QString group_params = QStringLiteral("Masse (kg), Chaleur spécifique moyenne, Emissivité IR moyenne, couplages "
+const QString group_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, couplages "
                                             "Conductif et Radiatif du noeud");
 
 // One commit: text typed into a box, value of the parameter afterwards, text shown, message (or none).
@@ -206,6 +206,41 @@ private slots:
         QVERIFY(!page->thbd_frm->isVisible());
     }
 
+    // The caption on a box's row, left of it: the label of the same parent whose height spans the box's
+    // middle, the nearest to its left edge.
+    static QString caption_of(const QLineEdit* box)
+    {
+        const QLabel* best = nullptr;
+        const int mid = box->geometry().center().y();
+        for (const QLabel* l : box->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect g = l->geometry();
+            if (g.top() <= mid && g.bottom() >= mid && g.right() <= box->geometry().left() &&
+                (!best || g.right() > best->geometry().right())) {
+                best = l;
+            }
+        }
+        return best ? best->text() : QString();
+    }
+
+    // The models divide each outer node's balance per m2 by its mass times its specific heat: the mass
+    // of the panels, of the body faces and of the body groups is a mass per area; the inside node's is
+    // a mass.
+    void mass_captions_give_their_units()
+    {
+        open_on(2);
+        const std::pair<const char*, QString> table[] = {
+            {"thbd_txt_fmass_0", QStringLiteral("Masse (kg/m²)")}, {"thbd_txt_fmass_2", QStringLiteral("Masse (kg/m²)")},
+            {"thbd_txt_imass", QStringLiteral("Masse (kg)")},      {"thex_txt_mass", QStringLiteral("Masse (kg/m²)")},
+            {"thex_txt_cmass", QStringLiteral("Masse (kg/m²)")},   {"thex_txt_cimass", QStringLiteral("Masse (kg)")},
+            {"thbd_txt_fcspec_1", QStringLiteral("Chaleur spécifique moyenne (J/K/kg)")},
+        };
+        for (const auto& [name, caption] : table) {
+            const QLineEdit* box = child<QLineEdit>(name);
+            QVERIFY2(box, name);
+            QVERIFY2(caption_of(box) == caption, qPrintable(QLatin1String(name) + QStringLiteral(": ") + caption_of(box)));
+        }
+    }
+
     void cylinder_conductance_box_enabled_only_for_the_cylinder()
     {
         g_pan_geometry.pan_external = 0;
@@ -227,8 +262,8 @@ private slots:
         open_on(2);
         QVERIFY(child<QLineEdit>("thbd_txt_condcyl")->isEnabled());
         thbd_rec& t = g_thbd;
-        // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg, cp 800; ends
-        // 2 kg, emissivity 0.85, couplings 0.01 and 0.005.
+        // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg/m2, cp 800;
+        // ends 2 kg/m2, emissivity 0.85, couplings 0.01 and 0.005.
         const std::vector<commit_case> cases = {
             {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
              range_head + "0 <= Valeur < 0,77"},
@@ -267,13 +302,13 @@ private slots:
             {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", range_head + "0,01 <= Valeur <= 100000"},
             {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
             {"thbd_txt_fcspec_1", "100", [&] { return t.thbd_cspec[1]; }, 100.0, "100", ""},
-            // Upper end of 10 g at 100 J/(kg K): with the limit absorptivities 1, 0.6 and 0.4 and the
+            // Upper end of 0.01 kg/m2 at 100 J/(kg K): with the limit absorptivities 1, 0.6 and 0.4 and the
             // lower end's emissivity of 1, the inside node stays below 1054.327 K and the upper end below
             // 489.147 K (a separate transcription of the bounds), where it needs 0.01 + 4 sigma 489.147^3
-            // (0.005 + 0.85) = 22.7049 J/K per sub-step of 1 s: 0.228 kg, or 2280 J/(kg K).
+            // (0.005 + 0.85) = 22.7049 J/(m2 K) per sub-step of 1 s: 0.228 kg/m2, or 2280 J/(kg K).
             {"thbd_txt_fmass_1", "0,01", [&] { return t.thbd_mass[1]; }, 3.5, "3,5",
              unstable(QStringLiteral("Face supérieure"), 1, QStringLiteral("490"), QStringLiteral("100"),
-                      QStringLiteral("0,228"), QStringLiteral("0,01"), QStringLiteral("kg"), QStringLiteral("2280"),
+                      QStringLiteral("0,228"), QStringLiteral("0,01"), QStringLiteral("kg/m²"), QStringLiteral("2280"),
                       group_params)},
             {"thbd_txt_fcspec_1", "800", [&] { return t.thbd_cspec[1]; }, 800.0, "800", ""},
             {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800",

@@ -246,7 +246,7 @@ inline std::vector<field> all()
     });
     pw(2, "thbd_txt_ft99_%1", idx(b.thbd_t99), t99, 3).prepare = body;
     pw(2, "thbd_txt_fepsi_%1", idx(b.thbd_epsilon), emissivity, 3).prepare = body;
-    pw(2, "thbd_txt_fmass_%1", idx(b.thbd_mass), mass, 3).prepare = body;
+    pw(2, "thbd_txt_fmass_%1", idx(b.thbd_mass), body_mass_per_area, 3).prepare = body;
     pw(2, "thbd_txt_fcspec_%1", idx(b.thbd_cspec), cspec, 3).prepare = body;
     pw(2, "thbd_txt_ftini_%1", idx(b.thbd_temp_init), temperature, 3).prepare = body;
     // The conductance between cylinder sectors is typed for a cylinder only.
