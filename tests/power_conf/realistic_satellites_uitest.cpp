@@ -6,8 +6,9 @@
 // its step as the batch windows run it, over its span: every node of its thermal model within
 // (100, 500) K, the state of charge within [0, 1] and never 0.
 //
-// Spans: 30 days in every build (the whole table some 30 s, the start-up cylinder at 1 s 9 s of it); a
-// year with VESKAN_LONG_RUNS=1 (some 5 min, the start-up cylinder at 1 s 2 min of it). The figures of the
+// Spans: 30 days in every build (the whole table some 50 s, the start-up cylinder at 1 s 11 s of it); a
+// year with VESKAN_LONG_RUNS=1 (some 7 min, the start-up cylinder at 1 s 2 min of it, the 1U cubesat at 1 s
+// 1 min). The figures of the
 // year are given with each row.
 //
 // The designs' figures (sources in the comments of the rows):
@@ -24,7 +25,11 @@
 // - Specific heats: aluminium 900 J/(kg K), carbon-fibre skins and honeycomb 800 to 1,000, Kapton
 //   1,090, the cells some 330: panels of 800 to 1,000 J/(kg K).
 // - Areal masses of solar arrays: rigid panels (carbon skins on aluminium honeycomb, cells, cover glass)
-//   1.5 to 3 kg/m2, flexible blankets 0.5 to 1 kg/m2.
+//   1.5 to 3 kg/m2, flexible blankets 0.5 to 1 kg/m2. Every outer node's mass is typed as an areal mass
+//   (the models divide a balance per m2 by it): panels and body faces, and the node groups of a body
+//   with cells on its faces; the inside node's is a mass.
+// - Cubesats: side panels (cells on a printed board, some 90 g on a 10 x 30 cm side) some 3 kg/m2,
+//   aluminium end plates (some 20 g on 10 x 10 cm) some 2 kg/m2; a 1U of some 1.3 kg.
 // - Batteries: lithium-ion cells of 3.6 V (the preset's curves): 50-Ah space cells (Saft VES180 class)
 //   and 2.6-Ah 18650 cells for cubesats; nickel-cadmium (the start-up battery) for the start-up bodies.
 // - Orbits: sun-synchronous inclination cos i = -(a / 12,352 km)^3.5 (98.19 deg at 700 km, 97.9 deg at
@@ -192,7 +197,7 @@ actions body(int shape)
 }
 
 // The thermal model of a body with cells on its faces: its height and width [m]; for each node group
-// (lateral faces, upper end face, lower end face) its mass [kg], absorptivity (initial, aged) and
+// (lateral faces, upper end face, lower end face) its areal mass [kg/m2], absorptivity (initial, aged) and
 // emissivity, and its conductive [W/(m2 K)] and radiative couplings with the inside; the inside's mass
 // [kg]; every node at 900 J/(kg K).
 struct node_groups {
@@ -218,7 +223,8 @@ std::vector<satellite> satellites()
     std::vector<satellite> t;
 
     // The start-up project with its cells on the cylinder (0.4 m across, 0.8 m high, nadir-pointed, 800-km
-    // equatorial orbit), at every step of the step list. Its start-up thermal model stays, but for the
+    // equatorial orbit), at every step of the step list. Its start-up thermal model stays (a shell of
+    // 5 kg/m2, end faces of 2 kg/m2, a 40-kg inside), but for the
     // lateral surface's couplings with the inside, 0.01 W/(m2 K) and 0.005 at start-up: 0.1 W/K between
     // the equipment and the shell would hold the battery above 100 degC; 0.1 W/(m2 K) and 0.05 keep it at
     // 25 to 65 degC. Its 16-cm2 AsGa cells (start-up preset, 0.86 V at maximum power), 20 in series, charge
@@ -287,21 +293,36 @@ std::vector<satellite> satellites()
     // A 3U cubesat: a 0.1 x 0.3 m square prism, its long axis across the orbit plane (roll 90 deg), on the
     // space station's orbit (51.6 deg, 15.5 rev/day). Seven 30.18-cm2 cells on each long face (70 % of it),
     // held at 15 V; 4 W by day, 3 W in eclipse; 2 x 2 lithium-ion 18650 cells of 2.6 Ah, charged at C/2 at
-    // most. The masses as the fields take them, in kg: the four side panels (circuit board and cells)
-    // 0.5 kg, the end plates the 0.1 kg the field takes at least (some 50 g), the inside 3.3 kg; aluminium
-    // frame couplings of 5 W/(m2 K) and 0.3. Year: 255-365 K, charge 0.95-1.
+    // most. Side panels of 3 kg/m2, end plates of 2 kg/m2, the inside 3.3 kg; aluminium frame couplings of
+    // 5 W/(m2 K) and 0.3. Year: 256-364 K, charge 0.95-1.
+    const body_nodes cubesat_nodes = {.height = 0.3, .width = 0.1, .mass = {3, 2, 2}, .alpha0 = {0.88, 0.4, 0.4},
+                                      .alpha = {0.9, 0.5, 0.5}, .eps = {0.85, 0.8, 0.8}, .cond = {5, 5, 5},
+                                      .rad = {0.3, 0.3, 0.3}, .inside_kg = 3.3};
     t.push_back({QStringLiteral("3U cubesat"),
-                 join({body(0),
-                       body_thermal({.height = 0.3, .width = 0.1, .mass = {0.5, 0.1, 0.1}, .alpha0 = {0.88, 0.4, 0.4},
-                                     .alpha = {0.9, 0.5, 0.5}, .eps = {0.85, 0.8, 0.8}, .cond = {5, 5, 5},
-                                     .rad = {0.3, 0.3, 0.3}, .inside_kg = 3.3}),
-                       triple_junction(30.18, 7, 1), lithium_bus(15, 2, 2, 2.6, 4, 3, 100, 1.3)}),
+                 join({body(0), body_thermal(cubesat_nodes), triple_junction(30.18, 7, 1),
+                       lithium_bus(15, 2, 2, 2.6, 4, 3, 100, 1.3)}),
                  orbit(51.6, 0, 15.5, 90), 60});
+
+    // A 1U cubesat (a 10-cm cube) on the same orbit, at every step of the step list: the 3U's panels and
+    // end plates (3 and 2 kg/m2) on a 0.1 x 0.1 m square prism, a 1.1-kg inside; two 30.18-cm2 cells in
+    // series on each side (60 % of it), held at 4.3 V (the 3U's 2.15 V per cell); 1 W by day, 0.8 W in
+    // eclipse; two lithium-ion 18650 cells of 2.6 Ah in series, charged at C/2 at most. Year: 246-362 K up to
+    // 300 s (231-362 K at 3,600 s), charge 0.97-1 up to 600 s (0.92-1 at 3,600 s).
+    body_nodes cube_nodes = cubesat_nodes;
+    cube_nodes.height = 0.1;
+    cube_nodes.inside_kg = 1.1;
+    for (const double step : pow_dom::step_values) {
+        t.push_back({QStringLiteral("1U cubesat, %1 s").arg(step),
+                     join({body(0), body_thermal(cube_nodes), triple_junction(30.18, 2, 1),
+                           lithium_bus(4.3, 2, 1, 2.6, 1, 0.8, 100, 1.3)}),
+                     orbit(51.6, 0, 15.5, 90), static_cast<int32_t>(step)});
+    }
 
     // A 100-kg microsatellite: a hexagonal prism of 0.35-m sides (0.61 m across), 0.7 m high, sun-synchronous
     // at 630 km (97.9 deg, 14.8 rev/day, node at 157.5 deg); 13 x 5 cells of 30.18 cm2 on each side (80 % of
     // it) on a 28-V bus; 50 W by day, 40 W in eclipse; 8 lithium-ion cells of 10 Ah, charged at C/2 at most.
-    // Side panels 6 kg in all, 1.5-kg end faces painted white as radiators (2 W/(m2 K), 0.5), 91-kg inside.
+    // Side panels of 6 kg/m2 (honeycomb and cells, 8.8 kg in all), end faces of 1.5 kg/m2 (thin aluminium
+    // sheets, 0.5 kg each) painted white as radiators (2 W/(m2 K), 0.5), 91-kg inside.
     // Year: 236-381 K, charge 0.68-1.
     t.push_back({QStringLiteral("100-kg microsatellite, hexagonal prism"),
                  join({body(1),
@@ -311,21 +332,23 @@ std::vector<satellite> satellites()
                        triple_junction(30.18, 13, 5), lithium_bus(28, 8, 1, 10, 50, 40, 100, 5)}),
                  orbit(97.9, 157.5, 14.8), 60});
 
-    // A square prism with 1-kg end faces: the start-up prism (0.4 x 0.8 m, 800-km equatorial orbit, its
-    // start-up thermal model) with its axis across the orbit plane (roll 90 deg), 20 x 8 of its AsGa cells on
+    // A square prism with light end faces: the start-up prism (0.4 x 0.8 m, 800-km equatorial orbit, its
+    // start-up thermal model) with end faces of 1 kg/m2 (thin sheets, 160 g each), its axis across the
+    // orbit plane (roll 90 deg), 20 x 8 of its AsGa cells on
     // each face (80 % of it) charging its nickel-cadmium battery at C/4 at most, 25 W by day and night, the
     // lateral faces coupled to the inside by 0.5 W/(m2 K) and 0.2. Year: 176-376 K, charge 0.88-1.
-    t.push_back({QStringLiteral("square prism with 1-kg end faces"),
+    t.push_back({QStringLiteral("square prism with 1-kg/m2 end faces"),
                  join({body(0), groups("thbd_txt_fmass_%1", 5, 1, 1),
                        {typed("thbd_txt_cond", 0.5, 0), typed("thbd_txt_rad", 0.2, 0), typed("cel_txt_ns", 20),
                         typed("cel_txt_np", 8), typed("gst_txt_ichmax", 2.5), typed("gst_txt_pdem_%1", 25, 0),
                         typed("gst_txt_pdem_%1", 25, 1)}}),
                  {typed("txt_attx", 90)}, 120});
 
-    // A 1.2 x 1 m cylinder (1.2 m high, 1 m across) at 600 s: some 200 kg at 550 km, 28.5 deg (15.1 rev/day),
+    // A 1.2 x 1 m cylinder (1.2 m high, 1 m across) at 600 s: some 230 kg at 550 km, 28.5 deg (15.1 rev/day),
     // nadir-pointed; 13 x 77 cells of 30.18 cm2 on the shell (80 % of its 3.8 m2) on a 28-V bus; 150 W by day
-    // and night; 8 x 2 lithium-ion cells of 20 Ah, charged at C/4 at most. Shell 11 kg, 4-kg white end faces,
-    // 180-kg inside; 0.5 W/K between neighbouring sectors. Year: 238-367 K, charge 0.74-1.
+    // and night; 8 x 2 lithium-ion cells of 20 Ah, charged at C/4 at most. A shell of 11 kg/m2 (structure and
+    // cells, some 40 kg), white end faces of 4 kg/m2 (honeycomb, some 3 kg each), a 180-kg inside; 0.5 W/K
+    // between neighbouring sectors. Year: 238-367 K, charge 0.74-1.
     t.push_back({QStringLiteral("1.2 x 1 m cylinder at 600 s"),
                  join({body(2),
                        body_thermal({.height = 1.2, .width = 1.0, .mass = {11, 4, 4}, .alpha0 = {0.9, 0.2, 0.2},
