@@ -8,8 +8,7 @@
 //
 // Spans: 30 days in every build (the whole table some 50 s, the start-up cylinder at 1 s 11 s of it); a
 // year with VESKAN_LONG_RUNS=1 (some 7 min, the start-up cylinder at 1 s 2 min of it, the 1U cubesat at 1 s
-// 1 min). The figures of the
-// year are given with each row.
+// 1 min). The figures of the year are given with each row.
 //
 // The designs' figures (sources in the comments of the rows):
 // - Triple-junction GaInP/GaAs/Ge cells of the 30 % class, at 28 degC under AM0 (1367 W/m2), beginning
