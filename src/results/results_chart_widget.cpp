@@ -27,13 +27,20 @@ int32_t whole_unit(double v)
     return static_cast<int32_t>(f < -1000000.0 ? -1000000.0 : (f > 1000000.0 ? 1000000.0 : f));
 }
 
-// "hh:mm:ss" of a date as displays show it.
-QString time_of_day(double jj)
+// Time label of a date as displays show it: "hh:mm:ss" when the chart spans a day at most, else
+// "dd/mm/yyyy hh:mm:ss", so that the labels of a longer span tell the days apart.
+QString time_label(double jj, bool with_date)
 {
     date_rec d;
     conv_jj_to_display_date(jj, d);
-    return QString::asprintf("%02d:%02d:%02d", d.hour, d.minute, d.second);
+    const QString time = QString::asprintf("%02d:%02d:%02d", d.hour, d.minute, d.second);
+    return with_date ? QString::asprintf("%02d/%02d/%04d ", d.day, d.month, d.year) + time : time;
 }
+
+// Pixel sizes of the time labels' font: one line of time, or the date above the time (the label wraps
+// at the blank) in the strip below the ticks.
+constexpr int time_font_px = 10;
+constexpr int date_font_px = 8;
 
 }  // namespace
 
@@ -59,8 +66,11 @@ results_chart_widget::results_chart_widget(QWidget* parent)
         l->setObjectName(QStringLiteral("lab_x_%1").arg(i));
         l->setFont(f);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setWordWrap(true);
+        // From the ticks' end to the surface's bottom, as wide as the ticks' spacing.
         const int cx = int((50 + 70 * i) * sx);
-        l->setGeometry(cx - 30, int(247 * sy), 60, 14);
+        const int top = int(245 * sy) + 1;
+        l->setGeometry(cx - 35, top, 70, pixel_height - top);
         lab_x_[i] = l;
     }
     for (int i = 0; i <= 4; ++i) {
@@ -207,12 +217,19 @@ bool results_chart_widget::trace(const results_chart_input& in)
     p.setPen(pen);
     p.drawLine(QPointF(50, 5), QPointF(50, 235));
     p.drawLine(QPointF(50, 235), QPointF(750, 235));
-    lab_x_[0]->setText(time_of_day(in.date_start));
+    // A span longer than a day gives labels with their dates, in the smaller font that holds two lines.
+    const bool with_date = std::fabs(in.date_end - in.date_start) > 1.0;
+    for (QLabel* l : lab_x_) {
+        QFont f = l->font();
+        f.setPixelSize(with_date ? date_font_px : time_font_px);
+        l->setFont(f);
+    }
+    lab_x_[0]->setText(time_label(in.date_start, with_date));
     lab_y_[0]->setText(format_number(vmin, QStringLiteral("0.0e+00")));
     for (int i = 1; i <= 10; ++i) {
         const int x = 50 + 70 * i;
         p.drawLine(QPointF(x, 235), QPointF(x, 245));
-        lab_x_[i]->setText(time_of_day(in.date_start + i * dt));
+        lab_x_[i]->setText(time_label(in.date_start + i * dt, with_date));
     }
     pen.setWidth(1);
     pen.setStyle(Qt::DashLine);

@@ -377,6 +377,32 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    // A span longer than a day labels its tenths with their dates; the start-up span (96 min) with the
+    // time alone.
+    void time_labels_tell_the_days_apart()
+    {
+        w = window_instance<att_exp_data>();
+        w->show();
+        assign(5, 0, 0);
+        g_sim_control.sim_step = 3600;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        // 21/03/2001 13:12:00 .. 14:47:59: a tenth is 575.9 s (+ 0.01 s): 13:21:35.91 shows 13:21:35.
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("13:21:35"));
+        // 30 days from 21/03/2001 13:12:00: a tenth is 3 days (+ 0.01 s).
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(w->nb_rows, 721);
+        const QStringList expected = {"21/03/2001 13:12:00", "24/03/2001 13:12:00", "27/03/2001 13:12:00",
+                                      "30/03/2001 13:12:00", "02/04/2001 13:12:00", "05/04/2001 13:12:00",
+                                      "08/04/2001 13:12:00", "11/04/2001 13:12:00", "14/04/2001 13:12:00",
+                                      "17/04/2001 13:12:00", "20/04/2001 13:12:00"};
+        QStringList shown;
+        for (int i = 0; i <= 10; ++i) {
+            shown << w->chart()->label_x(i);
+        }
+        QCOMPARE(shown, expected);
+    }
+
     void zero_span_gives_one_row()
     {
         w = window_instance<att_exp_data>();

@@ -197,24 +197,57 @@ private slots:
         QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_data_grid.png"))));
     }
 
+    // The eleven time labels are the span's tenths; a span longer than a day shows each one's date with
+    // its time, so that the days can be told apart.
     void time_labels_are_tenths_of_the_span()
     {
+        struct span_case {
+            const char* what;
+            double start, days;  // [day count], [days]
+            int32_t step;        // [s]
+            int32_t rows;
+            QStringList labels;
+        };
+        // 22/03/2001 00:00:00 is day 18708 (51 years, 13 leap days, + 31 + 28 + 21); 21/03/2001 13:12:00
+        // is 18707.55. A tenth of the span plus 0.01 s lies between two labels: the labels of a whole
+        // number of days keep the time of the start (0.1 s at most later).
+        const span_case table[] = {
+            {"96 min at 120 s: a tenth is 9 min 36 s", 18708.0, 96.0 / 1440.0, 120, 49,
+             {"00:00:00", "00:09:36", "00:19:12", "00:28:48", "00:38:24", "00:48:00", "00:57:36", "01:07:12",
+              "01:16:48", "01:26:24", "01:36:00"}},
+            {"one day at 3600 s: a tenth is 2 h 24 min", 18708.0, 1.0, 3600, 25,
+             {"00:00:00", "02:24:00", "04:48:00", "07:12:00", "09:36:00", "12:00:00", "14:24:00", "16:48:00",
+              "19:12:00", "21:36:00", "00:00:00"}},
+            {"30 days at 3600 s: a tenth is 3 days", 18707.55, 30.0, 3600, 721,
+             {"21/03/2001 13:12:00", "24/03/2001 13:12:00", "27/03/2001 13:12:00", "30/03/2001 13:12:00",
+              "02/04/2001 13:12:00", "05/04/2001 13:12:00", "08/04/2001 13:12:00", "11/04/2001 13:12:00",
+              "14/04/2001 13:12:00", "17/04/2001 13:12:00", "20/04/2001 13:12:00"}},
+        };
         w = window_instance<power_exp_data>();
         w->show();
         assign(3, 0);  // "Batterie Tension (V)"
-        // 22/03/2001 00:00:00 (18708 days after 1950-01-01: 51 years, 13 leap days, + 31 + 28 + 21)
-        // to 01:36:00 at 120 s: 49 rows; a tenth of 96 min is 9 min 36 s.
-        g_sim_control.sim_date_start = 18708.0;
-        g_sim_control.sim_date_end = 18708.0 + 96.0 / 1440.0;
-        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
-        QCOMPARE(w->exp_row_count, 49);
-        const QStringList expected = {"00:00:00", "00:09:36", "00:19:12", "00:28:48", "00:38:24", "00:48:00",
-                                      "00:57:36", "01:07:12", "01:16:48", "01:26:24", "01:36:00"};
-        for (int i = 0; i <= 10; ++i) {
-            QCOMPARE(w->chart()->label_x(i), expected[i]);
+        for (const span_case& c : table) {
+            g_sim_control.sim_date_start = c.start;
+            g_sim_control.sim_date_end = c.start + c.days;
+            g_sim_control.sim_step = c.step;
+            QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
+            QVERIFY2(w->exp_row_count == c.rows, c.what);
+            QStringList shown;
+            for (int i = 0; i <= 10; ++i) {
+                shown << w->chart()->label_x(i);
+            }
+            QVERIFY2(shown == c.labels, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + shown.join('|')));
         }
+        child<QRadioButton>(QStringLiteral("opt_view_1"))->setChecked(true);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_data_chart_30_days.png"))));
+
+        // The 96-min run again: row r at x = 50 + Int(700 r / 48): row 24 at 400, row 48 at 750.
+        const span_case& first = table[0];
+        g_sim_control.sim_date_start = first.start;
+        g_sim_control.sim_date_end = first.start + first.days;
+        g_sim_control.sim_step = first.step;
+        QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);
         QCOMPARE(w->grid_model()->text(0, 0), QStringLiteral("22/03/2001 00:00:00"));
-        // Row r at x = 50 + Int(700 r / 48): row 24 at 400, row 48 at 750.
         const auto& curve = w->chart()->curve(0);
         QCOMPARE(int(curve.back().x), 750);
         bool at_400 = false;
