@@ -81,7 +81,7 @@ att_exp_data::att_exp_data(QWidget* parent) : results_window(parent)
     const int progress_left = grid_left + 276;
     const int progress_top = y + 38;
     build_progress(QRect(progress_left, progress_top, 190, 16), QRect(progress_left + 196, progress_top, 80, 16),
-                   QStringLiteral("100.0 %"));
+                   format_number(100.0, QStringLiteral("0.0")) + QStringLiteral(" %"));
 
     connect_commands();
     connect(scroll_sub, &QScrollBar::valueChanged, this, &att_exp_data::scroll_axe_Change);

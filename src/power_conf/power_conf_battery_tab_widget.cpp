@@ -96,6 +96,23 @@ struct curve_series {
     QStringList labels;
 };
 
+// A current as a multiple of the nominal capacity: "C" for Cnom, else its number before the C, with the
+// locale's decimal separator ("0,2C" in French).
+QString rate_label(double rate)
+{
+    return rate == 1.0 ? QStringLiteral("C") : general_text(rate) + QStringLiteral("C");
+}
+
+// At 25 degC, one series per current (multiples of Cnom).
+curve_series series_by_current(const std::vector<double>& currents)
+{
+    curve_series s{currents, std::vector<double>(currents.size(), 25.0), {}};
+    for (const double i : currents) {
+        s.labels << rate_label(i);
+    }
+    return s;
+}
+
 // At Cnom from -50 to 50 degC.
 curve_series series_by_temperature()
 {
@@ -308,7 +325,7 @@ void power_conf_battery_tab::build_ui()
         bat_txt_tmin = add_box(gtt, 0, 0, QStringLiteral("bat_txt_tmin"), QStringLiteral("Tmin (°C)"), box_width);
         bat_txt_cmin =
             add_box(gtt, 1, 0, QStringLiteral("bat_txt_cmin"), QStringLiteral("Cmin (% C à Tref)"), box_width);
-        bat_txt_t99 = add_box(gtt, 2, 0, QStringLiteral("bat_txt_t99"), QStringLiteral("T 99.9% (°C)"), box_width);
+        bat_txt_t99 = add_box(gtt, 2, 0, QStringLiteral("bat_txt_t99"), QStringLiteral("T ") + format_number(99.9, QStringLiteral("0.0")) + QStringLiteral("% (°C)"), box_width);
         col->addWidget(frm_t);
         col->addStretch(1);
         h->addLayout(col);
@@ -505,8 +522,7 @@ bool power_conf_battery_tab::trace_charge_graph()
     }
     const int n = static_cast<int>(nf);
 
-    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0}, {25.0, 25.0, 25.0}, {"0.2C", "0.5C", "C"}}
-                                           : series_by_temperature();
+    const curve_series series = by_current ? series_by_current({0.2, 0.5, 1.0}) : series_by_temperature();
     return draw_curves(bat_charge_graph,
                        by_current ? QStringLiteral("Caractéristiques de charge à 25°C")
                                   : QStringLiteral("Caractéristiques de charge à Cnom"),
@@ -519,10 +535,7 @@ bool power_conf_battery_tab::trace_decharge_graph()
 {
     const bool by_current = bat_dch_opt_courant->isChecked();
     const int n = 51;
-    const curve_series series = by_current ? curve_series{{0.2, 0.5, 1.0, 2.0},
-                                                          {25.0, 25.0, 25.0, 25.0},
-                                                          {"0.2C", "0.5C", "C", "2C"}}
-                                           : series_by_temperature();
+    const curve_series series = by_current ? series_by_current({0.2, 0.5, 1.0, 2.0}) : series_by_temperature();
     return draw_curves(bat_decharge_graph,
                        by_current ? QStringLiteral("Caractéristiques de décharge à 25°C")
                                   : QStringLiteral("Caractéristiques de décharge à Cnom"),
@@ -555,9 +568,9 @@ bool power_conf_battery_tab::trace_cdispo_graph()
     g->clear_data();
     g->set_column_count(6);
     g->set_row_count(n);
-    g->set_series_label(1, QStringLiteral("0.1C"));
-    g->set_series_label(3, QStringLiteral("C"));
-    g->set_series_label(5, QStringLiteral("10C"));
+    for (int s = 0; s < 3; ++s) {
+        g->set_series_label(2 * s + 1, rate_label(currents[s]));
+    }
     for (int s = 0; s < 3; ++s) {
         for (int r = 0; r < n; ++r) {
             g->set_cell(r + 1, 2 * s + 1, lo + r);

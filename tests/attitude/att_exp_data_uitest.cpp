@@ -173,6 +173,8 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Exploitation de données"));
+        // The progress label holds its widest text in the locale's decimals until a run writes it.
+        QCOMPARE(child<QLabel>(QStringLiteral("lab_status"))->text(), QStringLiteral("100,0 %"));
         auto* list = child<QComboBox>(QStringLiteral("list_var"));
         QCOMPARE(list->count(), 6);
         QCOMPARE(list->itemText(2), QStringLiteral("Couple frottement atmosphérique (mN)"));

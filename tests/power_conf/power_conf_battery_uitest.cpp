@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -154,7 +155,7 @@ private slots:
         QCOMPARE(g->row_count(), 62);
         QCOMPARE(g->column_count(), 6);
         QCOMPARE(g->title(), QStringLiteral("Caractéristiques de charge à 25°C"));
-        QCOMPARE(g->series_label(0), QStringLiteral("0.2C"));
+        QCOMPARE(g->series_label(0), QStringLiteral("0,2C"));
         QCOMPARE(g->series_label(2), QStringLiteral("C"));
         const QVector<QPointF> c = g->series_points(2);  // 1 Cnom, 25 degC: the points as stored
         QCOMPARE(c.size(), 62);
@@ -186,6 +187,33 @@ private slots:
         // At -50 degC (D = -75) the voltage of point 0 is 1.3 (no temperature term; the stored single
         // 1.3 is within 1e-7 of it).
         QVERIFY(std::fabs(g->series_points(0)[0].y() - 1.3) < 1e-6);
+    }
+
+    // Legends and captions carry the locale's decimal separator, as the fields and the axes do.
+    void legends_and_captions_in_the_locale()
+    {
+        select_type(0);
+        struct legend_case {
+            conf_chart_widget* chart;
+            QStringList labels;
+        };
+        const legend_case table[] = {
+            {page_->bat_charge_graph, {"0,2C", "0,5C", "C"}},
+            {page_->bat_decharge_graph, {"0,2C", "0,5C", "C", "2C"}},
+            {page_->bat_cdispo_graph, {"0,1C", "C", "10C"}},
+        };
+        for (const legend_case& c : table) {
+            QStringList shown;
+            for (int s = 0; s < c.labels.size(); ++s) {
+                shown << c.chart->series_label(s);
+            }
+            QCOMPARE(shown, c.labels);
+        }
+        QStringList captions;
+        for (const QLabel* l : page_->findChildren<QLabel*>()) {
+            captions << l->text();
+        }
+        QVERIFY2(captions.contains(QStringLiteral("T 99,9% (°C)")), qPrintable(captions.join(QLatin1Char('|'))));
     }
 
     void nickel_discharge_chart()
