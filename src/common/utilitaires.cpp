@@ -249,7 +249,7 @@ int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def)
 }
 
 double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin, bool incl_min,
-                   loose_num def)
+                   loose_num def, const QString& bound_note)
 {
     const double v = value.value();
     const bool refused = std::isnan(v) || v > vmax.value() || v < vmin.value() || (v == vmax.value() && !incl_max) ||
@@ -261,7 +261,7 @@ double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_
                          QString(22, QLatin1Char(' ')) + vmin.text() +
                          (incl_min ? QStringLiteral(" <=") : QStringLiteral(" <")) +
                          (incl_max ? QStringLiteral(" Valeur <= ") : QStringLiteral(" Valeur < ")) + vmax.text();
-    return refuse(ctrl, text, def);
+    return refuse(ctrl, bound_note.isEmpty() ? text : text + QChar(13) + bound_note, def);
 }
 
 double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def)

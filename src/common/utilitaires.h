@@ -84,9 +84,10 @@ float conv_sng(field_ctrl& ctrl, const QString& value, float def);
 int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def);
 
 // Bound checks (exclamation icon, OK). On refusal: message, the field shows def, gets the focus, and def
-// is returned; otherwise value is returned unchanged. Note the order of check_range: maximum first.
+// is returned; otherwise value is returned unchanged. Note the order of check_range: maximum first; a
+// bound set by another parameter has its note (which parameter, where) on a line after the range.
 double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin,
-                   bool incl_min, loose_num def);
+                   bool incl_min, loose_num def, const QString& bound_note = QString());
 double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def);
 double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def);
 

@@ -584,6 +584,21 @@ QString at_least_text(double v)
     return number_text(std::ceil(v / scale * (1.0 - 1e-12)) * scale);
 }
 
+// v rounded to three significant digits, up or down, then moved on by a unit of the third digit while
+// the single of it does not pass `held` (the float it is stored as can fall on the wrong side of an edge).
+double three_digits_held(double v, bool up, const std::function<bool(float)>& held)
+{
+    if (!(v > 0.0) || !std::isfinite(v)) {
+        return v;
+    }
+    const double scale = std::pow(10.0, std::floor(std::log10(v)) - 2.0);
+    double r = (up ? std::ceil(v / scale * (1.0 - 1e-12)) : std::floor(v / scale * (1.0 + 1e-12))) * scale;
+    for (int k = 0; k < 10 && !held(static_cast<float>(r)); ++k) {
+        r += up ? scale : -scale;
+    }
+    return r;
+}
+
 // v rounded down to three significant digits.
 QString at_most_text(double v)
 {
@@ -640,6 +655,72 @@ QString th_unstable_text(const th_node_stability& n, int32_t step)
     return text + QStringLiteral(".") + cr + QStringLiteral("Paramètres en cause : ") + n.params + QStringLiteral(".");
 }
 
+// The largest rate [1/h] up to which the curve stays above 0 V over the span's temperatures (the span
+// from its floor), found by halving the log of the rate; 0 when it fails at the floor already.
+double bat_curve_rate_held(const bat_rec& b, bat_curve_span s, bool charge)
+{
+    const auto holds = [&b, charge](const bat_curve_span& t) {
+        return (charge ? bat_charge_curve_lowest(b, t) : bat_discharge_curve_lowest(b, t)).v > 0.0;
+    };
+    const double top = s.rate_hi;
+    s.rate_hi = s.rate_lo;
+    if (!holds(s)) {
+        return 0.0;
+    }
+    double lo = std::log(s.rate_lo);
+    double hi = std::log(top);
+    for (int k = 0; k < 40; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        s.rate_hi = std::exp(mid);
+        (holds(s) ? lo : hi) = mid;
+    }
+    return std::exp(lo);
+}
+
+// What would keep a battery curve above 0 V: a reach that ends where the curve still holds (the
+// parameters that set the reach, each alone, with a value that gives it), or, when even the lowest rate
+// fails, higher voltages of the curve's points.
+QString bat_curve_advice(const pow_params& p, const bat_curve_span& s, bool charge)
+{
+    // A margin below the rate found, for the rounding of the values named and of the singles stored.
+    const double held = bat_curve_rate_held(p.bat, s, charge) * (1.0 - 1e-4);
+    if (!(held > s.rate_lo)) {
+        return charge ? QStringLiteral("Aucun courant ne l'évite : relevez la tension (V) des points de la courbe "
+                                       "de charge.")
+                      : QStringLiteral("Aucun courant ne l'évite : relevez la tension (V) des points de la courbe "
+                                       "de décharge.");
+    }
+    const double excess = s.rate_hi / held;  // the reach is proportional to each of these parameters
+    const bat_rec& b = p.bat;
+    const double cnom = b.bat_capacity_nom * excess;
+    const QString capacity = cnom <= pow_dom::bat_capacity.vmax
+                                 ? QStringLiteral("Capacité nominale par accu (Ah) d'au moins ") + at_least_text(cnom)
+                                 : QString();
+    QStringList ways;
+    if (charge) {
+        ways << QStringLiteral("Courant de charge maximum (A/accu) d'au plus ") +
+                    at_most_text(p.gst.bat_charge_imax / excess);
+        if (!capacity.isEmpty()) {
+            ways << capacity;
+        }
+    } else {
+        if (!capacity.isEmpty()) {
+            ways << capacity;
+        }
+        const double strings = std::ceil(b.bat_cells_parallel * excess);
+        if (strings <= pow_dom::bat_cells.vmax) {
+            ways << QStringLiteral("Parallèle d'au moins ") + QString::number(strings, 'f', 0);
+        }
+        const double demand = std::max(p.gst.gst_power_demand[0], p.gst.gst_power_demand[1]);
+        ways << QStringLiteral("Puissance demandée (W) d'au plus ") + at_most_text(demand / excess) +
+                    QStringLiteral(" de jour et en éclipse");
+    }
+    const QString last = ways.takeLast();
+    return QStringLiteral("Serait acceptée l'une de ces valeurs : ") +
+           (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last) +
+           QStringLiteral(".");
+}
+
 // A battery curve not above 0 V somewhere within its reach: where, and what sets the reach.
 void add_bat_curve_fault(std::vector<pow_rule_fault>& faults, const pow_params& p, bool charge)
 {
@@ -664,6 +745,7 @@ void add_bat_curve_fault(std::vector<pow_rule_fault>& faults, const pow_params& 
                     : QStringLiteral(" Cnom (la plus forte puissance demandée, à la moitié de la tension du point 3)")) +
             QStringLiteral(" et une température de la batterie de ") + number_text(s.temp_lo) + QStringLiteral(" à ") +
             number_text(s.temp_hi) + QStringLiteral(" °C.") + cr;
+    text += bat_curve_advice(p, s, charge) + cr;
     text += charge ? QStringLiteral("Paramètres en cause : points de la courbe de charge, Courant de charge maximum "
                                     "(A/accu), Capacité nominale par accu (Ah).")
                    : QStringLiteral("Paramètres en cause : points de la courbe de décharge, Capacité nominale par accu "
@@ -684,12 +766,22 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
 
     // Absorptivity ageing: a0 / a_lim <= 0.99, so the law rises from a0 towards a_lim and never leaves
     // [a0, a_lim] after th_date_init (above 0.99 it would fall without end, below zero).
+    const auto ages = [](float a0, float a_lim) { return 100.0 * (1.0 - static_cast<double>(a0) / a_lim) >= 1.0; };
     const auto ageing = [&](int rule, const QString& surface, float a0, const float& a_lim) {
-        if (!(100.0 * (1.0 - static_cast<double>(a0) / a_lim) >= 1.0)) {
+        if (!ages(a0, a_lim)) {
+            // The values of three digits nearest the rule's edge that keep it: a0 at most 0.99 a_lim, a_lim
+            // at least a0 / 0.99 (within 1).
+            const double init_max = three_digits_held(0.99 * a_lim, false, [&](float v) { return ages(v, a_lim); });
+            const double lim_min = three_digits_held(a0 / 0.99, true, [&](float v) { return ages(a0, v); });
+            QString accepted = QStringLiteral("Une absorptivité initiale d'au plus ") + number_text(init_max);
+            if (lim_min <= pow_dom::alpha_lim.vmax) {
+                accepted += QStringLiteral(" ou une absorptivité limite d'au moins ") + number_text(lim_min);
+            }
             faults.push_back({rule, &a_lim,
                               QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité "
                                              "limite : ") +
-                                  surface + QStringLiteral(".") + cr +
+                                  surface + QStringLiteral(".") + cr + accepted + QStringLiteral(" serait acceptée.") +
+                                  cr +
                                   QStringLiteral("Paramètres en cause : Absorptivité initiale, Absorptivité limite.")});
         }
     };

@@ -7,6 +7,7 @@
 #include "power/power_records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>

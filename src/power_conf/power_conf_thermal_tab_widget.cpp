@@ -159,16 +159,33 @@ struct optics_boxes {
 void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
                  const std::function<int()>& node)
 {
+    // Each absorptivity is bounded by the other one of its surface: a refusal at that bound says so.
     bind_field_in_rules<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
-                          return check_range(c, v, alpha_lim[node()], false, d.vmin, d.incl_min, cur);
+                          const float lim = alpha_lim[node()];
+                          const QString note = v >= lim ? QStringLiteral("La borne ") + general_text(lim) +
+                                                              QStringLiteral(" est l'absorptivité limite de la "
+                                                                             "surface, fixée dans son champ « "
+                                                                             "Absorptivité limite » : relevez-la "
+                                                                             "d'abord pour une absorptivité initiale "
+                                                                             "plus forte.")
+                                                        : QString();
+                          return check_range(c, v, lim, false, d.vmin, d.incl_min, cur, note);
                       }),
                       enter_key::ignored);
     bind_field_in_rules<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
-                          return check_range(c, v, d.vmax, d.incl_max, alpha_init[node()], false, cur);
+                          const float init = alpha_init[node()];
+                          const QString note = v <= init ? QStringLiteral("La borne ") + general_text(init) +
+                                                               QStringLiteral(" est l'absorptivité initiale de la "
+                                                                              "surface, fixée dans son champ « "
+                                                                              "Absorptivité initiale » : "
+                                                                              "abaissez-la d'abord pour une "
+                                                                              "absorptivité limite plus faible.")
+                                                         : QString();
+                          return check_range(c, v, d.vmax, d.incl_max, init, false, cur, note);
                       }),
                       enter_key::ignored);
     bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);

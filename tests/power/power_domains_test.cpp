@@ -384,6 +384,10 @@ TEST(PowerRules, ABatteryCurveRefusedNamesTheCurveWhereItFallsAndTheParameters)
                                  "à 1.111111 Cnom (la plus forte puissance demandée, à la moitié de la tension du point 3) et une "
                                  "température de la batterie de -50 à 50 °C.") +
                   cr +
+                  // Below 0 V at the reach's lowest rate already: no reach avoids it.
+                  QStringLiteral("Aucun courant ne l'évite : relevez la tension (V) des points de la courbe de "
+                                 "décharge.") +
+                  cr +
                   QStringLiteral("Paramètres en cause : points de la courbe de décharge, Capacité nominale par accu "
                                  "(Ah), Série, Parallèle, Puissance demandée, Rendement BAT/CU (%)."));
 }

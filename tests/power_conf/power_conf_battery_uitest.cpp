@@ -6,6 +6,7 @@
 #include "common/message.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 #include "power_conf/conf_chart_widget.h"
 #include "power_conf/power_conf_battery_tab_widget.h"
@@ -509,6 +510,43 @@ private slots:
                                      "de charge de 0 %, un courant de 1E-06 Cnom"));
         QCOMPARE(g_bat.bat_ch_pt0[5], 0.0f);
         QCOMPARE(page_->bat_txt_0[5]->text(), QStringLiteral("0"));
+    }
+
+    // A curve refusal says what would be accepted: each parameter that sets the reach, alone, with a
+    // value that brings the reach back to where the curve holds; typed, that value is taken.
+    void curve_refusals_name_the_values_accepted()
+    {
+        // Discharge point 3 at -1 V per decade: the curve holds up to 10 per hour (1 - log10(10) = 0). One
+        // string of 1-Ah cells: 50 W / 10 / 0.9 / 1 / (1.0 V / 2) / 1 Ah = 11.11 per hour, 1.111 times too
+        // much: a capacity of at least 1.112 Ah (1,12 at three digits), 2 strings, or at most 45.0 W
+        // asked (44,9 at three digits, rounded down).
+        type_and_leave(page_->bat_txt_d100[5], QStringLiteral("-1"));
+        QVERIFY(messages_.isEmpty());
+        type_and_leave(page_->bat_txt_c, QStringLiteral("1"));
+        QCOMPARE(messages_.size(), 1);
+        const QStringList lines = messages_.last().text.split(QChar(13));
+        QVERIFY2(lines.contains(QStringLiteral("Serait acceptée l'une de ces valeurs : Capacité nominale par accu "
+                                               "(Ah) d'au moins 1,12, Parallèle d'au moins 2 ou Puissance demandée "
+                                               "(W) d'au plus 44,9 de jour et en éclipse.")),
+                 qPrintable(messages_.last().text));
+        QCOMPARE(g_bat.bat_capacity_nom, 10.0f);
+        messages_.clear();
+        type_and_leave(page_->bat_txt_c, QStringLiteral("1,12"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_capacity_nom, 1.12f);
+        // The demand named, asked by day and in eclipse, is taken with the 1-Ah cells.
+        g_bat.bat_capacity_nom = 1.0f;
+        g_gst.gst_power_demand[0] = g_gst.gst_power_demand[1] = 44.9f;
+        QVERIFY(pow_rules_faults(current_pow_params()).empty());
+
+        // Charge point 0 at +0.3 V per decade: below 0 V at the lowest rate already, whatever the reach.
+        QVERIFY(page_->refresh());
+        type_and_leave(page_->bat_txt_0[5], QStringLiteral("0,3"));
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.last().text.split(QChar(13)).contains(
+                     QStringLiteral("Aucun courant ne l'évite : relevez la tension (V) des points de la courbe de "
+                                    "charge.")),
+                 qPrintable(messages_.last().text));
     }
 
     void degenerate_curve_keeps_its_chart_and_the_boxes_are_filled()

@@ -32,6 +32,21 @@ const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une v
 const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une valeur ");
 const QString bad_type = QStringLiteral("Type de donnée non valide");
 
+// The line after the range of an absorptivity refused at the bound the other one of its surface sets:
+// which parameter sets it, where, and the way to a value beyond it.
+QString lim_note(const char* lim)
+{
+    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(lim) +
+           QStringLiteral(" est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite » : "
+                          "relevez-la d'abord pour une absorptivité initiale plus forte.");
+}
+QString init_note(const char* init)
+{
+    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(init) +
+           QStringLiteral(" est l'absorptivité initiale de la surface, fixée dans son champ « Absorptivité initiale » "
+                          ": abaissez-la d'abord pour une absorptivité limite plus faible.");
+}
+
 // The message of a node whose sub-steps would be unstable up to its bound: the bound, the mass it needs at
 // its specific heat and the specific heat it needs at its mass.
 QString unstable(const QString& node, int substep, const QString& bound, const QString& cspec, const QString& mass_min,
@@ -266,23 +281,38 @@ private slots:
         // ends 2 kg/m2, emissivity 0.85, couplings 0.01 and 0.005.
         const std::vector<commit_case> cases = {
             {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
-             range_head + "0 <= Valeur < 0,77"},
+             range_head + "0 <= Valeur < 0,77" + lim_note("0,77")},
             {"thbd_txt_falfa0_0", "0", [&] { return t.thbd_alpha_init[0]; }, 0.0, "0", ""},
             {"thbd_txt_falfa0_0", "0,750", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75", ""},
             {"thbd_txt_falfa1_0", "0,75", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
-             range_head + "0,75 < Valeur <= 1"},
+             range_head + "0,75 < Valeur <= 1" + init_note("0,75")},
             {"thbd_txt_falfa1_0", "1,01", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
              range_head + "0,75 < Valeur <= 1"},
             {"thbd_txt_falfa1_0", "1", [&] { return t.thbd_alpha_lim[0]; }, 1.0, "1", ""},
             // Raising both of group 1 (0.16 / 0.3) above the limit: the limit first.
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.16f, "0,16",
-             range_head + "0 <= Valeur < 0,3"},
+             range_head + "0 <= Valeur < 0,3" + lim_note("0,3")},
             {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
-            // Within 1 % of its limit (0.595 / 0.6 = 0.9917), the ageing law would fall without end.
+            // Within 1 % of its limit (0.595 / 0.6 = 0.9917), the ageing law would fall without end. Taken:
+            // 0.99 x 0.6 = 0.594, or a limit of 0.595 / 0.99 = 0.60101, 0.602 at three digits (0.601 keeps
+            // 0.595 / 0.601 = 0.99002).
             {"thbd_txt_falfa0_1", "0,595", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5",
              QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : Face "
-                            "supérieure.\rParamètres en cause : Absorptivité initiale, Absorptivité limite.")},
+                            "supérieure.\rUne absorptivité initiale d'au plus 0,594 ou une absorptivité limite d'au "
+                            "moins 0,602 serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité "
+                            "limite.")},
+            {"thbd_txt_falfa0_1", "0,594", [&] { return t.thbd_alpha_init[1]; }, 0.594f, "0,594", ""},
+            {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
+            // A limit of 0.505 over 0.5 (0.990099): 0.99 x 0.505 = 0.49995, 0.499 at three digits down;
+            // 0.5 / 0.99 = 0.50505, 0.506 up.
+            {"thbd_txt_falfa1_1", "0,505", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6",
+             QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : Face "
+                            "supérieure.\rUne absorptivité initiale d'au plus 0,499 ou une absorptivité limite d'au "
+                            "moins 0,506 serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité "
+                            "limite.")},
+            {"thbd_txt_falfa1_1", "0,506", [&] { return t.thbd_alpha_lim[1]; }, 0.506f, "0,506", ""},
+            {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
             {"thbd_txt_fepsi_2", "0", [&] { return t.thbd_epsilon[2]; }, 0.85f, "0,85",
              range_head + "0,02 <= Valeur <= 1"},
             {"thbd_txt_fepsi_2", "0,5", [&] { return t.thbd_epsilon[2]; }, 0.5, "0,5", ""},
@@ -385,10 +415,10 @@ private slots:
         // Defaults: cell side 0.75 -> 0.77, back side 0.16 -> 0.3, faces 0.3 -> 0.5, masses 20 / 10 / 40.
         const std::vector<commit_case> cases = {
             {"thex_txt_alfa0_0", "0,77", [&] { return t.thex_alpha_init[0]; }, 0.75f, "0,75",
-             range_head + "0 <= Valeur < 0,77"},
+             range_head + "0 <= Valeur < 0,77" + lim_note("0,77")},
             {"thex_txt_alfa0_1", "0,2", [&] { return t.thex_alpha_init[1]; }, 0.2f, "0,2", ""},
             {"thex_txt_alfa1_1", "0,2", [&] { return t.thex_alpha_lim[1]; }, 0.3f, "0,3",
-             range_head + "0,2 < Valeur <= 1"},
+             range_head + "0,2 < Valeur <= 1" + init_note("0,2")},
             {"thex_txt_t99_1", "2,5", [&] { return t.thex_t99[1]; }, 2, "2", ""},
             {"thex_txt_t99_0", "0,4", [&] { return t.thex_t99[0]; }, 20000, "20000",
              range_head + "1 <= Valeur <= 1000000"},
@@ -407,9 +437,9 @@ private slots:
             {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", range_head + "0,01 <= Valeur <= 100"},
             // Face list on "Face X": node 6.
             {"thex_txt_calfa0", "0,5", [&] { return t.thex_alpha_init[6]; }, 0.3f, "0,3",
-             range_head + "0 <= Valeur < 0,5"},
+             range_head + "0 <= Valeur < 0,5" + lim_note("0,5")},
             {"thex_txt_calfa1", "0,25", [&] { return t.thex_alpha_lim[6]; }, 0.5f, "0,5",
-             range_head + "0,3 < Valeur <= 1"},
+             range_head + "0,3 < Valeur <= 1" + init_note("0,3")},
             {"thex_txt_calfa1", "0,35", [&] { return t.thex_alpha_lim[6]; }, 0.35f, "0,35", ""},
             {"thex_txt_ct99", "3,5", [&] { return t.thex_t99[6]; }, 4, "4", ""},
             {"thex_txt_cepsi", "1", [&] { return t.thex_epsilon[6]; }, 1.0, "1", ""},
@@ -573,7 +603,7 @@ private slots:
         // An initial absorptivity equal to the face's own limit is refused, whatever other faces hold.
         g_thex.thex_alpha_lim[2] = 0.1f;
         QCOMPARE(commit(child<QLineEdit>("thex_txt_calfa0"), QStringLiteral("0,5")),
-                 QStringList{range_head + "0 <= Valeur < 0,5"});
+                 QStringList{range_head + "0 <= Valeur < 0,5" + lim_note("0,5")});
 
         // A project opened afterwards: every box shows the loaded values, the list is back on "Face X".
         g_thex.thex_panel_area = 2.5f;
