@@ -599,6 +599,18 @@ double three_digits_held(double v, bool up, const std::function<bool(float)>& he
     return r;
 }
 
+// The sentence naming values of which any one would be accepted ("a, b ou c").
+QString one_of_text(QStringList ways)
+{
+    if (ways.isEmpty()) {
+        return QString();
+    }
+    const QString last = ways.takeLast();
+    return QStringLiteral("Serait acceptée l'une de ces valeurs : ") +
+           (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last) +
+           QStringLiteral(".");
+}
+
 // v rounded down to three significant digits.
 QString at_most_text(double v)
 {
@@ -715,10 +727,7 @@ QString bat_curve_advice(const pow_params& p, const bat_curve_span& s, bool char
         ways << QStringLiteral("Puissance demandée (W) d'au plus ") + at_most_text(demand / excess) +
                     QStringLiteral(" de jour et en éclipse");
     }
-    const QString last = ways.takeLast();
-    return QStringLiteral("Serait acceptée l'une de ces valeurs : ") +
-           (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last) +
-           QStringLiteral(".");
+    return one_of_text(ways);
 }
 
 // A battery curve not above 0 V somewhere within its reach: where, and what sets the reach.
@@ -801,11 +810,21 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
     const double cell_power = cel_max_power(c, &hot);
     const double cell_sun = solar_constant * c.cel_surface / 10000.0;
     if (!(cell_power <= cell_sun)) {
+        // A cell as large as the product needs, when the domain holds it; else smaller products.
+        const double surface = three_digits_held(cell_power / solar_constant * 10000.0, true, [&](float v) {
+            return cell_power <= solar_constant * v / 10000.0;
+        });
+        const QString smaller = QStringLiteral("des Isc, Voc plus faibles ou des dIsc/dT, dVoc/dT plus proches de 0");
         faults.push_back({500, &c.cel_temp_ref,
                           QStringLiteral("Rendement de cellule supérieur à 100 % : Voc x Isc atteint ") +
                               number_text(cell_power) + QStringLiteral(" W à ") + number_text(hot) +
                               QStringLiteral(" K pour ") + number_text(cell_sun) +
                               QStringLiteral(" W de soleil sur la cellule.") + cr +
+                              (surface <= pow_dom::cel_surface.vmax
+                                   ? QStringLiteral("Une Surf cellule (cm²) d'au moins ") + number_text(surface) +
+                                         QStringLiteral(", ou ") + smaller + QStringLiteral(", serait acceptée.")
+                                   : QStringLiteral("Seraient acceptés ") + smaller + QStringLiteral(".")) +
+                              cr +
                               QStringLiteral("Paramètres en cause : Isc, Voc, dIsc/dT, dVoc/dT, Isc/Isco, Voc/Voco, Surf "
                                              "cellule (cm²), Tref (°C).")});
     }
@@ -817,10 +836,31 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
         const double cells = static_cast<double>(c.cel_nb_series) * c.cel_nb_parallel * cell_power;
         const double absorbed = solar_constant * static_cast<double>(p.thex.thex_alpha_init[0]) * p.thex.thex_panel_area;
         if (!(cells <= absorbed)) {
+            // Each parameter alone: a larger panel, a cell side absorbing more (below its limit and within
+            // the ageing rule), or fewer strings.
+            const thex_rec& x = p.thex;
+            QStringList ways;
+            const double area = three_digits_held(cells / (solar_constant * x.thex_alpha_init[0]), true, [&](float v) {
+                return cells <= solar_constant * static_cast<double>(x.thex_alpha_init[0]) * v;
+            });
+            if (area <= pow_dom::panel_area.vmax) {
+                ways << QStringLiteral("Surface (m²/panneau) d'au moins ") + number_text(area);
+            }
+            const double alpha = three_digits_held(cells / (solar_constant * x.thex_panel_area), true, [&](float v) {
+                return cells <= solar_constant * static_cast<double>(v) * x.thex_panel_area;
+            });
+            if (alpha < x.thex_alpha_lim[0] && ages(static_cast<float>(alpha), x.thex_alpha_lim[0])) {
+                ways << QStringLiteral("Absorptivité initiale de la face cellules d'au moins ") + number_text(alpha);
+            }
+            const double strings = std::floor(absorbed / (static_cast<double>(c.cel_nb_series) * cell_power));
+            if (strings >= 1.0) {
+                ways << QStringLiteral("Nb Parallèle d'au plus ") + QString::number(strings, 'f', 0);
+            }
             faults.push_back({600, &p.thex.thex_alpha_init[0],
                               QStringLiteral("Les cellules d'un panneau fourniraient ") + number_text(cells) +
                                   QStringLiteral(" W sous ") + number_text(solar_constant) + QStringLiteral(" W/m², plus que les ") + number_text(absorbed) +
                                   QStringLiteral(" W qu'absorbe sa face cellules.") + cr +
+                                  (ways.isEmpty() ? QString() : one_of_text(ways) + cr) +
                                   QStringLiteral("Paramètres en cause : Nb Série, Nb Parallèle, Isc, Voc, dIsc/dT, "
                                                  "dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face "
                                                  "cellules.")});

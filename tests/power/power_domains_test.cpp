@@ -166,6 +166,21 @@ TEST(PowerRules, RealSpacecraftPassEveryRule)
     }
 }
 
+TEST(PowerRules, ACellAboveHundredPercentSaysTheSurfaceItNeeds)
+{
+    // The start-up AsGa cell gives at most 1.6023 V x 0.439655 A = 0.7044592 W (at 0 K): on 5 cm2
+    // (0.684 W of sunlight) its efficiency passes 100 %; it needs 0.7044592 / 1368 m2 = 5.1495 cm2, 5.15
+    // at three digits up.
+    QLocale::setDefault(QLocale::c());
+    set_model_defaults();
+    const QString text = pow_change_within_rules([] { g_cel.cel_surface = 5.0f; });
+    EXPECT_TRUE(text.split(QChar(13)).contains(QStringLiteral(
+        "Une Surf cellule (cm²) d'au moins 5.15, ou des Isc, Voc plus faibles ou des dIsc/dT, dVoc/dT plus proches "
+        "de 0, serait acceptée.")))
+        << text.toStdString();
+    EXPECT_TRUE(pow_change_within_rules([] { g_cel.cel_surface = 5.15f; }).isEmpty());
+}
+
 TEST(PowerRules, AnUnstableNodeSaysTheMassItNeeds)
 {
     // Panels of 0.1 kg/m2 at 50 J/(kg K), far lighter than any real one: at 467.528 K they need

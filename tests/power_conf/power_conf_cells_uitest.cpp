@@ -178,7 +178,10 @@ private slots:
     // 710 cells on a panel of 0.5 m2 whose cell side absorbs 0.75 of the 1368 W/m2 (513 W): AsGa cells
     // give at most 710 x 0.7044592 = 500.2 W (Voc x Isc at 0 K: 1.6023 V x 0.439655 A); Silicium cells
     // 710 x 0.7304067 = 518.5887 W (at the product's vertex, 301.15 - 281.67 = 19.48 K: 1.10333 V x
-    // 0.662 A). Choosing Silicium is refused with the rule's message, the list back on AsGa.
+    // 0.662 A). Choosing Silicium is refused with the rule's message, the list back on AsGa. Taken instead:
+    // a panel of 518.5887 / (1368 x 0.75) = 0.50545 m2 (0,506 at three digits up), a cell side absorbing
+    // 518.5887 / (1368 x 0.5) = 0.75817 (0,759, below its limit 0.77 and within 99 % of it), or
+    // 513 / (10 x 0.7304067) = 70.2 strings (70).
     void aPresetThatBreaksARuleIsRefused()
     {
         g_cel.cel_nb_series = 10.0f;
@@ -190,7 +193,9 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text,
                  QStringLiteral("Les cellules d'un panneau fourniraient 518,5887 W sous 1368 W/m², plus que les 513 W "
-                                "qu'absorbe sa face cellules.\rParamètres en cause : Nb Série, Nb Parallèle, Isc, Voc, "
+                                "qu'absorbe sa face cellules.\rSerait acceptée l'une de ces valeurs : Surface "
+                                "(m²/panneau) d'au moins 0,506, Absorptivité initiale de la face cellules d'au moins "
+                                "0,759 ou Nb Parallèle d'au plus 70.\rParamètres en cause : Nb Série, Nb Parallèle, Isc, Voc, "
                                 "dIsc/dT, dVoc/dT, Surface (m²/panneau), Absorptivité initiale de la face cellules."));
         QCOMPARE(page->cel_cmb_type->currentIndex(), 0);
         QVERIFY(same_cells(before, g_cel));
@@ -303,11 +308,13 @@ private slots:
         QTest::newRow("reference temperature above 200 degC")
             << "cel_txt_tref" << "200,5" << out_of_range + "-200 <= Valeur <= 200" << excl << "28";
         // An Isc slope of -0.05 A/degC raises Isc to 0.53 + 0.05 x 301.15 = 15.5875 A at 0 K, where Voc
-        // is 1 + 0.002 x 301.15 = 1.6023 V: 24.97585 W against 1368 W/m2 x 16 cm2 = 2.1888 W.
+        // is 1 + 0.002 x 301.15 = 1.6023 V: 24.97585 W against 1368 W/m2 x 16 cm2 = 2.1888 W. A cell of
+        // 24.97585 / 1368 m2 = 182.6 cm2 would take it, beyond the 100 cm2 a cell may have.
         QTest::newRow("efficiency above 100 %")
             << "cel_txt_disc" << "-0,05"
             << QStringLiteral("Rendement de cellule supérieur à 100 % : Voc x Isc atteint 24,97585 W à 0 K pour "
-                              "2,1888 W de soleil sur la cellule.\rParamètres en cause : Isc, Voc, dIsc/dT, "
+                              "2,1888 W de soleil sur la cellule.\rSeraient acceptés des Isc, Voc plus faibles ou "
+                              "des dIsc/dT, dVoc/dT plus proches de 0.\rParamètres en cause : Isc, Voc, dIsc/dT, "
                               "dVoc/dT, Isc/Isco, Voc/Voco, Surf cellule (cm²), Tref (°C).")
             << excl << "0,0003";
         // defaults: divergence 50, maximum 75
