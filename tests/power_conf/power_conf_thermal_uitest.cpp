@@ -40,6 +40,14 @@ QString lim_note(const char* lim)
            QStringLiteral(" est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite » : "
                           "relevez-la d'abord pour une absorptivité initiale plus forte.");
 }
+// The ageing rule's refusal on a surface: the initial absorptivity and the limit that would be taken.
+QString ageing_refusal(const char* surface, const char* init_max, const char* lim_min)
+{
+    return QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : ") +
+           QString::fromUtf8(surface) + QStringLiteral(".\rUne absorptivité initiale d'au plus ") +
+           QLatin1String(init_max) + QStringLiteral(" ou une absorptivité limite d'au moins ") + QLatin1String(lim_min) +
+           QStringLiteral(" serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité limite.");
+}
 QString init_note(const char* init)
 {
     return QChar(13) + QStringLiteral("La borne ") + QLatin1String(init) +
@@ -298,19 +306,13 @@ private slots:
             // 0.99 x 0.6 = 0.594, or a limit of 0.595 / 0.99 = 0.60101, 0.602 at three digits (0.601 keeps
             // 0.595 / 0.601 = 0.99002).
             {"thbd_txt_falfa0_1", "0,595", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5",
-             QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : Face "
-                            "supérieure.\rUne absorptivité initiale d'au plus 0,594 ou une absorptivité limite d'au "
-                            "moins 0,602 serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité "
-                            "limite.")},
+             ageing_refusal("Face supérieure", "0,594", "0,602")},
             {"thbd_txt_falfa0_1", "0,594", [&] { return t.thbd_alpha_init[1]; }, 0.594f, "0,594", ""},
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
             // A limit of 0.505 over 0.5 (0.990099): 0.99 x 0.505 = 0.49995, 0.499 at three digits down;
             // 0.5 / 0.99 = 0.50505, 0.506 up.
             {"thbd_txt_falfa1_1", "0,505", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6",
-             QStringLiteral("L'absorptivité initiale doit rester au plus à 99 % de l'absorptivité limite : Face "
-                            "supérieure.\rUne absorptivité initiale d'au plus 0,499 ou une absorptivité limite d'au "
-                            "moins 0,506 serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité "
-                            "limite.")},
+             ageing_refusal("Face supérieure", "0,499", "0,506")},
             {"thbd_txt_falfa1_1", "0,506", [&] { return t.thbd_alpha_lim[1]; }, 0.506f, "0,506", ""},
             {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
             {"thbd_txt_fepsi_2", "0", [&] { return t.thbd_epsilon[2]; }, 0.85f, "0,85",
