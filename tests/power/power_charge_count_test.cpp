@@ -20,14 +20,11 @@
 
 #include "common/sim_control.h"
 #include "model/model_defaults.h"
-#include "orbit/orb_date_env.h"
 #include "orbit/orb_file.h"
-#include "power/power.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "results/results_export.h"
 #include "support/realistic_satellites.h"
 
 #include <gtest/gtest.h>
@@ -115,32 +112,21 @@ struct count_report {
 count_report run_and_count(double days)
 {
     count_report r;
-    pow_exp_prepare_run();
-    orb_frame_keeper frame;
-    pow_run_keeper run;
-    sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_start;
-    const int32_t dt = clk.sim_step;
-    r.steps = static_cast<int32_t>(days * 86400.0 / dt);
-    for (int32_t k = 0; k < r.steps; ++k) {
-        clk.sim_date_current = results_clock_date(start, k, dt);
-        const pow_state_rec before = g_pow_state;
-        run_pow_step(frame, run);
+    const int32_t dt = g_sim_control.sim_step;
+    r.steps = run_as_batch(days, [&r, dt](int32_t k, const pow_state_rec& before) {
         const double shown = g_pow_state.bat_soc;
         const double count = counted(before, dt);
         r.soc_min = std::min(r.soc_min, shown);
-        if (!(std::fabs(shown - count) <= tolerance)) {
-            if (r.disagree++ == 0) {
-                r.first = QStringLiteral("step %1: shown %2, counted %3 (before: %4, current %5 A, battery power %6 W)")
-                              .arg(k)
-                              .arg(shown, 0, 'g', 17)
-                              .arg(count, 0, 'g', 17)
-                              .arg(before.bat_soc, 0, 'g', 17)
-                              .arg(before.bat_cell_current, 0, 'g', 17)
-                              .arg(before.bat_power, 0, 'g', 17);
-            }
+        if (!(std::fabs(shown - count) <= tolerance) && r.disagree++ == 0) {
+            r.first = QStringLiteral("step %1: shown %2, counted %3 (before: %4, current %5 A, battery power %6 W)")
+                          .arg(k)
+                          .arg(shown, 0, 'g', 17)
+                          .arg(count, 0, 'g', 17)
+                          .arg(before.bat_soc, 0, 'g', 17)
+                          .arg(before.bat_cell_current, 0, 'g', 17)
+                          .arg(before.bat_power, 0, 'g', 17);
         }
-    }
+    });
     return r;
 }
 

@@ -77,16 +77,8 @@ run_figures run_days(double days)
         f.fault = QStringLiteral("start refused");
         return f;
     }
-    pow_exp_prepare_run();
-    orb_frame_keeper frame;
-    pow_run_keeper run;
-    sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_start;
     const std::vector<int> nodes = configured_nodes();
-    f.steps = static_cast<int32_t>(days * 86400.0 / clk.sim_step);
-    for (int32_t k = 0; k < f.steps; ++k) {
-        clk.sim_date_current = results_clock_date(start, k, clk.sim_step);
-        run_pow_step(frame, run);
+    f.steps = run_as_batch(days, [&f, &nodes](int32_t k, const pow_state_rec&) {
         const pow_state_rec& s = g_pow_state;
         for (const int n : nodes) {
             const double t = s.th_node_temp[n];
@@ -107,7 +99,7 @@ run_figures run_days(double days)
         if (f.fault.isEmpty() && !(s.bat_soc > 0.0 && s.bat_soc <= 1.0)) {
             f.fault = QStringLiteral("step %1: state of charge %2").arg(k).arg(s.bat_soc);
         }
-    }
+    });
     return f;
 }
 

@@ -30,11 +30,15 @@
 
 #include "attitude/att_records.h"
 #include "common/sim_control.h"
+#include "orbit/orb_date_env.h"
 #include "orbit/orb_elements.h"
 #include "orbit/orb_records.h"
+#include "power/power.h"
 #include "power/power_domains.h"
 #include "power/power_presets.h"
 #include "power/power_records.h"
+#include "power/power_results_catalogue.h"
+#include "results/results_export.h"
 #include "support/parameter_members.h"
 
 #include <QByteArray>
@@ -386,6 +390,28 @@ inline void set_pointing(const satellite& s)
             g_att_point.att_roll_deg = a.text.toDouble();
         }
     }
+}
+
+// Runs `days` from the clock's start at its step as the batch windows do (the state prepared, the orbit
+// frame and the run's values kept from step to step), calling each(k, the state before step k) after
+// step k. Returns the number of steps.
+template <class Each>
+int32_t run_as_batch(double days, Each&& each)
+{
+    pow_exp_prepare_run();
+    orb_frame_keeper frame;
+    pow_run_keeper run;
+    sim_control_rec& clk = g_sim_control;
+    const double start = clk.sim_date_start;
+    const int32_t dt = clk.sim_step;
+    const int32_t steps = static_cast<int32_t>(days * 86400.0 / dt);
+    for (int32_t k = 0; k < steps; ++k) {
+        clk.sim_date_current = results_clock_date(start, k, dt);
+        const pow_state_rec before = g_pow_state;
+        run_pow_step(frame, run);
+        each(k, before);
+    }
+    return steps;
 }
 
 }  // namespace realistic
