@@ -207,7 +207,7 @@ inline std::vector<satellite> satellites()
     // shell. The lateral surface is edge-on to the Sun around noon: 20 W by day and night, the charge
     // limited to 2 A (C/5, about the discharge current): a step counts the current of the step before it
     // into the state of charge, which steps of 30 min and more on this 100-min orbit put a step behind.
-    // Year: 154-390 K up to 300 s (136-398 K at 3,600 s), charge 0.90-1 up to 300 s (0.35-1 at 3,600 s).
+    // Year: 154-390 K up to 300 s (136-398 K at 3,600 s), charge 0.90-1 up to 300 s (0.34-1 at 3,600 s).
     for (const double step : pow_dom::step_values) {
         t.push_back({QStringLiteral("start-up cylinder, %1 s").arg(step),
                      join({body(2),
