@@ -181,7 +181,8 @@ void update_pow_management(int32_t dt)
     // Array power after its transfer efficiency against the users' demand: a surplus charges the
     // battery (limited in current and voltage, trickle current once full), a deficit discharges it;
     // state of charge integrated with the current of the previous step in its own direction (Coulomb
-    // counting, with the recharge coefficient in charge and the usable-capacity factors in discharge).
+    // counting, with the recharge coefficient in charge and the usable-capacity factors in discharge),
+    // before the step tests whether the battery is full.
     pow_state_rec& st = g_pow_state;
     const gst_rec& gst = g_gst;
     const bat_rec& bat = g_bat;
@@ -220,7 +221,10 @@ void update_pow_management(int32_t dt)
     };
 
     if (static_cast<float>(pa) >= gst.gst_power_demand[k]) {
-        if (st.bat_soc >= 1.0) {
+        // Full only when the step before gave no power: a discharge begun at full leaves the state of
+        // charge at 1 (its own step counts the trickle current before it, a charge), and the charge below
+        // counts that discharge before the surplus charges the battery again.
+        if (st.bat_soc >= 1.0 && !was_discharging) {
             st.bat_cell_current = gst.bat_trickle_current;
             st.bat_power = 0.0;
             st.bat_charge_time = 0;

@@ -338,6 +338,8 @@ void power_sim_all::Form_Activate()
     sim_subtick_ = 0;
     gl_initialize();
     g_sim_control.sim_state = 1;
+    // Another window may have changed what the scene shows (the orbit, the panels).
+    view_stale_ = true;
 }
 
 void power_sim_all::gl_initialize()
@@ -391,6 +393,7 @@ void power_sim_all::Timer_sim_pwr_Timer()
                     clk.sim_date_current = clk.sim_realtime != 0 ? utc : clk.sim_date_start;
                     run_pow_step(orbit_frame_, run_keeper_);
                     update_panels();
+                    view_stale_ = true;
                 }
             } else if (clk.sim_state == 2) {
                 if (sim_subtick_ == 0) {
@@ -410,9 +413,19 @@ void power_sim_all::Timer_sim_pwr_Timer()
         }
     }
 
-    // 5. The 3D view, in every state.
-    Pict_visu3d->set_clock_phase(sim_subtick_, interval);
-    Pict_visu3d->gl_draw_scene();
+    // 5. The 3D view: running, at the sub-step reached, on every tick; stopped or paused, at the current
+    // date, and drawn again only when the scene moved (a re-initialisation, the run stopped or paused, the
+    // window activated); a drag of the view draws it by itself.
+    const bool running = g_sim_control.sim_state == 2;
+    if (running != view_running_) {
+        view_running_ = running;
+        view_stale_ = true;
+    }
+    Pict_visu3d->set_clock_phase(running ? sim_subtick_ : int16_t(0), interval);
+    if (running || view_stale_) {
+        view_stale_ = false;
+        Pict_visu3d->gl_draw_scene();
+    }
 
     // 6. Next sub-tick.
     sim_subtick_ = static_cast<int16_t>(sim_subtick_ + 1);

@@ -111,4 +111,6 @@ private:
     int amp_digits_[4] = {};      // [-] digits shown by the ammeter
     bool in_tick_ = false;        // a tick is running (it yields to the event loop)
     bool quit_pending_ = false;   // a close asked during a tick, done when the tick ends
+    bool view_stale_ = true;      // the 3D view must be drawn again at the next tick
+    bool view_running_ = false;   // the run state the 3D view was last drawn in
 };

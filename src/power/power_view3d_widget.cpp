@@ -222,6 +222,7 @@ void power_view3d_widget::paintGL()
     const double offset_s =
         static_cast<double>(sim_subtick_) * g_sim_control.sim_step * interval_ms_ / 1000.0;
     const double t = g_sim_control.sim_date_current + offset_s / seconds_per_day;
+    frame_date_ = t;
     const view3d_scene s = compute_view3d_scene(t);
 
     glEnable(GL_DEPTH_TEST);

@@ -67,6 +67,7 @@ public:
     double azimuth() const { return view3d_azim; }
     bool textures_ready() const { return textures_loaded_; }
     int frames_drawn() const { return frames_drawn_; }
+    double frame_date() const { return frame_date_; }
     // Cursor shown while the left button drags.
     static QCursor h_move_cursor();
 
@@ -95,4 +96,5 @@ private:
     int16_t sim_subtick_ = 0;                    // [-] clock sub-tick of the frame
     int interval_ms_ = 50;                       // [ms] clock timer interval
     int frames_drawn_ = 0;
+    double frame_date_ = 0.0;                    // [day count since 1950-01-01] date of the last frame drawn
 };

@@ -275,7 +275,9 @@ void check_management(const run_case& c, int k, const pow_state_rec& before)
     } else {
         moved = step_s * before.bat_cell_current / (gst.bat_recharge_coef * 3600.0 * cnom);
     }
-    const double soc = before.bat_soc >= 1.0 && pa >= demand ? 1.0 : std::clamp(before.bat_soc + moved, 0.0, 1.0);
+    // A full battery holds 1 through a surplus (its trickle current counts as a charge); a discharge is
+    // counted before the battery can be full again.
+    const double soc = std::clamp(before.bat_soc + moved, 0.0, 1.0);
     if (pa >= demand) {
         EXPECT_REL(st.bat_soc, soc, 1e-12, "state of charge, charging");
         EXPECT_LE(st.bat_power, 0.0) << c.name << ", step " << k;

@@ -662,6 +662,55 @@ private slots:
         QCOMPARE(scene.pixelColor(scene.width() - 3, scene.height() - 3), QColor(0, 0, 51));
         QVERIFY(scene.pixelColor(scene.width() / 2, scene.height() / 2) != QColor(0, 0, 51));
     }
+
+    void view_is_drawn_only_when_the_scene_moves()
+    {
+        // Stopped or paused, the 3D view shows the current date and is not drawn again until something
+        // moves it; running, it is drawn on every tick at the sub-step reached.
+        power_view3d_widget* v = w->view3d();
+        auto ticks_with_paint = [this](int n) {
+            for (int i = 0; i < n; ++i) {
+                ticks(1);
+                QCoreApplication::processEvents();
+            }
+        };
+        ticks_with_paint(3);
+        const int stopped = v->frames_drawn();
+        ticks_with_paint(40);
+        QCOMPARE(v->frames_drawn(), stopped);
+        QCOMPARE(v->frame_date(), g_sim_control.sim_date_current);
+
+        w->cmd_lance_Click();
+        ticks_with_paint(40);
+        QVERIFY2(v->frames_drawn() >= stopped + 39, qPrintable(QString::number(v->frames_drawn() - stopped)));
+
+        // Paused at a sub-step: one frame at the current date, then none.
+        while (w->sim_subtick() == 0)
+            ticks_with_paint(1);
+        w->cmd_pause_Click();
+        ticks_with_paint(1);
+        const int paused = v->frames_drawn();
+        QCOMPARE(v->frame_date(), g_sim_control.sim_date_current);
+        ticks_with_paint(40);
+        QCOMPARE(v->frames_drawn(), paused);
+
+        // A drag of the view draws it (the window and its view have a fixed size).
+        QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(222, 222));
+        QTest::mouseMove(v, QPoint(222, 260));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(222, 260), v->mapToGlobal(QPointF(222, 260)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &drag);
+        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(222, 260));
+        ticks_with_paint(1);
+        QVERIFY(v->frames_drawn() > paused);
+        // Stopped after a run: re-initialised at the start date, drawn there once.
+        w->cmd_stop_Click();
+        ticks_with_paint(2);
+        const int reset = v->frames_drawn();
+        QCOMPARE(v->frame_date(), g_sim_control.sim_date_start);
+        ticks_with_paint(40);
+        QCOMPARE(v->frames_drawn(), reset);
+    }
 };
 
 QTEST_MAIN(power_sim_all_uitest)

@@ -130,11 +130,12 @@ struct run_report {
 };
 
 // Regime of a step: the array power reaching the users against the demand, the state of charge
-// before the step against 1.
-pow_tr::regime regime_of(double pa, double demand_f, double soc_before)
+// before the step against 1 when the step before gave no power (a discharge is counted before the
+// battery can be full).
+pow_tr::regime regime_of(double pa, double demand_f, double soc_before, double bat_power_before)
 {
     if (static_cast<float>(pa) >= static_cast<float>(demand_f)) {
-        return soc_before >= 1.0 ? pow_tr::regime::full : pow_tr::regime::charging;
+        return soc_before >= 1.0 && !(bat_power_before > 0.0) ? pow_tr::regime::full : pow_tr::regime::charging;
     }
     return pow_tr::regime::discharging;
 }
@@ -179,6 +180,7 @@ run_report run_and_compare()
     for (int32_t k = 0; k < steps_3_days; ++k) {
         const double t = clk.sim_date_current;
         const double soc_before = g_pow_state.bat_soc;
+        const double bat_power_before = g_pow_state.bat_power;
         run_pow_step();
 
         // The program's incidences and view factors of its surfaces, before the transcription's orbit
@@ -222,7 +224,7 @@ run_report run_and_compare()
         const int ecl = env_after.env_eclipse != 0 ? 1 : 0;
         const double demand = g_gst.gst_power_demand[ecl];
         const double prog_pa = g_gst.gst_eff_gs_cu * prog.pow_array_power / 100.0;
-        const pow_tr::regime prog_regime = regime_of(prog_pa, demand, soc_before);
+        const pow_tr::regime prog_regime = regime_of(prog_pa, demand, soc_before, bat_power_before);
         if (prog_regime != tr.last_regime) {
             const QString what = QStringLiteral("step %1: program %2 (users get %3 W, charge %4), transcription %5 "
                                                 "(users get %6 W), demand %7 W")

@@ -241,9 +241,7 @@ class domain_fields_uitest : public QObject {
         }
         QWidget* w = open_window(f.win, f.tab);
         QVERIFY2(w, qPrintable(where));
-        if (f.choose) {
-            f.choose(w, i);
-        }
+        choose_element(f, w, i);
         auto* box = w->findChild<QLineEdit*>(f.box_name(i));
         QVERIFY2(box && box->isEnabled() && box->isVisible(), qPrintable(where));
         const member_ptr m = f.member(i);
@@ -387,16 +385,12 @@ private slots:
             };
             QWidget* w = open_window(f.win, f.tab);
             QVERIFY2(w, qPrintable(where));
-            if (f.choose) {
-                f.choose(w, i);
-            }
+            choose_element(f, w, i);
             type_and_tab(w->findChild<QLineEdit*>(f.box_name(i)), text);
             const QStringList after_commit = texts(w);
             w = open_window(f.win, f.tab);
             QVERIFY2(w, qPrintable(where));
-            if (f.choose) {
-                f.choose(w, i);
-            }
+            choose_element(f, w, i);
             const QStringList stored = texts(w);
             for (int k = 0; k < stored.size(); ++k) {
                 QVERIFY2(after_commit.value(k) == stored[k],

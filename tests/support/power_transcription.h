@@ -654,7 +654,8 @@ public:
             return soc - dt * current / (f_i * f_t * 3600.0 * cnom);
         };
         if (static_cast<float>(pa) >= gst.gst_power_demand[k]) {
-            if (soc >= 1) {
+            // Full: at 1 after a step that gave no power (a discharge is counted first, below).
+            if (soc >= 1 && !was_discharging) {
                 last_regime = regime::full;
                 current = gst.bat_trickle_current;
                 bat_power = 0;
