@@ -6,9 +6,9 @@
 // its step as the batch windows run it, over its span: every node of its thermal model within
 // (100, 500) K, the state of charge within [0, 1] and never 0.
 //
-// Spans: 30 days in every build (the whole table some 30 s, the start-up cylinder at 1 s 9 s of it); a
-// year with VESKAN_LONG_RUNS=1 (some 5 min, the start-up cylinder at 1 s 2 min of it). The figures of the
-// year are given with each row (support/realistic_satellites.h).
+// Spans: 30 days in every build (the whole table some 45 s, the start-up cylinder at 1 s 11 s of it); a
+// year with VESKAN_LONG_RUNS=1 (some 7 min, the start-up cylinder at 1 s 2 min of it, the 1U cubesat at 1 s
+// 1 min). The figures of the year are given with each row (support/realistic_satellites.h).
 
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"

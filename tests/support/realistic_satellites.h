@@ -287,7 +287,7 @@ inline std::vector<satellite> satellites()
     // end plates (3 and 2 kg/m2) on a 0.1 x 0.1 m square prism, a 1.1-kg inside; two 30.18-cm2 cells in
     // series on each side (60 % of it), held at 4.3 V (the 3U's 2.15 V per cell); 1 W by day, 0.8 W in
     // eclipse; two lithium-ion 18650 cells of 2.6 Ah in series, charged at C/2 at most. Year: 246-362 K up to
-    // 300 s (231-362 K at 3,600 s), charge 0.97-1 up to 600 s (0.92-1 at 3,600 s).
+    // 300 s (228-362 K at 3,600 s), charge 0.97-1 up to 600 s (0.92-1 at 3,600 s).
     body_nodes cube_nodes = cubesat_nodes;
     cube_nodes.height = 0.1;
     cube_nodes.inside_kg = 1.1;
