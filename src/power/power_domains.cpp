@@ -621,15 +621,16 @@ QString at_most_text(double v)
     return number_text(std::floor(v / scale * (1.0 + 1e-12)) * scale);
 }
 
-// The demand the inside node's faces would take away at 2000 K, as a sentence (empty when the cells
-// alone are too much).
+// The demand the inside node's faces would take away at 2000 K, as a sentence; when the cells alone
+// are too much, the way out: faces that take more away, or fewer cells.
 QString demand_hint(const pow_params& p, const th_bounds& b)
 {
     const gst_rec& g = p.gst;
     const double cells = b.heat_in - std::max(g.gst_power_demand[0], g.gst_power_demand[1]) / (g.gst_eff_bat_cu / 100.0);
     const double demand = (b.heat_out - cells) * (g.gst_eff_bat_cu / 100.0);
     if (!(demand > 0.0)) {
-        return QString();
+        return QStringLiteral(" Les cellules seules y suffisent : il faut des couplages Conductifs ou Radiatifs des "
+                              "faces plus forts, ou moins de cellules (Nb Série, Nb Parallèle).");
     }
     return QStringLiteral(" Une puissance demandée d'au plus ") + at_most_text(demand) +
            QStringLiteral(" W serait acceptée.");

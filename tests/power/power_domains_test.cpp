@@ -181,6 +181,25 @@ TEST(PowerRules, ACellAboveHundredPercentSaysTheSurfaceItNeeds)
     EXPECT_TRUE(pow_change_within_rules([] { g_cel.cel_surface = 5.15f; }).isEmpty());
 }
 
+TEST(PowerRules, AnInsideNodeHeatedByTheCellsAloneSaysWhichWayOut)
+{
+    // External panels carrying 200 x 100 start-up cells: each gives at most 0.7044592 W at 1368 W/m2,
+    // 0.7044592 / 1368 x 3323.866 = 1.7116 W under the strongest Sun and albedo, all of it dissipated
+    // inside: 2 x 20000 x 1.7116 = 68.5 kW, while the six 1-m2 faces take 27036.7 W away at 2000 K. No
+    // demand helps.
+    QLocale::setDefault(QLocale::c());
+    set_model_defaults();
+    g_cel.cel_nb_series = 200.0f;
+    g_cel.cel_nb_parallel = 100.0f;
+    const std::vector<pow_rule_fault> faults = pow_rules_faults(current_pow_params());
+    const auto heat = std::find_if(faults.begin(), faults.end(), [](const pow_rule_fault& f) { return f.rule == 700; });
+    ASSERT_NE(heat, faults.end());
+    EXPECT_TRUE(heat->text.contains(QStringLiteral(
+        " Les cellules seules y suffisent : il faut des couplages Conductifs ou Radiatifs des faces plus forts, ou "
+        "moins de cellules (Nb Série, Nb Parallèle).")))
+        << heat->text.toStdString();
+}
+
 TEST(PowerRules, AnUnstableNodeSaysTheMassItNeeds)
 {
     // Panels of 0.1 kg/m2 at 50 J/(kg K), far lighter than any real one: at 467.528 K they need
