@@ -67,10 +67,10 @@ results_chart_widget::results_chart_widget(QWidget* parent)
         l->setFont(f);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->setWordWrap(true);
-        // From the ticks' end to the surface's bottom, as wide as the ticks' spacing.
+        // From the ticks' end to the surface's bottom, centred on its tick and within the surface.
         const int cx = int((50 + 70 * i) * sx);
         const int top = int(245 * sy) + 1;
-        l->setGeometry(cx - 35, top, 70, pixel_height - top);
+        l->setGeometry(cx - 30, top, 60, pixel_height - top);
         lab_x_[i] = l;
     }
     for (int i = 0; i <= 4; ++i) {
