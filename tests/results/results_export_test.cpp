@@ -151,7 +151,7 @@ TEST_F(results_loop, rows_are_dated_from_their_number_and_include_the_end_date)
     h.sample = [&] { ++samples; };
     h.write_row = [&](int32_t r) { dates << conv_jj_to_str(results_row_date(clk.sim_date_start, r, clk.sim_step)); };
     h.progress = [&](double p) { progress.push_back(p); };
-    EXPECT_EQ(run_results_loop(h), 7);
+    EXPECT_EQ(run_results_loop(results_clock_span(), h), 7);
     EXPECT_EQ(samples, 7);
     const QStringList expected = {"21/03/2001 00:00:00", "21/03/2001 00:10:00", "21/03/2001 00:20:00",
                                   "21/03/2001 00:30:00", "21/03/2001 00:40:00", "21/03/2001 00:50:00",
@@ -191,7 +191,7 @@ TEST_F(results_loop, stops_after_the_step_of_the_request_and_takes_no_step_on_a_
         h.write_row = [&](int32_t) { ++written; };
         h.progress = [&](double p) { last_progress = p; };
         h.stop_requested = [&] { return c.stop_after >= 0 && written >= c.stop_after; };
-        EXPECT_EQ(run_results_loop(h), c.rows);
+        EXPECT_EQ(run_results_loop(results_clock_span(), h), c.rows);
         EXPECT_EQ(written, c.rows);
         if (c.start_h == c.end_h) {
             EXPECT_EQ(last_progress, 100.0);  // a zero span counts as done
@@ -228,7 +228,7 @@ TEST_F(results_loop, row_count_is_exact_for_every_span_and_step)
         results_loop_hooks h;
         h.sample = [&] { last_sampled = clk.sim_date_current; };
         h.write_row = [](int32_t) {};
-        EXPECT_EQ(run_results_loop(h), c.rows) << c.days << " days at " << c.step << " s";
+        EXPECT_EQ(run_results_loop(results_clock_span(), h), c.rows) << c.days << " days at " << c.step << " s";
         // The clock of the last row is the row's own date (less the 0.1 s of the shown text).
         EXPECT_EQ(conv_jj_to_str(last_sampled + 0.1 / 86400.0), QString::fromLatin1(c.last));
         EXPECT_EQ(conv_jj_to_str(results_row_date(clk.sim_date_start, c.rows - 1, c.step)),

@@ -9,15 +9,23 @@
 // its rows cost as much late as early, and its grid and chart show what they show for a short run.
 
 #include "attitude/att_exp_data_window.h"
+#include "attitude/att_file.h"
+#include "attitude/att_records.h"
 #include "common/format.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "orbit/orb_file.h"
+#include "orbit/orb_records.h"
+#include "orbit/orbito_conf_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
+#include "power/power_file.h"
 #include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
+#include "shell/menu_window.h"
 #include "shell/project_commands_gui.h"
 #include "support/address_space_limit.h"
 #include "support/file_bytes.h"
@@ -25,8 +33,11 @@
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 #include "support/stop_click.h"
+#include "support/typing.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -84,6 +95,10 @@ std::function<void(results_window*, int)> fill_columns(column_list columns, cons
 }
 
 enum window_index { power_data, attitude_data, solar_panels };
+
+// What a user does in other windows while a run goes on.
+enum run_disturbance { step_picked, end_moved, field_committed, field_pending, energy_opened, attitude_opened,
+                       orbit_opened };
 
 std::vector<window_case> windows()
 {
@@ -430,6 +445,178 @@ private slots:
         QCOMPARE(requests.first(), QStringLiteral("Enregistrement des résultats|Fichier texte (*.txt)|*.txt"));
         QCOMPARE(requests.last(), QStringLiteral("Enregistrement des résultats|Image bitmap|*.bmp"));
         delete w.data();
+    }
+
+    void a_run_keeps_the_clock_and_project_it_started_with_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("act");
+        const auto all = windows();
+        const std::pair<run_disturbance, const char*> acts[] = {
+            {step_picked, "step picked"},         {end_moved, "end date moved"},
+            {field_committed, "field committed"}, {field_pending, "field pending, Calculer elsewhere"},
+            {energy_opened, "energy project opened"}, {attitude_opened, "attitude project opened"},
+            {orbit_opened, "orbit opened"}};
+        for (window_index i : {power_data, attitude_data, solar_panels}) {
+            for (const auto& [act, name] : acts) {
+                QTest::addRow("%s, %s", all[size_t(i)].name, name) << int(i) << int(act);
+            }
+        }
+    }
+    void a_run_keeps_the_clock_and_project_it_started_with()
+    {
+        // The run, undisturbed, then the same run during which, once 1000 rows are written, the user picks
+        // the next step in the main window's list ("1 min" to "2 min", a key Down), moves the end date a day
+        // on (a key Up on its day), types a mean anomaly in the orbit window and leaves the field with Tab,
+        // types it and clicks "Calculer" in another results window, or opens an energy project (dates and
+        // step 120 s), an attitude project (pitch 30 degrees more, a heavier body) or an orbit (mean anomaly
+        // 90 degrees more). Each time the user is told, once, that a run is going and how to stop it; the
+        // choice or field shows again what it showed and nothing of it reaches the clock or the project.
+        // The run keeps its 7201 rows, dated 60 s apart from 21/03/2001 13:12:00 (the start-up epoch cut to
+        // the second), each the same as the undisturbed run's.
+        QFETCH(int, window);
+        QFETCH(int, act);
+        const window_case c = windows()[size_t(window)];
+        menu* m = window_instance<menu>();
+        m->show();
+        // The main window's load set its own step: the clock of init(), shown by the main window.
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
+        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        m->show_step_item();
+        const sim_control_rec clock_before = g_sim_control;
+        const orb_rec orbit_before = g_orb;
+        const att_point_rec pointing_before = g_att_point;
+
+        // The files a user would open, each with other values.
+        const QTemporaryDir dir;
+        const QString pow_path = dir.filePath(QStringLiteral("autre.pwr"));
+        const QString att_path = dir.filePath(QStringLiteral("autre.att"));
+        const QString orb_path = dir.filePath(QStringLiteral("autre.orb"));
+        g_sim_control.sim_step = 120;
+        QVERIFY(write_pow_file(pow_path));
+        g_sim_control.sim_step = 60;
+        g_att_point.att_pitch_deg += 30.0;
+        g_att.att_mass_body *= 2.0;
+        QVERIFY(write_att_file(att_path));
+        orb_rec other_orbit = g_orb;
+        other_orbit.orb_mean_anomaly = std::fmod(other_orbit.orb_mean_anomaly + 90.0, 360.0);
+        QVERIFY(write_orb_file(orb_path, other_orbit));
+        set_model_defaults();
+        g_sim_control = clock_before;
+        const att_rec att_before = g_att;
+        const auto orb_chooser = orbito_conf::set_orb_file_chooser([&](const file_dialog_request&) { return orb_path; });
+        const auto restore_chooser = qScopeGuard([&] { orbito_conf::set_orb_file_chooser(orb_chooser); });
+
+        QPointer<results_window> w = open_window(window);
+        QPointer<results_window> other = open_window((window + 1) % 3);
+        const auto unload = qScopeGuard([&] {
+            delete w.data();
+            delete other.data();
+            unload_window<orbito_conf>();
+        });
+        c.fill(w, 6);
+        windows()[size_t((window + 1) % 3)].fill(other, 1);
+        // The orbit window in front, its mean anomaly field holding the focus.
+        QPointer<orbito_conf> orbit = window_instance<orbito_conf>();
+        orbit->show();
+        orbit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(orbit));
+        auto* anomaly = orbit->findChild<QLineEdit*>(QStringLiteral("norad_anomalie"));
+        const QString anomaly_shown = anomaly->text();
+        QVERIFY(focus_and_type(anomaly, anomaly_shown));  // nothing changed yet
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(messages.size(), 0);
+        QStringList undisturbed;
+        const QDateTime first(QDate(2001, 3, 21), QTime(13, 12, 0), Qt::UTC);
+        for (int r = 0; r < 7201; ++r) {
+            QStringList cells;
+            for (int col = 0; col <= 6; ++col) {
+                cells << w->grid_model()->text(r, col);
+            }
+            QCOMPARE(cells[0], first.addSecs(60 * r).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            undisturbed << cells.join(QLatin1Char('\t'));
+        }
+
+        auto* step_list = m->findChild<QComboBox*>(QStringLiteral("cmb_pas"));
+        auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
+        const QString step_shown = step_list->currentText();
+        QCOMPARE(step_shown, QStringLiteral("1 min"));
+        const QDateTime end_shown = end_picker->dateTime();
+        int acted_at = -1;
+        int64_t most_rows = 0;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            most_rows = std::max<int64_t>(most_rows, w->grid_model()->written_rows());
+            if (acted_at >= 0 || w->grid_model()->written_rows() < 1000) {
+                return;
+            }
+            acted_at = w->grid_model()->written_rows();
+            switch (act) {
+            case step_picked:
+                step_list->setFocus();
+                QTest::keyClick(step_list, Qt::Key_Down);
+                break;
+            case end_moved:
+                end_picker->setFocus();
+                QTest::keyClick(end_picker, Qt::Key_Up);
+                break;
+            case field_committed:
+                type_text(anomaly, QStringLiteral("123"));
+                QTest::keyClick(anomaly, Qt::Key_Tab);
+                break;
+            case field_pending:
+                type_text(anomaly, QStringLiteral("123"));
+                QTest::mouseClick(button(other, "cmd_saisir"), Qt::LeftButton);
+                break;
+            case energy_opened:
+                chosen = pow_path;
+                m->findChild<QAction*>(QStringLiteral("mn_fichier_ouvrir"))->trigger();
+                break;
+            case attitude_opened:
+                chosen = att_path;
+                m->findChild<QAction*>(QStringLiteral("mn_attfich_ouvrir"))->trigger();
+                break;
+            case orbit_opened:
+                QTest::mouseClick(orbit->findChild<QPushButton*>(QStringLiteral("orb_ouvr")), Qt::LeftButton);
+                break;
+            }
+        });
+        during.start();
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        during.stop();
+        QVERIFY2(acted_at > 0 && acted_at < 7201, qPrintable(QString::number(acted_at)));
+        QVERIFY2(most_rows <= 7201, qPrintable(QString::number(most_rows)));
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(w->grid_model()->written_rows(), 7201);
+        for (int r = 0; r < 7201; ++r) {
+            QStringList cells;
+            for (int col = 0; col <= 6; ++col) {
+                cells << w->grid_model()->text(r, col);
+            }
+            QCOMPARE(cells.join(QLatin1Char('\t')), undisturbed[r]);
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé avant "
+                                                  "sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans la "
+                                                  "fenêtre du calcul."));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
+        // Nothing reached the clock or the project; the controls show what they showed.
+        QCOMPARE(g_sim_control.sim_step, clock_before.sim_step);
+        QCOMPARE(g_sim_control.sim_date_start, clock_before.sim_date_start);
+        QCOMPARE(g_sim_control.sim_date_end, clock_before.sim_date_end);
+        QCOMPARE(g_sim_control.sim_realtime, clock_before.sim_realtime);
+        QCOMPARE(step_list->currentText(), step_shown);
+        QCOMPARE(end_picker->dateTime(), end_shown);
+        QCOMPARE(g_orb.orb_mean_anomaly, orbit_before.orb_mean_anomaly);
+        QCOMPARE(g_att_point.att_pitch_deg, pointing_before.att_pitch_deg);
+        QCOMPARE(g_att.att_mass_body, att_before.att_mass_body);
+        QVERIFY(pow_file_name.isEmpty() && att_file_name.isEmpty());
+        QCOMPARE(anomaly->text(), act == field_pending ? QStringLiteral("123") : anomaly_shown);
+        QCOMPARE(other->grid_model()->written_rows(), 0);
+        anomaly->setText(anomaly_shown);
     }
 
     void window_destroyed_during_a_run_ends_it()
