@@ -84,7 +84,8 @@ public:
     bool reserve_rows(int64_t rows);
 
     // [bytes] What the blocks hold now, given back to the system by clear_grid: the address space they
-    // map, and the pages of it in use (written), as the system and a control group count them.
+    // map, and the pages of it in use (written), as the system and a control group count them, at least
+    // row_bytes for each row written (what the memory check counted for it).
     results_memory_back held_memory() const;
 
     // Empties value column `col` (1..6) in every written row: its cells show nothing and read as no

@@ -846,6 +846,48 @@ private slots:
         QVERIFY2(usable_after <= usable_now, qPrintable(messages[0].text));
     }
 
+    void span_of_99_percent_runs_again_right_after_its_run_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
+    void span_of_99_percent_runs_again_right_after_its_run()
+    {
+        // Under a control group's limit (the group holds what the program holds plus 64 Mo, no swap), a
+        // window's first run: the span of 99 % of the rows that fit in the memory rows may take (Y Mo, as
+        // the refusal of a far too long span tells it), then the same span clicked at once again. The
+        // second click starts (stopped at once here): the rows the first run holds give back what the
+        // check counted for them, 66 bytes a row, although a row writes about 64.7 (its share of the
+        // eclipse runs is written only where a run begins), and the program's first run takes about
+        // 0.9 Mo besides (0.7 to 0.93 Mo measured on this machine, the group's own count included),
+        // more than the 1 % of 64 Mo the span leaves.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_filled(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        memory_group_limit memory(64 * mo);
+        if (!memory.set) {
+            QSKIP(qPrintable(QStringLiteral("no control group of its own for the test: ") + memory.why));
+        }
+        int usable_mo = 0;
+        QVERIFY2(refused_run(w, 2592001, usable_mo), qPrintable(messages.size() ? messages[0].text : QString()));
+        QVERIFY2(usable_mo > 40 && usable_mo <= 48, qPrintable(messages[0].text));
+        // The message rounds the memory down to the Mo: 99 % of the bytes the check finds at this moment.
+        const uint64_t usable = results_usable_memory(results_memory_room(w->grid_model()->held_memory()));
+        QVERIFY(usable / mo == uint64_t(usable_mo));
+        const auto rows = static_cast<int32_t>(0.99 * static_cast<double>(usable) / row_bytes);
+        click_rows(w, rows);
+        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
+        QCOMPARE(c.rows(w), rows);
+
+        bool was_running = false;
+        QTimer::singleShot(30, w, [&] {
+            was_running = w->running();
+            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+        });
+        click_rows(w, rows);
+        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
+        QVERIFY(was_running);
+        QVERIFY(c.rows(w) > 0 && c.rows(w) < rows);
+    }
+
     void stopped_run_gives_back_no_room_it_did_not_take_data()
     {
         // Without the stopped run first (the control), the same click is refused.
