@@ -166,6 +166,31 @@ TEST_F(results_loop, rows_are_dated_from_their_number_and_include_the_end_date)
     EXPECT_NEAR(clk.sim_date_current, day_count(2001, 3, 21, 1, 10, 0), 1e-6 / 86400.0 * 1000);
 }
 
+TEST_F(results_loop, rows_keep_the_span_and_step_the_run_started_with)
+{
+    // 21/03/2001 00:00:00 .. 01:00:00 at 600 s: 7 rows, 10 min apart, whatever the clock's record says
+    // once the run has begun (its step set to 1 s and its end ten years on at the third row).
+    sim_control_rec& clk = g_sim_control;
+    clk.sim_date_start = day_count(2001, 3, 21, 0, 0, 0);
+    clk.sim_date_end = day_count(2001, 3, 21, 1, 0, 0);
+    clk.sim_step = 600;
+    const results_span span = results_clock_span();
+    std::vector<double> sampled;
+    results_loop_hooks h;
+    h.sample = [&] { sampled.push_back(clk.sim_date_current); };
+    h.write_row = [&](int32_t r) {
+        if (r == 2) {
+            clk.sim_step = 1;
+            clk.sim_date_end += 3652.0;
+        }
+    };
+    EXPECT_EQ(run_results_loop(span, h), 7);
+    ASSERT_EQ(sampled.size(), 7u);
+    for (size_t r = 0; r < sampled.size(); ++r) {
+        EXPECT_NEAR(sampled[r], day_count(2001, 3, 21, 0, 0, 0) + 600.0 * r / 86400.0, 1e-3 / 86400.0) << r;
+    }
+}
+
 TEST_F(results_loop, stops_after_the_step_of_the_request_and_takes_no_step_on_a_reversed_span)
 {
     sim_control_rec& clk = g_sim_control;

@@ -19,9 +19,11 @@
 #include "orbit/orb_file.h"
 #include "orbit/orb_records.h"
 #include "orbit/orbito_conf_window.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_file.h"
+#include "power/power_sim_all_window.h"
 #include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
@@ -36,6 +38,7 @@
 #include "support/typing.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDateTime>
@@ -97,8 +100,8 @@ std::function<void(results_window*, int)> fill_columns(column_list columns, cons
 enum window_index { power_data, attitude_data, solar_panels };
 
 // What a user does in other windows while a run goes on.
-enum run_disturbance { step_picked, end_moved, field_committed, field_pending, energy_opened, attitude_opened,
-                       orbit_opened };
+enum run_disturbance { step_picked, end_moved, realtime_checked, field_committed, field_pending, pointing_chosen,
+                       energy_opened, attitude_opened, orbit_opened, live_started, cycle_started };
 
 std::vector<window_case> windows()
 {
@@ -453,10 +456,17 @@ private slots:
         QTest::addColumn<int>("act");
         const auto all = windows();
         const std::pair<run_disturbance, const char*> acts[] = {
-            {step_picked, "step picked"},         {end_moved, "end date moved"},
-            {field_committed, "field committed"}, {field_pending, "field pending, Calculer elsewhere"},
-            {energy_opened, "energy project opened"}, {attitude_opened, "attitude project opened"},
-            {orbit_opened, "orbit opened"}};
+            {step_picked, "step picked"},
+            {end_moved, "end date moved"},
+            {realtime_checked, "real time checked"},
+            {field_committed, "field committed"},
+            {field_pending, "field pending, Calculer elsewhere"},
+            {pointing_chosen, "pointing chosen"},
+            {energy_opened, "energy project opened"},
+            {attitude_opened, "attitude project opened"},
+            {orbit_opened, "orbit opened"},
+            {live_started, "live simulation started"},
+            {cycle_started, "battery cycle started"}};
         for (window_index i : {power_data, attitude_data, solar_panels}) {
             for (const auto& [act, name] : acts) {
                 QTest::addRow("%s, %s", all[size_t(i)].name, name) << int(i) << int(act);
@@ -467,11 +477,13 @@ private slots:
     {
         // The run, undisturbed, then the same run during which, once 1000 rows are written, the user picks
         // the next step in the main window's list ("1 min" to "2 min", a key Down), moves the end date a day
-        // on (a key Up on its day), types a mean anomaly in the orbit window and leaves the field with Tab,
-        // types it and clicks "Calculer" in another results window, or opens an energy project (dates and
-        // step 120 s), an attitude project (pitch 30 degrees more, a heavier body) or an orbit (mean anomaly
-        // 90 degrees more). Each time the user is told, once, that a run is going and how to stop it; the
-        // choice or field shows again what it showed and nothing of it reaches the clock or the project.
+        // on (a key Up on its day), clicks "Temps réel", types a mean anomaly in the orbit window and leaves
+        // the field with Tab, types it and clicks "Calculer" in another results window, picks the next
+        // pointing in the orbit window's list, opens an energy project (dates and step 120 s), an attitude
+        // project (pitch 30 degrees more, a heavier body) or an orbit (mean anomaly 90 degrees more), starts
+        // the live simulation or the battery cycle. Each time the user is told, once, that a run is going
+        // and how to stop it; the choice or field shows again what it showed and nothing of it reaches the
+        // clock or the project.
         // The run keeps its 7201 rows, dated 60 s apart from 21/03/2001 13:12:00 (the start-up epoch cut to
         // the second), each the same as the undisturbed run's.
         QFETCH(int, window);
@@ -517,14 +529,10 @@ private slots:
         });
         c.fill(w, 6);
         windows()[size_t((window + 1) % 3)].fill(other, 1);
-        // The orbit window in front, its mean anomaly field holding the focus.
         QPointer<orbito_conf> orbit = window_instance<orbito_conf>();
         orbit->show();
-        orbit->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(orbit));
         auto* anomaly = orbit->findChild<QLineEdit*>(QStringLiteral("norad_anomalie"));
         const QString anomaly_shown = anomaly->text();
-        QVERIFY(focus_and_type(anomaly, anomaly_shown));  // nothing changed yet
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
         QCOMPARE(c.rows(w), 7201);
         QCOMPARE(messages.size(), 0);
@@ -539,7 +547,33 @@ private slots:
             undisturbed << cells.join(QLatin1Char('\t'));
         }
 
+        QPointer<power_sim_all> live;
+        QPointer<power_exp_bat> cycle;
+        if (act == live_started) {
+            live = window_instance<power_sim_all>();
+            live->show();
+            QVERIFY(QTest::qWaitForWindowExposed(live));
+        } else if (act == cycle_started) {
+            cycle = window_instance<power_exp_bat>();
+            cycle->show();
+        }
+        const auto unload_others = qScopeGuard([&] {
+            if (live) {
+                unload_window<power_sim_all>();
+            }
+            if (cycle) {
+                unload_window<power_exp_bat>();
+            }
+        });
+        // The orbit window in front, its mean anomaly field holding the focus, nothing typed yet.
+        orbit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(orbit));
+        QVERIFY(focus_and_type(anomaly, anomaly_shown));
+        const int16_t state_before = g_sim_control.sim_state;
         auto* step_list = m->findChild<QComboBox*>(QStringLiteral("cmb_pas"));
+        auto* realtime = m->findChild<QCheckBox*>(QStringLiteral("chk_RealTime"));
+        auto* pointing = orbit->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
+        const int pointing_shown = pointing->currentIndex();
         auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
         const QString step_shown = step_list->currentText();
         QCOMPARE(step_shown, QStringLiteral("1 min"));
@@ -562,6 +596,18 @@ private slots:
             case end_moved:
                 end_picker->setFocus();
                 QTest::keyClick(end_picker, Qt::Key_Up);
+                break;
+            case realtime_checked:
+                QTest::mouseClick(realtime, Qt::LeftButton);
+                break;
+            case pointing_chosen:
+                QTest::keyClick(pointing, Qt::Key_Down);
+                break;
+            case live_started:
+                QTest::mouseClick(live->findChild<QAbstractButton*>(QStringLiteral("cmd_lance")), Qt::LeftButton);
+                break;
+            case cycle_started:
+                QTest::mouseClick(cycle->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
                 break;
             case field_committed:
                 type_text(anomaly, QStringLiteral("123"));
@@ -609,6 +655,14 @@ private slots:
         QCOMPARE(g_sim_control.sim_date_end, clock_before.sim_date_end);
         QCOMPARE(g_sim_control.sim_realtime, clock_before.sim_realtime);
         QCOMPARE(step_list->currentText(), step_shown);
+        QVERIFY(!realtime->isChecked());
+        QCOMPARE(pointing->currentIndex(), pointing_shown);
+        QCOMPARE(g_att_point.att_roll_deg, pointing_before.att_roll_deg);
+        QCOMPARE(g_att_point.att_yaw0_deg, pointing_before.att_yaw0_deg);
+        QCOMPARE(g_att_point.att_spin_rate, pointing_before.att_spin_rate);
+        if (act == live_started) {
+            QCOMPARE(g_sim_control.sim_state, state_before);  // the live simulation did not start
+        }
         QCOMPARE(end_picker->dateTime(), end_shown);
         QCOMPARE(g_orb.orb_mean_anomaly, orbit_before.orb_mean_anomaly);
         QCOMPARE(g_att_point.att_pitch_deg, pointing_before.att_pitch_deg);
@@ -617,6 +671,46 @@ private slots:
         QCOMPARE(anomaly->text(), act == field_pending ? QStringLiteral("123") : anomaly_shown);
         QCOMPARE(other->grid_model()->written_rows(), 0);
         anomaly->setText(anomaly_shown);
+    }
+
+    void chart_keeps_the_span_of_its_rows_data() { add_window_rows({power_data, attitude_data}); }
+    void chart_keeps_the_span_of_its_rows()
+    {
+        // Five days at 60 s from 21/03/2001 13:12:00: the time axis of the run's chart is marked every
+        // tenth of the span, 12 h (the 0.01 s added to a mark is below the shown second): 01:12:00 at the
+        // first mark, 13:12:00 at the second. After the run the user moves the end date a day on in the
+        // main window (a span of six days would be marked every 14 h 24 min, 03:36:00 first), then types
+        // a bound, which draws the chart again (the windows with bound boxes): the axis still spans the
+        // run's rows.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        menu* m = window_instance<menu>();
+        m->show();
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
+        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        m->show_step_item();
+        QPointer<results_window> w = open_window(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        c.fill(w, 1);
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
+
+        const double end_before = g_sim_control.sim_date_end;
+        auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
+        end_picker->setFocus();
+        QTest::keyClick(end_picker, Qt::Key_Up);
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(std::fabs(g_sim_control.sim_date_end - end_before - 1.0) < 1.0 / 86400.0);  // taken: no run
+        lim(w, 1)->setText(QStringLiteral("500"));
+        w->txt_lim_LostFocus(1);
+        QVERIFY(!w->chart()->curve(0).empty());  // drawn again
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
     }
 
     void window_destroyed_during_a_run_ends_it()
