@@ -101,8 +101,15 @@ protected:
 bool refused_during_run(const QWidget* control)
 {
     const void* holder = sim_project_holder();
-    if (holder == nullptr || (control && static_cast<const void*>(control->window()) == holder)) {
+    if (holder == nullptr) {
         return false;
+    }
+    // The running window's own controls, and those of the dialogs and lists it opens (its exports' file
+    // dialog), whose parents lead to it.
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (static_cast<const void*>(w) == holder) {
+            return false;
+        }
     }
     tell_run_going();
     return true;

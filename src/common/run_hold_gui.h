@@ -12,7 +12,8 @@ class QWidget;
 QString run_going_text();
 
 // True, after the one message, when a batch run holds the project and `control` is not one of the
-// running window's own (nullptr: a command of no window, refused whenever a run holds the project).
+// running window's own nor of a dialog it opened (nullptr: a command of no window, refused whenever a
+// run holds the project).
 // The caller then changes nothing and shows again what the control showed.
 bool refused_during_run(const QWidget* control);
 

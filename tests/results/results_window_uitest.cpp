@@ -532,7 +532,6 @@ private slots:
         QPointer<orbito_conf> orbit = window_instance<orbito_conf>();
         orbit->show();
         auto* anomaly = orbit->findChild<QLineEdit*>(QStringLiteral("norad_anomalie"));
-        const QString anomaly_shown = anomaly->text();
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
         QCOMPARE(c.rows(w), 7201);
         QCOMPARE(messages.size(), 0);
@@ -568,6 +567,8 @@ private slots:
         // The orbit window in front, its mean anomaly field holding the focus, nothing typed yet.
         orbit->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(orbit));
+        const QString anomaly_shown = anomaly->text();
+        QVERIFY(!anomaly_shown.isEmpty());
         QVERIFY(focus_and_type(anomaly, anomaly_shown));
         const int16_t state_before = g_sim_control.sim_state;
         auto* step_list = m->findChild<QComboBox*>(QStringLiteral("cmb_pas"));
@@ -671,6 +672,45 @@ private slots:
         QCOMPARE(anomaly->text(), act == field_pending ? QStringLiteral("123") : anomaly_shown);
         QCOMPARE(other->grid_model()->written_rows(), 0);
         anomaly->setText(anomaly_shown);
+    }
+
+    void running_window_keeps_its_own_controls_data() { add_window_rows({power_data, attitude_data}); }
+    void running_window_keeps_its_own_controls()
+    {
+        // While its run goes on, the running window's own list, bound box, export and "Interrompre" act
+        // as at any other time, without the message of a run going on: the list moves to its next item
+        // (a key Down), a bound typed and left is taken, the grid so far is exported, and the run stops.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        c.fill(w, 1);
+        const QTemporaryDir dir;
+        chosen = dir.filePath(QStringLiteral("pendant.txt"));
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("list_var"));
+        const int item = list->currentIndex();
+        bool acted = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (acted || w->grid_model()->written_rows() < 1000) {
+                return;
+            }
+            acted = true;
+            QTest::keyClick(list, Qt::Key_Down);
+            lim(w, 1)->setText(QStringLiteral("500"));
+            w->txt_lim_LostFocus(1);
+            QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+        });
+        during.start();
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        during.stop();
+        QVERIFY(acted);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(list->currentIndex(), item + 1);
+        QVERIFY(c.rows(w) >= 1000 && c.rows(w) < 7201);
+        QVERIFY(read_bytes(chosen).count('\n') >= 2 + 1000);
     }
 
     void chart_keeps_the_span_of_its_rows_data() { add_window_rows({power_data, attitude_data}); }
