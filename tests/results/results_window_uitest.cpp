@@ -5,8 +5,11 @@
 // boxes and export the grid as text and the chart as a bitmap. The run of a result window whose window
 // is destroyed from outside during a step's yield ends at once, "Calculer" returns without touching the
 // dead window and the shared clock is free again. A run whose rows do not fit in the memory the process
-// may take is refused before it starts. A run of two million rows never holds the event loop up for long,
-// its rows cost as much late as early, and its grid and chart show what they show for a short run.
+// may take is refused before it starts, and a span accepted once is accepted again right after its run.
+// A run of two million rows never holds the event loop up for long, its rows cost as much late as early,
+// and its grid and chart show what they show for a short run. A run keeps the clock and the project it
+// started with: whatever the user changes elsewhere during it is refused with one message, its rows
+// stay those of the same run undisturbed, and its chart keeps the run's span when drawn again.
 
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_file.h"
@@ -193,6 +196,18 @@ class results_window_uitest : public QObject {
         return m.hasMatch() && m.captured(1).toLongLong() == rows &&
                m.captured(2).toULongLong() == (uint64_t(rows) * row_bytes + mo - 1) / mo && !w->running() &&
                w->grid_model()->written_rows() == kept && sim_owner() == nullptr;
+    }
+    // The main window shown, and the clock of init() (five days at 60 s), which its load replaced with its
+    // own step, shown in its step list and date pickers.
+    static menu* main_window_on_five_days()
+    {
+        menu* m = window_instance<menu>();
+        m->show();
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
+        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        m->show_step_item();
+        return m;
     }
     static QLineEdit* lim(results_window* w, int i)
     {
@@ -489,13 +504,7 @@ private slots:
         QFETCH(int, window);
         QFETCH(int, act);
         const window_case c = windows()[size_t(window)];
-        menu* m = window_instance<menu>();
-        m->show();
-        // The main window's load set its own step: the clock of init(), shown by the main window.
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
-        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
-        m->show_step_item();
+        menu* m = main_window_on_five_days();
         const sim_control_rec clock_before = g_sim_control;
         const orb_rec orbit_before = g_orb;
         const att_point_rec pointing_before = g_att_point;
@@ -724,12 +733,7 @@ private slots:
         // run's rows.
         QFETCH(int, window);
         const window_case c = windows()[size_t(window)];
-        menu* m = window_instance<menu>();
-        m->show();
-        g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
-        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
-        m->show_step_item();
+        menu* m = main_window_on_five_days();
         QPointer<results_window> w = open_window(window);
         const auto unload = qScopeGuard([&w] { delete w.data(); });
         c.fill(w, 1);
