@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
@@ -311,6 +312,9 @@ void orbito_conf::orb_enre_Click()
 
 void orbito_conf::orb_ouvr_Click()
 {
+    if (refused_during_run(this)) {
+        return;
+    }
     const QString path =
         choose_orb_file(this, false, QStringLiteral("Orbites (*.orb)|*.orb"), QStringLiteral("*.orb"));
     if (path.isEmpty())

@@ -4,17 +4,18 @@
 #include "attitude/att_exp_data_window.h"
 #include "common/field_commit_widget.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
 #include "orbit/orbito_conf_window.h"
-#include "power_conf/power_conf_window.h"
 #include "power/power_domains.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
+#include "power_conf/power_conf_window.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <algorithm>
@@ -494,8 +496,13 @@ void menu::show_step_item()
 
 void menu::chk_RealTime_Click()
 {
-    g_sim_control.sim_state = 1;
     const bool realtime = chk_RealTime->isChecked();
+    if (realtime != (g_sim_control.sim_realtime != 0) && refused_during_run(chk_RealTime)) {
+        const QSignalBlocker shown_again(chk_RealTime);
+        chk_RealTime->setChecked(!realtime);
+        return;
+    }
+    g_sim_control.sim_state = 1;
     txt_date_debut->setEnabled(!realtime);
     txt_date_fin->setEnabled(!realtime);
     cmb_pas->setEnabled(!realtime);
@@ -517,6 +524,11 @@ void menu::cmb_pas_Click()
     if (text.endsWith(QLatin1Char('n'))) {
         step *= 60;
     }
+    if (step != g_sim_control.sim_step && refused_during_run(cmb_pas)) {
+        const QSignalBlocker shown_again(cmb_pas);
+        show_step_item();
+        return;
+    }
     // A longer step lengthens the cylinder's thermal sub-step: a step at which the thermal model would
     // be unstable is refused and the list shows the kept step.
     const QString broken = pow_change_within_rules([step] { g_sim_control.sim_step = step; });
@@ -531,6 +543,10 @@ void menu::txt_date_debut_Change()
     if (writing_pickers_) {
         return;
     }
+    if (refused_during_run(txt_date_debut)) {
+        show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        return;
+    }
     if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {
         txt_date_debut->setDateTime(txt_date_fin->dateTime());
     }
@@ -541,6 +557,10 @@ void menu::txt_date_debut_Change()
 void menu::txt_date_fin_Change()
 {
     if (writing_pickers_) {
+        return;
+    }
+    if (refused_during_run(txt_date_fin)) {
+        show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
         return;
     }
     if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {

@@ -6,6 +6,7 @@
 #include "common/field_commit_widget.h"
 #include "common/file_chooser_gui.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
@@ -121,6 +122,10 @@ bool save_pow_project_as(project_window& m)
 
 void open_pow_project(project_window& m)
 {
+    // A batch run computes the project it started with.
+    if (refused_during_run(nullptr)) {
+        return;
+    }
     const QString path = choose_project_file(m, false, QStringLiteral("Ouvrir un fichier configuration du système énergie"),
                                              pow_filter, flag_hide_read_only | flag_file_must_exist, pow_file_name);
     if (path.isEmpty() || !read_pow_file(path)) {
@@ -183,6 +188,10 @@ bool save_att_project_as(project_window& m)
 
 void open_att_project(project_window& m)
 {
+    // A batch run computes the project it started with.
+    if (refused_during_run(nullptr)) {
+        return;
+    }
     const QString path =
         choose_project_file(m, false, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"),
                             att_filter, flag_hide_read_only | flag_file_must_exist, att_file_name);

@@ -249,8 +249,9 @@ private slots:
         w->cmd_saisir_Click();
         release_sim_owner(&messages);
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[1].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
-                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[1].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé "
+                                                  "avant sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans "
+                                                  "la fenêtre du calcul."));
         QCOMPARE(messages[1].icon, msg_icon::exclamation);
         QCOMPARE(w->exp_row_count, 0);
         QCOMPARE(g_sim_control.sim_date_current, current);
