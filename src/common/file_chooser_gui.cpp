@@ -78,10 +78,25 @@ QString filter_extension(const QString& filter)
 
 QString with_default_extension(const QString& path, const QString& extension)
 {
-    if (path.isEmpty() || QFileInfo(path).fileName().endsWith(extension, Qt::CaseInsensitive)) {
+    const QFileInfo chosen(path);
+    const QString name = chosen.fileName();
+    if (path.isEmpty() || extension.isEmpty() || name.endsWith(extension, Qt::CaseInsensitive)) {
         return path;
     }
-    return path + extension;
+    const QString lower = path + extension;
+    if (QFileInfo::exists(lower)) {
+        return lower;
+    }
+    // The names of a folder differ by case: the stem as typed, the extension in any case.
+    const QStringList there = chosen.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+    for (const QString& entry : there) {
+        if (entry.size() == name.size() + extension.size() && entry.startsWith(name) &&
+            entry.endsWith(extension, Qt::CaseInsensitive)) {
+            return path + entry.mid(name.size());
+        }
+    }
+    return lower;
 }
 
 QString name_without_extension(const QString& path, const QString& extension)

@@ -43,8 +43,11 @@ QString dialog_folder(const QString& current);
 QString filter_extension(const QString& filter);
 
 // A path chosen for a save, as the save commands of the projects, the orbit file and the exports write
-// it: `extension` (".pwr") appended unless the file name already ends with it, in any case ("mission.v2"
-// gives "mission.v2.pwr", "a.PWR" stays). An empty path stays empty.
+// it: a file name that already ends with `extension` (".pwr"), in any case, stays ("a.PWR" stays);
+// otherwise it takes the extension of a file of that name already in the folder, in whatever case it
+// has there ("MISSION" gives "MISSION.PWR" when that file exists and "MISSION.pwr" does not), else
+// `extension` as given ("mission.v2" gives "mission.v2.pwr"). So a save never puts a second file beside
+// one whose extension differs only in case. An empty path stays empty.
 QString with_default_extension(const QString& path, const QString& extension);
 
 // The file name of path without its folder and without `extension` when it ends with it, in any case: the

@@ -14,6 +14,7 @@
 #include "power/power_file.h"
 #include "power_conf/power_conf_window.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 
 #include <exception>
@@ -60,10 +61,11 @@ QString choose_project_file(project_window& m, bool save, const QString& title, 
     return path;
 }
 
-// The name box of a save under a name: the current project's name without its extension, else empty.
-void offer_current_name(const QString& current, const QString& extension)
+// The name box of a save under a name: the current project's file name with its extension as on disk,
+// so that accepting it saves to that very file; else empty.
+void offer_current_name(const QString& current)
 {
-    dialog_name_box() = current.isEmpty() ? QString() : name_without_extension(current, extension);
+    dialog_name_box() = current.isEmpty() ? QString() : QFileInfo(current).fileName();
 }
 
 // The caption "<prefix><file name without its extension>)".
@@ -108,7 +110,7 @@ bool save_pow_project_as(project_window& m)
     if (!commit_edited_fields()) {
         return false;
     }
-    offer_current_name(pow_file_name, pow_extension);
+    offer_current_name(pow_file_name);
     const QString path = choose_project_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
                                              pow_filter, flag_hide_read_only, pow_file_name);
     if (path.isEmpty() || !write_pow_file(path)) {
@@ -169,7 +171,7 @@ bool save_att_project_as(project_window& m)
     if (!commit_edited_fields()) {
         return false;
     }
-    offer_current_name(att_file_name, att_extension);
+    offer_current_name(att_file_name);
     const QString path =
         choose_project_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"),
                             att_filter, flag_hide_read_only, att_file_name);

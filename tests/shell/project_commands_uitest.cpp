@@ -3,6 +3,7 @@
 // controls and the power configuration window brought up to date after an energy project is opened.
 // The test functions run in order on the one main window of the program.
 
+#include "attitude/att_file.h"
 #include "attitude/att_records.h"
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -38,10 +39,13 @@ QList<file_dialog_request> requests;  // the dialogs the commands asked for
 QStringList choices;                   // the answers given in order; empty string = cancel
 int end_calls = 0;                     // times the program was ended
 
+const QString offered = QStringLiteral("<the name offered>");  // a choice: the name box accepted as it is
+
 QString answer(const file_dialog_request& r)
 {
     requests.append(r);
-    return choices.isEmpty() ? QString() : choices.takeFirst();
+    const QString choice = choices.isEmpty() ? QString() : choices.takeFirst();
+    return choice == offered ? QDir(r.initial_dir).filePath(r.file_name) : choice;
 }
 
 // The picker text of a day count: "dd/mm/yyyy hh:mm:ss" of its calendar record (seconds truncated).
@@ -121,10 +125,10 @@ private slots:
         QCOMPARE(pow_file_name, path("essai.pwr"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
 
-        // The next save under a name offers the base name.
+        // The next save under a name offers the file's name.
         choices = {QString()};
         item("mn_fichier_enregsous")->trigger();
-        QCOMPARE(requests[1].file_name, QStringLiteral("essai"));
+        QCOMPARE(requests[1].file_name, QStringLiteral("essai.pwr"));
         QCOMPARE(pow_file_name, path("essai.pwr"));
     }
 
@@ -202,12 +206,12 @@ private slots:
                 QVERIFY2(QFileInfo(written).isFile(), qPrintable(where));
                 QCOMPARE(k.name, written);
                 QCOMPARE(k.frame->title(), k.prefix + r.shown + QLatin1Char(')'));
-                // The next dialog starts in the project's folder and offers its name.
+                // The next dialog starts in the project's folder and offers its file's name.
                 choices = {QString()};
                 item(k.save_as)->trigger();
                 QCOMPARE(requests.size(), 2);
                 QCOMPARE(requests[1].initial_dir, QFileInfo(written).absolutePath());
-                QCOMPARE(requests[1].file_name, r.shown);
+                QCOMPARE(requests[1].file_name, QFileInfo(written).fileName());
             }
             // Only the files of the accepted names were written in the folder.
             QStringList expected{QStringLiteral("a") + k.ext.toUpper(), QStringLiteral("essai3") + k.ext,
@@ -302,6 +306,85 @@ private slots:
             QCOMPARE(frame->title(), caption_before);
         }
         QVERIFY(QFile::remove(target));
+    }
+
+    void a_file_named_in_capitals_is_saved_again_data()
+    {
+        // How the user saves the opened file again: "Enregistrer sous" accepting the name offered, or
+        // typing the name without its extension; "Enregistrer".
+        QTest::addColumn<bool>("energy");
+        QTest::addColumn<QString>("choice");  // the dialog's answer; empty: no dialog ("Enregistrer")
+        for (const bool energy : {true, false}) {
+            const QString kind = energy ? QStringLiteral("MISSION.PWR, ") : QStringLiteral("X.ATT, ");
+            QTest::newRow(qPrintable(kind + QStringLiteral("name offered"))) << energy << offered;
+            QTest::newRow(qPrintable(kind + QStringLiteral("name typed without extension")))
+                << energy << (energy ? QStringLiteral("MISSION") : QStringLiteral("X"));
+            QTest::newRow(qPrintable(kind + QStringLiteral("Enregistrer"))) << energy << QString();
+        }
+    }
+
+    void a_file_named_in_capitals_is_saved_again()
+    {
+        // A project made on another system, named with its extension in capitals, is opened, changed and
+        // saved again: the one file is replaced (after the question, for a save under a name), no second
+        // file appears beside it, and the project keeps that file and its caption.
+        QFETCH(bool, energy);
+        QFETCH(QString, choice);
+        const QString name = energy ? QStringLiteral("MISSION.PWR") : QStringLiteral("X.ATT");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(VESKAN_TEST_DATA) + (energy ? "/defaults.pwr" : "/defaults.att"), file));
+        QString& remembered = energy ? pow_file_name : att_file_name;
+        QGroupBox* frame = energy ? main_->frm_power : main_->frm_att;
+        const QString name_before = remembered;
+        const QString caption_before = frame->title();
+        const QString caption = (energy ? QStringLiteral("Energie (") : QStringLiteral("Contrôle d'attitude (")) +
+                                name.chopped(4) + QLatin1Char(')');
+
+        choices = {file};
+        item(energy ? "mn_fichier_ouvrir" : "mn_attfich_ouvrir")->trigger();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+        QCOMPARE(remembered, file);
+        const QByteArray opened = read_bytes(file);
+        const double mass = g_att.att_mass_body;
+        g_cel.cel_isc = 0.61f;
+        g_att.att_mass_body = 12.5;
+
+        requests.clear();
+        messages.answered_kind = msg_buttons::yes_no;
+        messages.answers = {msg_result::yes};
+        if (choice.isEmpty()) {
+            item(energy ? "mn_fichier_enreg" : "mn_attfich_enreg")->trigger();
+            QVERIFY(requests.isEmpty());
+            QVERIFY(messages.isEmpty());
+        } else {
+            choices = {choice == offered ? offered : folder.filePath(choice)};
+            item(energy ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests[0].file_name, name);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text,
+                     QDir::toNativeSeparators(file) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+        }
+        g_cel.cel_isc = 0.53f;
+        g_att.att_mass_body = mass;
+
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        const QByteArray saved = read_bytes(file);
+        QVERIFY(saved != opened);
+        if (energy) {
+            QVERIFY(saved.contains(" 0.61          Isc\r\n"));
+        } else {
+            g_att.att_mass_body = 12.5;
+            QCOMPARE(saved, att_record_image());
+            g_att.att_mass_body = mass;
+        }
+        QCOMPARE(remembered, file);
+        QCOMPARE(frame->title(), caption);
+        remembered = name_before;
+        frame->setTitle(caption_before);
     }
 
     void open_brings_the_values_back_and_the_clock_controls_up_to_date()
@@ -424,7 +507,7 @@ private slots:
         choices = {path("nouveau.pwr")};
         item("mn_fichier_enregsous")->trigger();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].file_name, QStringLiteral("pas45"));
+        QCOMPARE(requests[0].file_name, QStringLiteral("pas45.pwr"));
         QVERIFY(QFile::exists(path("nouveau.pwr")));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
     }
@@ -525,10 +608,10 @@ private slots:
         QVERIFY(messages.isEmpty());
         g_sim_control.sim_state = 1;
 
-        // Save under a name offers "sat"; save rewrites the remembered file.
+        // Save under a name offers "sat.att"; save rewrites the remembered file.
         choices = {path("sat2.att")};
         item("mn_attfich_enregsous")->trigger();
-        QCOMPARE(requests[2].file_name, QStringLiteral("sat"));
+        QCOMPARE(requests[2].file_name, QStringLiteral("sat.att"));
         QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat2)"));
         g_att.att_mass_body = 7.0;
         item("mn_attfich_enreg")->trigger();
