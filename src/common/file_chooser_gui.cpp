@@ -106,19 +106,24 @@ QString name_without_extension(const QString& path, const QString& extension)
                                                                                   : name;
 }
 
-bool save_target_accepted(const QString& path, qint64 max_bytes)
+bool save_target_accepted(const QString& path, qint64 max_bytes, const QString& write_failure)
 {
     QString reason;
-    if (save_target_ok(path, &reason, max_bytes)) {
-        return true;
+    if (!save_target_ok(path, &reason, max_bytes)) {
+        show_message(reason, msg_icon::critical, msg_buttons::ok);
+        return false;
     }
-    show_message(reason, msg_icon::critical, msg_buttons::ok);
-    return false;
+    if (!save_target_writable(path, &reason)) {
+        show_message(write_failure.isEmpty() ? reason : write_failure + QChar(13) + reason, msg_icon::critical,
+                     msg_buttons::ok);
+        return false;
+    }
+    return true;
 }
 
-bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes)
+bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes, const QString& write_failure)
 {
-    if (!save_target_accepted(path, max_bytes)) {
+    if (!save_target_accepted(path, max_bytes, write_failure)) {
         return false;
     }
     if (!QFileInfo::exists(path)) {

@@ -55,11 +55,15 @@ QString with_default_extension(const QString& path, const QString& extension);
 QString name_without_extension(const QString& path, const QString& extension);
 
 // Before a save puts its file at `path`: a target the save would refuse (not a regular file, or a file
-// larger than max_bytes when max_bytes >= 0) is refused with its reason ("<path> n'est pas un fichier
-// ordinaire.", "<path> est trop grand pour ce type de fichier.", critical icon, OK). False then.
-bool save_target_accepted(const QString& path, qint64 max_bytes = -1);
+// larger than max_bytes when max_bytes >= 0: save_target_ok) is refused with its reason ("<path> n'est pas
+// un fichier ordinaire.", "<path> est trop grand pour ce type de fichier."), and one that cannot be
+// written (save_target_writable: a missing folder, a folder or a file protected) with the save's own
+// words of a failed write (`write_failure`, when given) followed by the reason ("<path> : le dossier n'existe
+// pas."); critical icon, OK. False then.
+bool save_target_accepted(const QString& path, qint64 max_bytes = -1, const QString& write_failure = QString());
 
 // Before a save replaces a file: save_target_accepted first (a refusal asks nothing), then, when `path`
 // exists, asks "<path> existe déjà.\rVoulez-vous le remplacer ?" (exclamation icon, Oui and Non, the given
 // box title). True when nothing is there or the answer is Oui.
-bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes = -1);
+bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes = -1,
+                     const QString& write_failure = QString());

@@ -26,8 +26,8 @@ bool read_whole_regular_file(const QString& path, qint64 max_bytes, QByteArray& 
 
 // One save, the only way the program replaces a file. open() resolves the target's name once (symbolic
 // links followed, so a link to a regular file stays a link and the file it points to is replaced),
-// checks what is there (nothing, or a regular file of at most max_bytes when max_bytes >= 0) and creates
-// the temporary file beside it. commit() writes out and syncs the temporary file, then puts it at the
+// checks what is there (nothing, or a regular file of at most max_bytes when max_bytes >= 0, that this
+// process may write, in a folder it may write) and creates the temporary file beside it. commit() writes out and syncs the temporary file, then puts it at the
 // resolved name in one step that does not follow a link in the last component: when a file was checked
 // there, the two names are exchanged (renameat2 RENAME_EXCHANGE) and what came out is looked at; unless
 // it is the file checked (same device and inode, still a regular file) it is put back by a second
@@ -77,6 +77,19 @@ private:
 // save (the save checks again): false, with the reason (when given), when something other than a
 // regular file, or a file larger than max_bytes (when max_bytes >= 0), is there.
 bool save_target_ok(const QString& path, QString* reason = nullptr, qint64 max_bytes = -1);
+
+// Whether a save to path could be written, checked as safe_save::open checks it (the save checks again):
+// false, with the reason (when given), when the folder is missing or cannot be reached or written, or
+// when the file there cannot be written, by this process's rights ("<path> : le fichier est protégé en
+// écriture.", "<path> : le dossier n'existe pas.").
+bool save_target_writable(const QString& path, QString* reason = nullptr);
+
+// The reason of a failed read or save as the user reads it, in French, from the system's error number
+// (EACCES "accès refusé (droits insuffisants)", ENOSPC "le disque est plein", ...): no system text in
+// English reaches the user. Every failure the functions here report is a sentence that names the file:
+// "<path> : <reason>." for those the system reports by an error number, "<path> n'est pas un fichier
+// ordinaire." and the like for the others.
+QString system_error_reason(int error);
 
 // Replaces the contents of path with data through a safe_save. Returns false when the target is not a
 // regular file (or larger than max_bytes when max_bytes >= 0), when the temporary file cannot be

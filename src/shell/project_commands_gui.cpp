@@ -51,7 +51,7 @@ QString choose_project_file(project_window& m, bool save, const QString& title, 
     QString path = choose_file(r);
     if (save) {
         path = with_default_extension(path, filter_extension(filter));
-        if (!path.isEmpty() && !confirm_replace(path, title, max_project_file_bytes)) {
+        if (!path.isEmpty() && !confirm_replace(path, title, max_project_file_bytes, project_write_failure)) {
             return QString();
         }
     }
@@ -86,7 +86,8 @@ const QString att_extension = QStringLiteral(".att");
 bool save_to_remembered(const QString& path, bool (*writer)(const QString&), QGroupBox* frame, const QString& prefix,
                         const QString& extension)
 {
-    if (!commit_edited_fields() || !save_target_accepted(path, max_project_file_bytes) || !writer(path)) {
+    if (!commit_edited_fields() || !save_target_accepted(path, max_project_file_bytes, project_write_failure) ||
+        !writer(path)) {
         return false;
     }
     show_project_name(frame, prefix, path, extension);

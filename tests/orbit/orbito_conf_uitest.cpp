@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -498,7 +497,7 @@ private slots:
     void save_cut_short_keeps_the_old_file_and_the_name()
     {
         // Files may grow to 60 bytes only: the 128-byte record cannot be written whole. The old file
-        // keeps its bytes, the platform's reason is shown (EFBIG) and the name box is unchanged.
+        // keeps its bytes, the file and why are shown in French (EFBIG) and the name box is unchanged.
         answer = dir.filePath(QStringLiteral("plein.orb"));
         QVERIFY(write_bytes(answer, "ancien"));
         messages.answers = {msg_result::yes};  // replace the file
@@ -509,7 +508,8 @@ private slots:
         }
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].icon, msg_icon::critical);
-        QCOMPARE(messages[1].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(messages[1].text,
+                 QDir::toNativeSeparators(answer) + QStringLiteral(" : le fichier dépasse la taille permise."));
         QCOMPARE(read_bytes(answer), QByteArray("ancien"));
         QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("plein.orb*")}, QDir::Files | QDir::Hidden).size(), 1);

@@ -59,6 +59,13 @@ QString picker_text(double jj)
 const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*)|*");
 const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*)|*");
 
+// A project save that could not write: the writer's words, then the file and why.
+QString write_error(const QString& file, const char* why)
+{
+    return QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") +
+           QDir::toNativeSeparators(file) + QStringLiteral(" : ") + QString::fromUtf8(why) + QLatin1Char('.');
+}
+
 }  // namespace
 
 class project_commands_uitest : public QObject {
@@ -517,7 +524,7 @@ private slots:
         choices = {path("absent/x.pwr")};
         item("mn_fichier_enregsous")->trigger();
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(messages[0].text, write_error(path("absent/x.pwr"), "le dossier n'existe pas"));
         QCOMPARE(pow_file_name, path("nouveau.pwr"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
     }
@@ -557,9 +564,10 @@ private slots:
         QVERIFY(messages[3].text.endsWith(QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?")));
         messages.removeAt(3);
         messages.removeAt(1);
-        for (const captured_message& m : messages) {
-            QCOMPARE(m.text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
-            QCOMPARE(m.icon, msg_icon::critical);
+        const QString targets[] = {path("nouveau.pwr"), path("autre.pwr"), path("autre.att")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(messages[i].text, write_error(targets[i], "le fichier dépasse la taille permise"));
+            QCOMPARE(messages[i].icon, msg_icon::critical);
         }
         QCOMPARE(read_bytes(path("nouveau.pwr")), old_pwr);
         QCOMPARE(read_bytes(path("autre.pwr")), QByteArray("ancien\r\n"));
@@ -701,7 +709,7 @@ private slots:
         messages.answers = {msg_result::yes};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[1].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(messages[1].text, write_error(pow_file_name, "le dossier n'existe pas"));
         QCOMPARE(end_calls, 0);
         pow_file_name = path("fin.pwr");
     }
