@@ -28,10 +28,14 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -390,6 +394,71 @@ private slots:
         }
         QCOMPARE(remembered, file);
         QCOMPARE(frame->title(), caption);
+        remembered = name_before;
+        frame->setTitle(caption_before);
+    }
+
+    void long_names_show_whole_in_the_captions_data()
+    {
+        // Names of 25 to 60 characters, the versions that tell them apart at their ends.
+        QTest::addColumn<bool>("energy");
+        QTest::addColumn<QString>("name");
+        const char* const names[] = {
+            "cubesat-3U-sso-550km-v12a",                                     // 25
+            "geo-20kW-100V-2x40m2-eclipse-v3",                               // 31
+            "geo-20kW-100V-2x40m2-eclipse-v3-panneaux-deploy",               // 47
+            "MISSION-GEO-20kW-100V-2x40m2-ECLIPSE-v3-PANNEAUX-DEPLOYES-re",  // 60
+        };
+        for (const bool energy : {true, false}) {
+            for (const char* name : names) {
+                QTest::newRow(qPrintable((energy ? QStringLiteral("energy, ") : QStringLiteral("attitude, ")) +
+                                         QString::number(std::strlen(name)) + QStringLiteral(" characters")))
+                    << energy << QString::fromLatin1(name);
+            }
+        }
+    }
+
+    void long_names_show_whole_in_the_captions()
+    {
+        // Saved under a long name, a project's frame shows its whole caption, closing parenthesis
+        // included: the caption's printed width, from where the style puts it, lies within the frame; the
+        // frames of the strip do not overlap and stay within the window.
+        QFETCH(bool, energy);
+        QFETCH(QString, name);
+        QString& remembered = energy ? pow_file_name : att_file_name;
+        QGroupBox* frame = energy ? main_->frm_power : main_->frm_att;
+        const QString name_before = remembered;
+        const QString caption_before = frame->title();
+        choices = {dir_.filePath(name + (energy ? QStringLiteral(".pwr") : QStringLiteral(".att")))};
+        item(energy ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+        QVERIFY(messages.isEmpty());
+        const QString caption =
+            (energy ? QStringLiteral("Energie (") : QStringLiteral("Contrôle d'attitude (")) + name + QLatin1Char(')');
+        QCOMPARE(frame->title(), caption);
+        const auto caption_shown = [frame, &caption] {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(frame);
+            opt.text = caption;
+            opt.lineWidth = 1;
+            opt.textAlignment = frame->alignment();
+            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect label =
+                frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+            const QRect shown = label.intersected(frame->rect());
+            const int need = frame->fontMetrics().horizontalAdvance(caption);
+            return shown.left() <= label.left() && shown.right() + 1 >= label.left() + need;
+        };
+        QTRY_VERIFY2(caption_shown(), qPrintable(caption));
+        const QGroupBox* strip[] = {main_->frm_power, main_->frm_att, main_->frm_orbito, main_->fraSimulation};
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = strip[i]->geometry();
+            QVERIFY2(r.left() >= 0 && r.right() < strip[i]->parentWidget()->width(), qPrintable(strip[i]->title()));
+            QVERIFY2(strip[i]->mapTo(main_, QPoint(r.width() - 1, 0)).x() < main_->width(), qPrintable(strip[i]->title()));
+            if (i > 0) {
+                QVERIFY2(strip[i - 1]->geometry().right() < r.left(), qPrintable(strip[i]->title()));
+            }
+        }
+        QVERIFY(QFile::remove(remembered));
         remembered = name_before;
         frame->setTitle(caption_before);
     }
