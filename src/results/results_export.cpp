@@ -309,7 +309,7 @@ QByteArray results_text_row(const QStringList& cells)
 }
 
 bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
-                        const QAbstractItemModel& model)
+                        const QAbstractItemModel& model, QString* error)
 {
     safe_save file(path);
     bool ok = file.open() && file.write(results_text_header(col_captions, pan_captions));
@@ -323,5 +323,11 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         }
         ok = file.write(results_text_row(cells));
     }
-    return ok && file.commit();
+    if (ok && file.commit()) {
+        return true;
+    }
+    if (error) {
+        *error = file.error();
+    }
+    return false;
 }

@@ -104,6 +104,7 @@ QByteArray results_text_row(const QStringList& cells);
 
 // Writes the header and every row of `model` (all its columns, DisplayRole texts) to path, through a
 // temporary file renamed over it, row by row (the grid is not copied). False on any failure, which leaves the previous file as it was;
-// a target that is not a regular file (a FIFO, a device, a folder) is refused and never replaced.
+// a target that is not a regular file (a FIFO, a device, a folder) is refused and never replaced. error
+// (when given) then receives why, naming the file (safe_save::error).
 bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
-                        const QAbstractItemModel& model);
+                        const QAbstractItemModel& model, QString* error = nullptr);

@@ -50,6 +50,12 @@ inline void widen(double& least, double& greatest, double lo, double hi)
     }
 }
 
+// The words of a results file that could not be written; the reason, naming the file, follows.
+QString save_failure_words(const QString& path)
+{
+    return QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) + QLatin1Char('.');
+}
+
 }  // namespace
 
 results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
@@ -428,7 +434,7 @@ void results_grid_model::grow_rows(int rows)
     }
 }
 
-QString choose_results_file(QWidget* parent, const QString& filter)
+QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure)
 {
     // The folder of the last export, the program's own before any.
     static QString last_export;
@@ -440,7 +446,8 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     r.flags = 4100;
     r.initial_dir = dialog_folder(last_export);
     const QString path = with_default_extension(choose_file(r), filter_extension(filter));
-    if (path.isEmpty() || !confirm_replace(path, r.title)) {
+    if (path.isEmpty() ||
+        !confirm_replace(path, r.title, -1, write_failure.isEmpty() ? save_failure_words(path) : write_failure)) {
         return QString();
     }
     last_export = path;
@@ -611,12 +618,11 @@ void trace_results_grid(results_chart_widget* chart, const results_grid_model& m
 
 namespace {
 
-// The one message of a results file that could not be written (the previous file, if any, stays).
-void show_save_failure(const QString& path)
+// The one message of a results file that could not be written (the previous file, if any, stays), with
+// why, naming the file (safe_save::error).
+void show_save_failure(const QString& path, const QString& reason)
 {
-    show_message(QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) +
-                     QStringLiteral("."),
-                 msg_icon::critical, msg_buttons::ok);
+    show_message(save_failure_words(path) + QChar(13) + reason, msg_icon::critical, msg_buttons::ok);
 }
 
 }  // namespace
@@ -632,6 +638,7 @@ void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions
         return;
     }
     bool saved = false;
+    QString reason;
     if (grid_shown) {
         QStringList cols;
         QStringList subs;
@@ -639,12 +646,12 @@ void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions
             cols << captions[i]->text();
             subs << sub_captions[i]->text();
         }
-        saved = write_results_text(path, cols, subs, model);
+        saved = write_results_text(path, cols, subs, model, &reason);
     } else {
-        saved = chart->save_bitmap(path);
+        saved = chart->save_bitmap(path, &reason);
     }
     if (!saved) {
-        show_save_failure(path);
+        show_save_failure(path, reason);
     }
 }
 
@@ -660,7 +667,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     }
     safe_save file(path);
     if (!file.open()) {
-        show_save_failure(path);
+        show_save_failure(path, file.error());
         return;
     }
     sim_owner_guard guard(owner);
@@ -674,7 +681,7 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     for (int64_t lines = 0; lines < total;) {
         const QString line = step_line();
         if (!file.write(line.toLatin1() + "\r\n")) {
-            show_save_failure(path);
+            show_save_failure(path, file.error());
             return;
         }
         ++lines;
@@ -682,6 +689,6 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
     }
     // The last lines are written out at the commit: a failure there keeps the previous file.
     if (!file.commit()) {
-        show_save_failure(path);
+        show_save_failure(path, file.error());
     }
 }

@@ -182,10 +182,12 @@ private:
 // Save dialog of the exports: title "Enregistrement des résultats", started in the folder of the last
 // export (the program folder before any), the given filter ("description|pattern"), whose extension a
 // name takes unless it ends with it. Empty when cancelled. A target that is no regular file is refused
-// with its reason, and a file that exists is replaced only when the user says so ("Non" cancels).
+// with its reason; one that cannot be written (a missing or protected folder, a protected file) with
+// `write_failure` (the export's "Impossible d'enregistrer le fichier <path>." when empty) and the reason,
+// before any question; a file that exists is replaced only when the user says so ("Non" cancels).
 // Answered by the file chooser installed with set_file_chooser (common/file_chooser_gui.h) when there is
 // one.
-QString choose_results_file(QWidget* parent, const QString& filter);
+QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure = QString());
 
 // One pass of the event loop, as a batch step yields, once a millisecond has gone by since the last
 // pass or when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen

@@ -341,7 +341,9 @@ private slots:
         QCOMPARE(read_bytes(chosen), old);
         QCOMPARE(messages.size(), 2);  // replace the existing file? yes; then the failure
         QCOMPARE(messages[1].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
-                                       QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+                                       QDir::toNativeSeparators(chosen) + QStringLiteral(".\r") +
+                                       QDir::toNativeSeparators(chosen) +
+                                       QStringLiteral(" : le fichier dépasse la taille permise."));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("direct_full")).size(), 1);
     }
 
