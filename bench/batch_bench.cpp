@@ -77,7 +77,7 @@ void BM_batch_year_60s(benchmark::State& state)
                 cells.push_back(static_cast<uint8_t>(id));
             }
         };
-        rows = run_results_loop(h);
+        rows = run_results_loop(results_clock_span(), h);
         round_chart_bounds(vmax, vmin);
         bytes = dates.size() * sizeof(double) + eclipse.size() + values.size() * sizeof(double) + cells.size();
         benchmark::DoNotOptimize(vmax);

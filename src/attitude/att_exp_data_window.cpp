@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "power/power_records.h"
@@ -134,7 +135,8 @@ void att_exp_data::lab_col_Click(int index)
 
 void att_exp_data::cmd_saisir_Click()
 {
-    if (running() || !commit_edited_fields()) {
+    // The clock's owner is looked at before any field is committed.
+    if (running() || !sim_clock_free_for(this) || !commit_edited_fields()) {
         return;
     }
     run_batch(clear_atm_data_fault);
@@ -151,7 +153,7 @@ void att_exp_data::sample_att_exp_values()
 
 void att_exp_data::compute_att_exp_grid()
 {
-    compute_grid();
+    compute_grid(results_clock_span());
 }
 
 // Writes one line per step straight from the torque evaluation, without the grid and from the current

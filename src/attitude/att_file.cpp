@@ -154,9 +154,8 @@ bool write_att_file(const QString& path)
         contents += previous.mid(att_record_size);
     }
     if (!ok || !save.write(contents) || !save.commit()) {
-        show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
-                         QStringLiteral(" Impossible d'enregistrer la configuration !!"),
-                     msg_icon::critical);
+        // The writer's own words, then why, naming the file.
+        show_message(project_write_failure + QChar(13) + save.error(), msg_icon::critical);
         return false;
     }
     return true;

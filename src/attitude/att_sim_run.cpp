@@ -29,10 +29,10 @@ constexpr int record_fields = 25;
 constexpr std::array<int, record_fields> field_column = {0, 7, 8, 9, -1, -1, -1, 1, 2, 3, -1, -1, -1,
                                                          4, 5, 6, -1, -1, -1, 10, 11, 12, -1, -1, -1};
 
-void show_results_write_error(const QString& path, const QString& reason)
+// The reason names the file (safe_save::error).
+void show_results_write_error(const QString& reason)
 {
-    show_message(QStringLiteral("Impossible d'écrire le fichier des résultats :") + QChar(13) +
-                     QDir::toNativeSeparators(path) + QChar(13) + reason,
+    show_message(QStringLiteral("Impossible d'écrire le fichier des résultats :") + QChar(13) + reason,
                  msg_icon::critical);
 }
 
@@ -145,7 +145,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     }
     safe_save file(path);
     if (!file.open()) {
-        show_results_write_error(path, file.error());
+        show_results_write_error(file.error());
         return false;
     }
     run.wheels_on = wheels ? -1 : 0;
@@ -203,7 +203,7 @@ bool run_att_sim(att_sim_run_rec& run, const att_sim_progress_fn& progress, cons
     }
     report(progress, false, 0);
     if (!file.commit()) {
-        show_results_write_error(path, file.error());
+        show_results_write_error(file.error());
         return false;
     }
     run.temp_path = path;

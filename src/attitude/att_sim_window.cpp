@@ -234,7 +234,10 @@ void att_sim::Quit_but_Click()
                                                    msg_icon::critical, msg_buttons::yes_no, QString(),
                                                    msg_default::second);
             if (answer == msg_result::yes) {
-                const QString target = choose_results_file(this, QStringLiteral("Fichier texte (*.txt)|*.txt"));
+                const QString failure = QStringLiteral("Erreur d'écriture.") + QChar(13) +
+                                        QStringLiteral(" Impossible d'enregistrer les résultats !!");
+                const QString target =
+                    choose_results_file(this, QStringLiteral("Fichier texte (*.txt)|*.txt"), failure);
                 if (target.isEmpty()) {
                     return;
                 }
@@ -244,9 +247,7 @@ void att_sim::Quit_but_Click()
                 }
                 QString reason;
                 if (!safe_copy_file(run.temp_path, target, &reason)) {
-                    show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
-                                     QStringLiteral(" Impossible d'enregistrer les résultats !!") + QChar(13) + reason,
-                                 msg_icon::critical);
+                    show_message(failure + QChar(13) + reason, msg_icon::critical);
                     return;
                 }
             }

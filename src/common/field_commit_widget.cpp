@@ -1,5 +1,6 @@
 #include "common/field_commit_widget.h"
 
+#include "common/run_hold_gui.h"
 #include "common/window_registry_gui.h"
 
 #include <QAbstractButton>
@@ -154,6 +155,15 @@ public:
         }
         g_commit_running = true;
         g_refused = false;
+        if (changed && commit_ && refused_during_run(static_cast<QWidget*>(parent()))) {
+            // A batch run holds the project: the field shows again what it showed and nothing is
+            // committed nor left.
+            if (edit_) {
+                edit_->setText(shown_);
+            }
+            g_commit_running = false;
+            return false;
+        }
         // Keep the functions alive even if the field goes away during a message box.
         const std::function<void()> commit = commit_;
         const std::function<void()> on_leave = on_leave_;

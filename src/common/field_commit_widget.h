@@ -49,6 +49,8 @@ public:
 // passing through a field, Enter on it or closing its window with its shown text commits nothing, so a
 // display pattern, a unit conversion or a derived value never writes back. on_leave, when given, runs at
 // each of those moments whether the text changed or not (what leaving the field does besides committing).
+// While a batch run holds the project, a changed text of a field outside the running window is refused
+// with the one message of common/run_hold_gui.h and the field shows again what it showed.
 // While a commit runs (and any message box it opens), further commits of any field are ignored; when a
 // commit has moved the focus back to its field (a refused value), the focus is given back to that field
 // after the box has closed. The filter is a child of field and ends with it.

@@ -78,10 +78,25 @@ QString filter_extension(const QString& filter)
 
 QString with_default_extension(const QString& path, const QString& extension)
 {
-    if (path.isEmpty() || QFileInfo(path).fileName().endsWith(extension, Qt::CaseInsensitive)) {
+    const QFileInfo chosen(path);
+    const QString name = chosen.fileName();
+    if (path.isEmpty() || extension.isEmpty() || name.endsWith(extension, Qt::CaseInsensitive)) {
         return path;
     }
-    return path + extension;
+    const QString lower = path + extension;
+    if (QFileInfo::exists(lower)) {
+        return lower;
+    }
+    // The names of a folder differ by case: the stem as typed, the extension in any case.
+    const QStringList there = chosen.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+    for (const QString& entry : there) {
+        if (entry.size() == name.size() + extension.size() && entry.startsWith(name) &&
+            entry.endsWith(extension, Qt::CaseInsensitive)) {
+            return path + entry.mid(name.size());
+        }
+    }
+    return lower;
 }
 
 QString name_without_extension(const QString& path, const QString& extension)
@@ -91,19 +106,24 @@ QString name_without_extension(const QString& path, const QString& extension)
                                                                                   : name;
 }
 
-bool save_target_accepted(const QString& path, qint64 max_bytes)
+bool save_target_accepted(const QString& path, qint64 max_bytes, const QString& write_failure)
 {
     QString reason;
-    if (save_target_ok(path, &reason, max_bytes)) {
-        return true;
+    if (!save_target_ok(path, &reason, max_bytes)) {
+        show_message(reason, msg_icon::critical, msg_buttons::ok);
+        return false;
     }
-    show_message(reason, msg_icon::critical, msg_buttons::ok);
-    return false;
+    if (!save_target_writable(path, &reason)) {
+        show_message(write_failure.isEmpty() ? reason : write_failure + QChar(13) + reason, msg_icon::critical,
+                     msg_buttons::ok);
+        return false;
+    }
+    return true;
 }
 
-bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes)
+bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes, const QString& write_failure)
 {
-    if (!save_target_accepted(path, max_bytes)) {
+    if (!save_target_accepted(path, max_bytes, write_failure)) {
         return false;
     }
     if (!QFileInfo::exists(path)) {

@@ -43,8 +43,11 @@ QString dialog_folder(const QString& current);
 QString filter_extension(const QString& filter);
 
 // A path chosen for a save, as the save commands of the projects, the orbit file and the exports write
-// it: `extension` (".pwr") appended unless the file name already ends with it, in any case ("mission.v2"
-// gives "mission.v2.pwr", "a.PWR" stays). An empty path stays empty.
+// it: a file name that already ends with `extension` (".pwr"), in any case, stays ("a.PWR" stays);
+// otherwise it takes the extension of a file of that name already in the folder, in whatever case it
+// has there ("MISSION" gives "MISSION.PWR" when that file exists and "MISSION.pwr" does not), else
+// `extension` as given ("mission.v2" gives "mission.v2.pwr"). So a save never puts a second file beside
+// one whose extension differs only in case. An empty path stays empty.
 QString with_default_extension(const QString& path, const QString& extension);
 
 // The file name of path without its folder and without `extension` when it ends with it, in any case: the
@@ -52,11 +55,15 @@ QString with_default_extension(const QString& path, const QString& extension);
 QString name_without_extension(const QString& path, const QString& extension);
 
 // Before a save puts its file at `path`: a target the save would refuse (not a regular file, or a file
-// larger than max_bytes when max_bytes >= 0) is refused with its reason ("<path> n'est pas un fichier
-// ordinaire.", "<path> est trop grand pour ce type de fichier.", critical icon, OK). False then.
-bool save_target_accepted(const QString& path, qint64 max_bytes = -1);
+// larger than max_bytes when max_bytes >= 0: save_target_ok) is refused with its reason ("<path> n'est pas
+// un fichier ordinaire.", "<path> est trop grand pour ce type de fichier."), and one that cannot be
+// written (save_target_writable: a missing folder, a folder or a file protected) with the save's own
+// words of a failed write (`write_failure`, when given) followed by the reason ("<path> : le dossier n'existe
+// pas."); critical icon, OK. False then.
+bool save_target_accepted(const QString& path, qint64 max_bytes = -1, const QString& write_failure = QString());
 
 // Before a save replaces a file: save_target_accepted first (a refusal asks nothing), then, when `path`
 // exists, asks "<path> existe déjà.\rVoulez-vous le remplacer ?" (exclamation icon, Oui and Non, the given
 // box title). True when nothing is there or the answer is Oui.
-bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes = -1);
+bool confirm_replace(const QString& path, const QString& title, qint64 max_bytes = -1,
+                     const QString& write_failure = QString());

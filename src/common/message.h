@@ -17,6 +17,11 @@ using message_handler = std::function<msg_result(const QString& text, msg_icon i
 // Title of every box shown without a title of its own.
 inline const QString app_title = QStringLiteral("VESKAN");
 
+// The words of a project writer (energy, attitude) that could not write its file; the reason, naming the
+// file, follows on the next line.
+inline const QString project_write_failure =
+    QStringLiteral("Erreur d'écriture.") + QChar(13) + QStringLiteral(" Impossible d'enregistrer la configuration !!");
+
 // Shows a message through the installed handler; an empty title becomes the application title.
 // default_button names the button Enter presses (a number beyond the box's buttons means the first).
 // Without a handler nothing is shown and the answer is ok (yes for yes/no boxes).

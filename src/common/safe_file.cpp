@@ -34,19 +34,47 @@ QString too_large_reason(const QString& path)
     return QDir::toNativeSeparators(path) + QStringLiteral(" est trop grand pour ce type de fichier.");
 }
 
+// "<path> : <why>.", the form of every failure the system reports by its error number.
+QString failure(const QString& path, const QString& why)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(" : ") + why + QLatin1Char('.');
+}
+
+QString failure(const QString& path, int error)
+{
+    return failure(path, system_error_reason(error));
+}
+
+// Refusals of the file itself, or of its folder, where the bare error number would only say "access".
+QString file_write_failure(const QString& path, int error)
+{
+    return error == EACCES || error == EPERM ? failure(path, QStringLiteral("le fichier est protégé en écriture"))
+                                             : failure(path, error);
+}
+
+QString folder_failure(const QString& path, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return failure(path, QStringLiteral("le dossier est protégé en écriture"));
+    case ENOENT: return failure(path, QStringLiteral("le dossier n'existe pas"));
+    default: return failure(path, error);
+    }
+}
+
 // Opens path for reading, for a regular file only. Its kind is checked before the open, so that a
 // device is never opened, and again on the open descriptor, in case the path changed in between; the
 // open does not block (a FIFO without writer would wait for one). Returns the descriptor, or -1.
 int open_regular(const QString& path, qint64& size, QString* error)
 {
     if (path.isEmpty()) {
-        set_error(error, QStringLiteral("empty file name"));
+        set_error(error, QStringLiteral("Aucun nom de fichier."));
         return -1;
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
-        set_error(error, qt_error_string(errno));
+        set_error(error, failure(path, errno));
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -58,7 +86,7 @@ int open_regular(const QString& path, qint64& size, QString* error)
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        set_error(error, qt_error_string(errno));
+        set_error(error, failure(path, errno));
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -70,8 +98,8 @@ int open_regular(const QString& path, qint64& size, QString* error)
     return fd;
 }
 
-// Reads the first `count` bytes of fd (fewer at its end) into data, then closes fd.
-bool read_and_close(int fd, qint64 count, QByteArray& data, QString* error)
+// Reads the first `count` bytes of fd (fewer at its end), the file at path, into data, then closes fd.
+bool read_and_close(int fd, const QString& path, qint64 count, QByteArray& data, QString* error)
 {
     QByteArray bytes(static_cast<qsizetype>(std::max<qint64>(count, 0)), Qt::Uninitialized);
     qsizetype got = 0;
@@ -81,7 +109,7 @@ bool read_and_close(int fd, qint64 count, QByteArray& data, QString* error)
             continue;
         }
         if (n < 0) {
-            set_error(error, qt_error_string(errno));
+            set_error(error, failure(path, errno));
             ::close(fd);
             return false;
         }
@@ -128,14 +156,14 @@ bool resolve_target(const QString& path, QByteArray& resolved, struct stat& st, 
     for (int hop = 0; hop <= max_links; ++hop) {
         char real[PATH_MAX];
         if (!::realpath(folder_of(name).constData(), real)) {
-            set_error(error, qt_error_string(errno));
+            set_error(error, folder_failure(path, errno));
             return false;
         }
         const QByteArray folder(real);
         resolved = (folder == "/" ? folder : folder + '/') + last_component(name);
         if (::lstat(resolved.constData(), &st) != 0) {
             if (errno != ENOENT) {
-                set_error(error, qt_error_string(errno));
+                set_error(error, failure(path, errno));
                 return false;
             }
             exists = false;
@@ -148,13 +176,13 @@ bool resolve_target(const QString& path, QByteArray& resolved, struct stat& st, 
         char target[PATH_MAX];
         const ssize_t n = ::readlink(resolved.constData(), target, sizeof target - 1);
         if (n < 0) {
-            set_error(error, qt_error_string(errno));
+            set_error(error, failure(path, errno));
             return false;
         }
         const QByteArray to(target, n);
         name = to.startsWith('/') ? to : folder + '/' + to;
     }
-    set_error(error, qt_error_string(ELOOP));
+    set_error(error, failure(path, ELOOP));
     return false;
 }
 
@@ -196,7 +224,7 @@ bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& data, 
     if (size) {
         *size = file_size;
     }
-    return read_and_close(fd, std::min(max_bytes, file_size), data, error);
+    return read_and_close(fd, path, std::min(max_bytes, file_size), data, error);
 }
 
 bool read_whole_regular_file(const QString& path, qint64 max_bytes, QByteArray& data, QString* error)
@@ -211,7 +239,7 @@ bool read_whole_regular_file(const QString& path, qint64 max_bytes, QByteArray& 
         set_error(error, too_large_reason(path));
         return false;
     }
-    return read_and_close(fd, file_size, data, error);
+    return read_and_close(fd, path, file_size, data, error);
 }
 
 safe_save::safe_save(const QString& path, qint64 max_bytes) : path_(path), max_bytes_(max_bytes) {}
@@ -241,7 +269,7 @@ void safe_save::cancel()
 bool safe_save::fail(const QString& reason)
 {
     failed_ = true;
-    error_ = reason.isEmpty() ? QStringLiteral("write error") : reason;
+    error_ = reason.isEmpty() ? failure(path_, EIO) : reason;
     cancel();
     return false;
 }
@@ -264,21 +292,34 @@ QString target_fault(const QString& path, const struct stat& st, bool existed, q
     return QString();
 }
 
+// Why a save could not put a file at the resolved name: the file there (when it existed) or its folder
+// refuses writing. Empty when both may be written (as far as the process's rights tell).
+QString write_fault(const QString& path, const QByteArray& resolved, bool existed)
+{
+    if (existed && ::access(resolved.constData(), W_OK) != 0) {
+        return file_write_failure(path, errno);
+    }
+    if (::access(folder_of(resolved).constData(), W_OK | X_OK) != 0) {
+        return folder_failure(path, errno);
+    }
+    return QString();
+}
+
 // What a save finds at path: its resolved name and what is there (nothing, or a regular file of at most
 // max_bytes when max_bytes >= 0, which may be written). False with the reason otherwise.
 bool check_target(const QString& path, qint64 max_bytes, QByteArray& resolved, struct stat& st, bool& existed,
                   QString& reason)
 {
     if (path.isEmpty()) {
-        reason = QStringLiteral("empty file name");
+        reason = QStringLiteral("Aucun nom de fichier.");
         return false;
     }
     if (!resolve_target(path, resolved, st, existed, &reason)) {
         return false;
     }
     reason = target_fault(path, st, existed, max_bytes);
-    if (reason.isEmpty() && existed && ::access(resolved.constData(), W_OK) != 0) {
-        reason = qt_error_string(errno);
+    if (reason.isEmpty()) {
+        reason = write_fault(path, resolved, existed);
     }
     return reason.isEmpty();
 }
@@ -287,8 +328,8 @@ bool check_target(const QString& path, qint64 max_bytes, QByteArray& resolved, s
 
 bool save_target_ok(const QString& path, QString* reason, qint64 max_bytes)
 {
-    // Only the kind and the size of what is there refuse a target here; a folder that cannot be
-    // reached or a file that cannot be written is left to the save, which reports its own failure.
+    // Only the kind and the size of what is there refuse a target here; whether it can be written is
+    // save_target_writable's question.
     QByteArray resolved;
     struct stat st {};
     bool existed = false;
@@ -297,6 +338,21 @@ bool save_target_ok(const QString& path, QString* reason, qint64 max_bytes)
         return true;
     }
     why = target_fault(path, st, existed, max_bytes);
+    if (!why.isEmpty()) {
+        set_error(reason, why);
+    }
+    return why.isEmpty();
+}
+
+bool save_target_writable(const QString& path, QString* reason)
+{
+    QByteArray resolved;
+    struct stat st {};
+    bool existed = false;
+    QString why;
+    if (!path.isEmpty() && resolve_target(path, resolved, st, existed, &why)) {
+        why = write_fault(path, resolved, existed);
+    }
     if (!why.isEmpty()) {
         set_error(reason, why);
     }
@@ -324,13 +380,13 @@ bool safe_save::open()
             ::unlink(temp_.constData());
         }
         temp_.clear();
-        return fail(qt_error_string(error));
+        return fail(folder_failure(path_, error));
     }
     temp_device_ = made.st_dev;
     temp_inode_ = made.st_ino;
     // The new file keeps the permissions of the one it replaces.
     if (existed_ && ::fchmod(fd_, st.st_mode & 07777) != 0) {
-        return fail(qt_error_string(errno));
+        return fail(failure(path_, errno));
     }
     return true;
 }
@@ -349,7 +405,7 @@ bool safe_save::read_previous(QByteArray& data)
         fd = ::open(resolved_.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return fail(errno == ELOOP ? changed_reason(path_) : qt_error_string(errno));
+        return fail(errno == ELOOP ? changed_reason(path_) : failure(path_, errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device_ || st.st_ino != inode_) {
@@ -361,7 +417,7 @@ bool safe_save::read_previous(QByteArray& data)
         return fail(too_large_reason(path_));
     }
     QString reason;
-    if (!read_and_close(fd, static_cast<qint64>(st.st_size), data, &reason)) {
+    if (!read_and_close(fd, path_, static_cast<qint64>(st.st_size), data, &reason)) {
         return fail(reason);
     }
     return true;
@@ -376,7 +432,7 @@ bool safe_save::write_out()
             continue;
         }
         if (n <= 0) {
-            return fail(qt_error_string(n < 0 ? errno : EIO));
+            return fail(failure(path_, n < 0 ? errno : EIO));
         }
         done += n;
     }
@@ -404,12 +460,12 @@ bool safe_save::commit()
         fsync_result = ::fsync(fd_);
     } while (fsync_result != 0 && errno == EINTR);
     if (fsync_result != 0) {
-        return fail(qt_error_string(errno));
+        return fail(failure(path_, errno));
     }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {
-        return fail(qt_error_string(errno));
+        return fail(failure(path_, errno));
     }
     // What is at the resolved name must be what open() checked there, at the moment the new file takes
     // its place: the two are exchanged in one step and what came out is looked at; anything else goes
@@ -440,7 +496,7 @@ bool safe_save::commit()
             return fail(why);
         }
         if (::rename(from, to) != 0) {
-            return fail(qt_error_string(errno));
+            return fail(failure(path_, errno));
         }
         temp_.clear();
         return true;
@@ -491,7 +547,7 @@ bool safe_copy_file(const QString& from, const QString& to, QString* error)
         }
         if (n < 0) {
             ::close(fd);
-            set_error(error, qt_error_string(errno));
+            set_error(error, failure(from, errno));
             return false;
         }
         if (n == 0) {
@@ -505,4 +561,33 @@ bool safe_copy_file(const QString& from, const QString& to, QString* error)
     }
     set_error(error, save.error());
     return false;
+}
+
+QString system_error_reason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("accès refusé (droits insuffisants)");
+    case EROFS: return QStringLiteral("le disque est en lecture seule");
+    case ENOSPC: return QStringLiteral("le disque est plein");
+    case EDQUOT: return QStringLiteral("le quota de disque est atteint");
+    case EFBIG: return QStringLiteral("le fichier dépasse la taille permise");
+    case ENOENT: return QStringLiteral("le fichier ou son dossier n'existe pas");
+    case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case EISDIR: return QStringLiteral("c'est un dossier");
+    case ENAMETOOLONG: return QStringLiteral("le nom est trop long");
+    case ELOOP: return QStringLiteral("trop de liens symboliques dans le chemin");
+    case EIO: return QStringLiteral("erreur d'entrée-sortie sur le disque");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+    case ENOMEM: return QStringLiteral("mémoire insuffisante");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("le fichier est occupé");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("le périphérique est absent");
+    case EXDEV: return QStringLiteral("le fichier et son remplaçant sont sur deux disques différents");
+    case EINVAL:
+    case EOPNOTSUPP: return QStringLiteral("opération refusée par le système de fichiers");
+    default: return QStringLiteral("erreur système n° %1").arg(error);
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file writes that never lose the previous file: the new contents go to a temporary file in
-// the target's folder, which is then renamed over the target. On any failure the target keeps its
-// previous contents (or stays absent) and no temporary file is left behind.
+// the target's folder, which then takes the target's name (see safe_save::commit). On any failure the
+// target keeps its previous contents (or stays absent) and no temporary file is left behind.
 // Only regular files are read or replaced: a FIFO, a device, a folder or a socket (symbolic links
 // followed) is refused at once, never waited on, and a read takes at most the bytes it asks for.
 
@@ -26,13 +26,16 @@ bool read_whole_regular_file(const QString& path, qint64 max_bytes, QByteArray& 
 
 // One save, the only way the program replaces a file. open() resolves the target's name once (symbolic
 // links followed, so a link to a regular file stays a link and the file it points to is replaced),
-// checks what is there (nothing, or a regular file of at most max_bytes when max_bytes >= 0) and creates
-// the temporary file beside it. commit() writes out and syncs the temporary file, looks at the resolved
-// name once more without following a link, and renames the temporary file onto that name (a rename does
-// not follow a link in its last component) only when the file checked is still there (same device and
-// inode, still a regular file) or, when nothing was there, still nothing. Every write, the flush, the
-// sync and the rename are checked; on any failure, or when the save ends without commit(), the
-// temporary file is dropped and the target stays as it was. error() tells why a step failed.
+// checks what is there (nothing, or a regular file of at most max_bytes when max_bytes >= 0, that this
+// process may write, in a folder it may write) and creates the temporary file beside it. commit() writes out and syncs the temporary file, then puts it at the
+// resolved name in one step that does not follow a link in the last component: when a file was checked
+// there, the two names are exchanged (renameat2 RENAME_EXCHANGE) and what came out is looked at; unless
+// it is the file checked (same device and inode, still a regular file) it is put back by a second
+// exchange and the save fails, else it is removed. When nothing was there, the name is taken only if it
+// is still free (RENAME_NOREPLACE). A file system that refuses the exchange gets a last look at the name
+// (lstat) and a plain rename instead. Every write, the flush, the sync and the exchange or rename are
+// checked; on any failure, or when the save ends without commit(), the temporary file is dropped and the
+// target stays as it was. error() tells why a step failed.
 class safe_save {
 public:
     explicit safe_save(const QString& path, qint64 max_bytes = -1);
@@ -75,9 +78,22 @@ private:
 // regular file, or a file larger than max_bytes (when max_bytes >= 0), is there.
 bool save_target_ok(const QString& path, QString* reason = nullptr, qint64 max_bytes = -1);
 
+// Whether a save to path could be written, checked as safe_save::open checks it (the save checks again):
+// false, with the reason (when given), when the folder is missing or cannot be reached or written, or
+// when the file there cannot be written, by this process's rights ("<path> : le fichier est protégé en
+// écriture.", "<path> : le dossier n'existe pas.").
+bool save_target_writable(const QString& path, QString* reason = nullptr);
+
+// The reason of a failed read or save as the user reads it, in French, from the system's error number
+// (EACCES "accès refusé (droits insuffisants)", ENOSPC "le disque est plein", ...): no system text in
+// English reaches the user. Every failure the functions here report is a sentence that names the file:
+// "<path> : <reason>." for those the system reports by an error number, "<path> n'est pas un fichier
+// ordinaire." and the like for the others.
+QString system_error_reason(int error);
+
 // Replaces the contents of path with data through a safe_save. Returns false when the target is not a
 // regular file (or larger than max_bytes when max_bytes >= 0), when the temporary file cannot be
-// created or written, or when the target changed or the rename fails; error (when given) then
+// created or written, or when the target changed or could not be replaced; error (when given) then
 // receives the reason.
 bool safe_write_file(const QString& path, const QByteArray& data, QString* error = nullptr, qint64 max_bytes = -1);
 

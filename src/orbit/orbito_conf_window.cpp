@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
@@ -15,7 +16,9 @@
 #include "orbit/orbito_env_tab_widget.h"
 #include "orbit/orbito_pointing_tab_widget.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -289,15 +292,23 @@ void orbito_conf::show_orb_elements()
 
 void orbito_conf::orb_enre_Click()
 {
-    // The elements being typed, here or in another window, are committed first. A name takes ".orb" unless
-    // it ends with it; a target that is no orbit file is refused with its reason, and an existing file is
-    // replaced only when the user says so.
+    // The elements being typed, here or in another window, are committed first. The dialog offers the
+    // current orbit file's own name while the name box shows it, else the name box's name with the
+    // extension a file of that name has in the folder; a name takes ".orb" the same way unless it ends with
+    // it. A target that is no orbit file is refused with its reason, and an existing file is replaced only
+    // when the user says so.
     if (!commit_edited_fields())
         return;
+    const QString extension = QStringLiteral(".orb");
+    const QString typed = orbite_nom->text().trimmed();
+    QString offered = typed + extension;
+    if (!orb_file_name.isEmpty() && typed == extrait_nom_fichier(orb_file_name))
+        offered = QFileInfo(orb_file_name).fileName();
+    else if (!typed.isEmpty())
+        offered = QFileInfo(with_default_extension(QDir(dialog_folder(orb_file_name)).filePath(typed), extension))
+                      .fileName();
     const QString path = with_default_extension(
-        choose_orb_file(this, true, QStringLiteral("Orbites Veskan (*.orb)|*.orb"),
-                        orbite_nom->text().trimmed() + QStringLiteral(".orb")),
-        QStringLiteral(".orb"));
+        choose_orb_file(this, true, QStringLiteral("Orbites Veskan (*.orb)|*.orb"), offered), extension);
     if (path.isEmpty() || !confirm_replace(path, QString(), max_project_file_bytes))
         return;
     QString error;
@@ -311,6 +322,9 @@ void orbito_conf::orb_enre_Click()
 
 void orbito_conf::orb_ouvr_Click()
 {
+    if (refused_during_run(this)) {
+        return;
+    }
     const QString path =
         choose_orb_file(this, false, QStringLiteral("Orbites (*.orb)|*.orb"), QStringLiteral("*.orb"));
     if (path.isEmpty())

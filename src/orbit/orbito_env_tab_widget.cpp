@@ -4,6 +4,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_env.h"
@@ -276,6 +277,9 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
 
 void orbito_env_tab::env_cmd_isoterre_Click()
 {
+    if (refused_during_run(this)) {
+        return;
+    }
     // Each month's infrared of an isothermal Earth, stored as shown (two decimals).
     for (int m = 0; m < 12; ++m) {
         const float x = compute_env_iso_earth_ir(g_env.env_albedo_month[m], m);
@@ -290,6 +294,9 @@ void orbito_env_tab::env_cmd_isoterre_Click()
 
 void orbito_env_tab::env_cmd_sin_Click()
 {
+    if (refused_during_run(this)) {
+        return;
+    }
     const int m0 = env_list_months_alb_->currentIndex();
     if (m0 < 0 || m0 >= 12) {
         return;

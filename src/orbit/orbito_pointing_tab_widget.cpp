@@ -6,12 +6,13 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
-#include "power/power_records.h"
 #include "orbit/orb_elements.h"
 #include "orbit/orb_projection.h"
 #include "orbit/orb_records.h"
 #include "orbit/orb_trajecto.h"
+#include "power/power_records.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,6 +244,9 @@ void orbito_pointing_tab::cmb_pointage_Click()
 
 void orbito_pointing_tab::cmd_sun_Click()
 {
+    if (refused_during_run(this)) {
+        return;
+    }
     // The angles belong to the orbit at its epoch: the satellite and the Sun are brought there first,
     // whatever date a run left them at, and the shared orbit state is given back afterwards so that a
     // running simulation goes on from its own date.

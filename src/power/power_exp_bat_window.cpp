@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power/power_records.h"
@@ -338,8 +339,9 @@ void power_exp_bat::Form_Activate()
 
 void power_exp_bat::cmd_saisir_Click()
 {
-    // The fields being typed in any window are committed first (the battery's own curves among them).
-    if (running_ || !commit_edited_fields())
+    // Refused while a batch run holds the project; otherwise the fields being typed in any window are
+    // committed first (the battery's own curves among them).
+    if (running_ || !sim_clock_free_for(this) || !commit_edited_fields())
         return;
     // The seven texts go through their fields' own commits, in tab order: a text that is not a number
     // or lies outside its field's bounds (a default taken from the power management, or a text typed

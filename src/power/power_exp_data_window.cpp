@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "power/power.h"
@@ -133,7 +134,8 @@ void power_exp_data::lab_col_Click(int index)
 
 void power_exp_data::cmd_saisir_Click()
 {
-    if (running() || !commit_edited_fields() || !pow_exp_start_allowed()) {
+    // The clock's owner is looked at before any field is committed.
+    if (running() || !sim_clock_free_for(this) || !commit_edited_fields() || !pow_exp_start_allowed()) {
         return;
     }
     run_batch(pow_exp_prepare_run);
@@ -150,7 +152,7 @@ void power_exp_data::sample_pow_exp_values()
 
 void power_exp_data::compute_pow_exp_grid()
 {
-    compute_grid();
+    compute_grid(results_clock_span());
 }
 
 // Writes one line per step straight from the power step, without the grid: the date one step plus

@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -217,7 +218,8 @@ void power_exp_pan::cmd_temperature_Click()
 
 void power_exp_pan::cmd_saisir_Click()
 {
-    if (running() || !commit_edited_fields() || !pow_exp_start_allowed()) {
+    // The clock's owner is looked at before any field is committed.
+    if (running() || !sim_clock_free_for(this) || !commit_edited_fields() || !pow_exp_start_allowed()) {
         return;
     }
     run_batch(pow_exp_prepare_run);
@@ -225,7 +227,7 @@ void power_exp_pan::cmd_saisir_Click()
 
 void power_exp_pan::run_pan_sim()
 {
-    compute_grid();
+    compute_grid(results_clock_span());
 }
 
 void power_exp_pan::compute_pan_row()

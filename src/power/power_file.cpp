@@ -714,11 +714,11 @@ bool write_pow_file(const QString& path)
 {
     pow_project p = current_project();
     line_writer w;
-    // A file larger than any project is not one, and is not replaced by one.
-    if (!visit_lines(w, p) || !safe_write_file(path, w.out, nullptr, max_project_file_bytes)) {
-        show_message(QStringLiteral("Erreur d'écriture.") + QChar(13) +
-                         QStringLiteral(" Impossible d'enregistrer la configuration !!"),
-                     msg_icon::critical);
+    // A file larger than any project is not one, and is not replaced by one. The message says why, naming
+    // the file, after the writer's own words.
+    QString reason;
+    if (!visit_lines(w, p) || !safe_write_file(path, w.out, &reason, max_project_file_bytes)) {
+        show_message(project_write_failure + (reason.isEmpty() ? QString() : QChar(13) + reason), msg_icon::critical);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -280,8 +281,9 @@ void power_sim_all::build_battery_panel(QWidget* frame)
 
 void power_sim_all::cmd_lance_Click()
 {
-    // The fields being typed in any window are committed first; a refused one keeps the run as it is.
-    if (!commit_edited_fields())
+    // Refused while a batch run holds the clock; otherwise the fields being typed in any window are
+    // committed first, and a refused one keeps the run as it is.
+    if (!sim_clock_free_for(this) || !commit_edited_fields())
         return;
     if (g_sim_control.sim_date_start > static_cast<double>(g_thex.th_date_init)) {
         g_sim_control.sim_state = 2;

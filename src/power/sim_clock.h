@@ -22,12 +22,22 @@ bool sim_owned_by_other(const void* who);
 // The current owner, or nullptr when the clock is free.
 const void* sim_owner();
 
+// What an owner holds. A batch run yields to the event loop once per step and
+// computes the project it started with: while it owns the clock it also holds
+// the project, so that nothing the user does meanwhile (a step or date picked,
+// a field committed, a project opened) reaches its rows. A live step or an
+// export that never yields holds the clock only.
+enum class sim_hold { clock, project };
+
+// The batch run that holds the project, or nullptr.
+const void* sim_project_holder();
+
 // Takes ownership for the lifetime of the guard when the clock is free (or
 // already ours); owned() says whether it succeeded. Releases on destruction
 // only what it took itself, so nested guards of the same owner are harmless.
 class sim_owner_guard {
 public:
-    explicit sim_owner_guard(const void* who);
+    explicit sim_owner_guard(const void* who, sim_hold hold = sim_hold::clock);
     ~sim_owner_guard();
     sim_owner_guard(const sim_owner_guard&) = delete;
     sim_owner_guard& operator=(const sim_owner_guard&) = delete;

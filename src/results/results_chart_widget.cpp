@@ -5,6 +5,7 @@
 #include "common/utilitaires.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 
@@ -296,13 +297,19 @@ void results_chart_widget::clear_drawing()
     update();
 }
 
-bool results_chart_widget::save_bitmap(const QString& path) const
+bool results_chart_widget::save_bitmap(const QString& path, QString* error) const
 {
     // Encoded in memory, then written beside the target and renamed over it: a failed save keeps the
     // previous file, and a FIFO, a device or a folder is never written to or replaced.
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && image_.save(&buffer, "BMP") && safe_write_file(path, bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "BMP")) {
+        if (error) {
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(" : l'image n'a pu être codée.");
+        }
+        return false;
+    }
+    return safe_write_file(path, bytes, error);
 }
 
 void results_chart_widget::paintEvent(QPaintEvent*)

@@ -68,8 +68,8 @@ public:
     const QImage& image() const { return image_; }
     // Saves the persistent image as a Windows bitmap, whatever the name's extension, through a temporary
     // file renamed over the target (a failed save keeps the previous file; a target that is not a
-    // regular file is refused); false on any failure.
-    bool save_bitmap(const QString& path) const;
+    // regular file is refused); false on any failure, error (when given) then receiving why.
+    bool save_bitmap(const QString& path, QString* error = nullptr) const;
 
     // Plotted data of the last drawing, in drawing units (x right, y down).
     struct vertex {

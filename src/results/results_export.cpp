@@ -11,16 +11,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-int32_t run_results_loop(const results_loop_hooks& hooks)
+results_span results_clock_span()
+{
+    const sim_control_rec& clk = g_sim_control;
+    return {clk.sim_date_start, clk.sim_date_end, clk.sim_step};
+}
+
+int32_t run_results_loop(const results_span& span, const results_loop_hooks& hooks)
 {
     sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_current;
+    const int64_t total = std::min<int64_t>(results_expected_rows(span.start, span.end, span.step),
+                                            std::numeric_limits<int32_t>::max());
     int32_t rows = 0;
-    while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
+    clk.sim_date_current = span.start;
+    while (rows < total) {
+        const double date = clk.sim_date_current;
         clean_vector_state();
         hooks.sample();
         if (hooks.sample_failed && hooks.sample_failed()) {
@@ -28,10 +38,10 @@ int32_t run_results_loop(const results_loop_hooks& hooks)
         }
         hooks.write_row(rows);
         if (hooks.progress) {
-            hooks.progress(results_progress(clk.sim_date_current, clk.sim_date_start, clk.sim_date_end));
+            hooks.progress(results_progress(date, span.start, span.end));
         }
         ++rows;
-        clk.sim_date_current = results_clock_date(start, rows, clk.sim_step);
+        clk.sim_date_current = results_clock_date(span.start, rows, span.step);
         if (hooks.yield) {
             hooks.yield();
         }
@@ -299,7 +309,7 @@ QByteArray results_text_row(const QStringList& cells)
 }
 
 bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
-                        const QAbstractItemModel& model)
+                        const QAbstractItemModel& model, QString* error)
 {
     safe_save file(path);
     bool ok = file.open() && file.write(results_text_header(col_captions, pan_captions));
@@ -313,5 +323,11 @@ bool write_results_text(const QString& path, const QStringList& col_captions, co
         }
         ok = file.write(results_text_row(cells));
     }
-    return ok && file.commit();
+    if (ok && file.commit()) {
+        return true;
+    }
+    if (error) {
+        *error = file.error();
+    }
+    return false;
 }

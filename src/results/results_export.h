@@ -23,14 +23,24 @@ struct results_loop_hooks {
     std::function<bool()> stop_requested;        // true once "Interrompre" was clicked (may be empty)
 };
 
-// Runs steps while sim_date_current <= sim_date_end + 0.1 s: sample, write the row, report the
-// progress, move sim_date_current to the date of the next row, yield, and leave after the step
-// during which a stop was requested or the program began to end (program_ending). A step whose
-// sample failed ends the run at once, without its row. The caller has set sim_date_current to the
-// start of the run and owns the shared clock. Row k is sampled at the start plus k steps
-// (results_clock_date), so no error builds up over a long span and the row count is exact. Returns
-// the number of rows written; sim_date_current is left one step past the last row.
-int32_t run_results_loop(const results_loop_hooks& hooks);
+// The span and step of a batch run, taken from the clock when the run starts and held to its end: its
+// row count, its row dates and the time axis of its chart come from these, whatever the clock says later.
+struct results_span {
+    double start = 0.0;  // [day count] date of row 0
+    double end = 0.0;    // [day count] last date a row may fall on (0.1 s later counts as on it)
+    int32_t step = 0;    // [s] between two rows
+};
+
+// The clock's start, end and step as they are now.
+results_span results_clock_span();
+
+// Runs the rows of `span`, results_expected_rows of them: row k sets sim_date_current to the start plus
+// k steps (results_clock_date, so no error builds up over a long span), samples, writes the row, reports
+// the progress and yields; the run leaves after the step during which a stop was requested or the
+// program began to end (program_ending). A step whose sample failed ends the run at once, without its
+// row. The caller owns the shared clock. Returns the number of rows written; sim_date_current is left
+// one step past the last row.
+int32_t run_results_loop(const results_span& span, const results_loop_hooks& hooks);
 
 // Progress of the date `current` in [start, end], in percent, at most 100; a span of zero length
 // counts as done (100).
@@ -94,6 +104,7 @@ QByteArray results_text_row(const QStringList& cells);
 
 // Writes the header and every row of `model` (all its columns, DisplayRole texts) to path, through a
 // temporary file renamed over it, row by row (the grid is not copied). False on any failure, which leaves the previous file as it was;
-// a target that is not a regular file (a FIFO, a device, a folder) is refused and never replaced.
+// a target that is not a regular file (a FIFO, a device, a folder) is refused and never replaced. error
+// (when given) then receives why, naming the file (safe_save::error).
 bool write_results_text(const QString& path, const QStringList& col_captions, const QStringList& pan_captions,
-                        const QAbstractItemModel& model);
+                        const QAbstractItemModel& model, QString* error = nullptr);

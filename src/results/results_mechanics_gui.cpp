@@ -1,14 +1,15 @@
 #include "results/results_mechanics_gui.h"
 
+#include "common/file_chooser_gui.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
 #include "results/results_export.h"
-#include "power/sim_clock.h"
-#include "common/file_chooser_gui.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,12 @@ inline void widen(double& least, double& greatest, double lo, double hi)
     if (std::isnan(greatest) || hi > greatest) {
         greatest = hi;
     }
+}
+
+// The words of a results file that could not be written; the reason, naming the file, follows.
+QString save_failure_words(const QString& path)
+{
+    return QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) + QLatin1Char('.');
 }
 
 }  // namespace
@@ -408,6 +415,12 @@ results_memory_back results_grid_model::held_memory() const
             back.resident += std::min(pages * page, sizeof(block));
         }
     }
+    // The rows written give back what the memory check counted for them, row_bytes each, as a run of
+    // the same span is counted again: a row's share of its block's eclipse runs is counted whole but
+    // written only where a run begins (a row writes about 64.7 bytes of its 66 at one eclipse an
+    // orbit), and the blocks are mapped whole, so this never passes what they map.
+    back.resident = std::max<uint64_t>(back.resident, std::min<uint64_t>(static_cast<uint64_t>(rows_) * row_bytes,
+                                                                         back.mapped));
     return back;
 }
 
@@ -421,7 +434,7 @@ void results_grid_model::grow_rows(int rows)
     }
 }
 
-QString choose_results_file(QWidget* parent, const QString& filter)
+QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure)
 {
     // The folder of the last export, the program's own before any.
     static QString last_export;
@@ -433,7 +446,8 @@ QString choose_results_file(QWidget* parent, const QString& filter)
     r.flags = 4100;
     r.initial_dir = dialog_folder(last_export);
     const QString path = with_default_extension(choose_file(r), filter_extension(filter));
-    if (path.isEmpty() || !confirm_replace(path, r.title)) {
+    if (path.isEmpty() ||
+        !confirm_replace(path, r.title, -1, write_failure.isEmpty() ? save_failure_words(path) : write_failure)) {
         return QString();
     }
     last_export = path;
@@ -576,26 +590,15 @@ void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
     }
 }
 
-bool sim_clock_free_for(const void* who)
-{
-    if (!sim_owned_by_other(who)) {
-        return true;
-    }
-    show_message(QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa fin ou "
-                                "interrompez-le avant de lancer celui-ci."),
-                 msg_icon::exclamation, msg_buttons::ok);
-    return false;
-}
-
 void trace_results_chart(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
-                         double vmax, double vmin, const int16_t* col_var)
+                         const results_span& span, double vmax, double vmin, const int16_t* col_var)
 {
     results_chart_input in;
     in.rows = rows;
     in.vmax = vmax;
     in.vmin = vmin;
-    in.date_start = g_sim_control.sim_date_start;
-    in.date_end = g_sim_control.sim_date_end;
+    in.date_start = span.start;
+    in.date_end = span.end;
     for (int c = 0; c < 6; ++c) {
         in.drawn[static_cast<size_t>(c)] = col_var[c] > 0;
     }
@@ -604,23 +607,22 @@ void trace_results_chart(results_chart_widget* chart, const results_grid_model& 
 }
 
 void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
-                        QLineEdit* const* txt_lim, const int16_t* col_var)
+                        const results_span& span, QLineEdit* const* txt_lim, const int16_t* col_var)
 {
     double vmax = 0.0;
     double vmin = 0.0;
     parse_locale_number(txt_lim[1]->text(), vmax);
     parse_locale_number(txt_lim[0]->text(), vmin);
-    trace_results_chart(chart, model, rows, vmax, vmin, col_var);
+    trace_results_chart(chart, model, rows, span, vmax, vmin, col_var);
 }
 
 namespace {
 
-// The one message of a results file that could not be written (the previous file, if any, stays).
-void show_save_failure(const QString& path)
+// The one message of a results file that could not be written (the previous file, if any, stays), with
+// why, naming the file (safe_save::error).
+void show_save_failure(const QString& path, const QString& reason)
 {
-    show_message(QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) +
-                     QStringLiteral("."),
-                 msg_icon::critical, msg_buttons::ok);
+    show_message(save_failure_words(path) + QChar(13) + reason, msg_icon::critical, msg_buttons::ok);
 }
 
 }  // namespace
@@ -636,6 +638,7 @@ void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions
         return;
     }
     bool saved = false;
+    QString reason;
     if (grid_shown) {
         QStringList cols;
         QStringList subs;
@@ -643,45 +646,49 @@ void save_results_view(QWidget* parent, bool grid_shown, QLabel* const* captions
             cols << captions[i]->text();
             subs << sub_captions[i]->text();
         }
-        saved = write_results_text(path, cols, subs, model);
+        saved = write_results_text(path, cols, subs, model, &reason);
     } else {
-        saved = chart->save_bitmap(path);
+        saved = chart->save_bitmap(path, &reason);
     }
     if (!saved) {
-        show_save_failure(path);
+        show_save_failure(path, reason);
     }
 }
 
 void export_results_direct(QWidget* owner, const std::function<QString()>& step_line)
 {
+    // The clock is looked at before anything is chosen or written.
+    if (!sim_clock_free_for(owner)) {
+        return;
+    }
     const QString path = choose_results_file(owner, QString());
     if (path.isEmpty()) {
         return;
     }
     safe_save file(path);
     if (!file.open()) {
-        show_save_failure(path);
+        show_save_failure(path, file.error());
         return;
     }
     sim_owner_guard guard(owner);
     if (!guard.owned()) {
         return;
     }
-    sim_control_rec& clk = g_sim_control;
-    // Line k is sampled k steps after the date the export starts from.
-    const double from = clk.sim_date_current;
-    int32_t lines = 0;
-    while (clk.sim_date_current <= clk.sim_date_end + 0.1 / 86400.0) {
+    // Line k is sampled k steps after the date the export starts from, up to the end date.
+    results_span span = results_clock_span();
+    span.start = g_sim_control.sim_date_current;
+    const int64_t total = results_expected_rows(span.start, span.end, span.step);
+    for (int64_t lines = 0; lines < total;) {
         const QString line = step_line();
         if (!file.write(line.toLatin1() + "\r\n")) {
-            show_save_failure(path);
+            show_save_failure(path, file.error());
             return;
         }
         ++lines;
-        clk.sim_date_current = results_clock_date(from, lines, clk.sim_step);
+        g_sim_control.sim_date_current = results_clock_date(span.start, static_cast<int32_t>(lines), span.step);
     }
     // The last lines are written out at the commit: a failure there keeps the previous file.
     if (!file.commit()) {
-        show_save_failure(path);
+        show_save_failure(path, file.error());
     }
 }

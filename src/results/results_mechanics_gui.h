@@ -84,7 +84,8 @@ public:
     bool reserve_rows(int64_t rows);
 
     // [bytes] What the blocks hold now, given back to the system by clear_grid: the address space they
-    // map, and the pages of it in use (written), as the system and a control group count them.
+    // map, and the pages of it in use (written), as the system and a control group count them, at least
+    // row_bytes for each row written (what the memory check counted for it).
     results_memory_back held_memory() const;
 
     // Empties value column `col` (1..6) in every written row: its cells show nothing and read as no
@@ -181,10 +182,12 @@ private:
 // Save dialog of the exports: title "Enregistrement des résultats", started in the folder of the last
 // export (the program folder before any), the given filter ("description|pattern"), whose extension a
 // name takes unless it ends with it. Empty when cancelled. A target that is no regular file is refused
-// with its reason, and a file that exists is replaced only when the user says so ("Non" cancels).
+// with its reason; one that cannot be written (a missing or protected folder, a protected file) with
+// `write_failure` (the export's "Impossible d'enregistrer le fichier <path>." when empty) and the reason,
+// before any question; a file that exists is replaced only when the user says so ("Non" cancels).
 // Answered by the file chooser installed with set_file_chooser (common/file_chooser_gui.h) when there is
 // one.
-QString choose_results_file(QWidget* parent, const QString& filter);
+QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure = QString());
 
 // One pass of the event loop, as a batch step yields, once a millisecond has gone by since the last
 // pass or when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen
@@ -202,18 +205,15 @@ void keep_paint_threads();
 // once when its text changes (and only then).
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent);
 
-// True when the shared clock is free for `who` (or already its own); otherwise tells the user that
-// another run holds it and returns false.
-bool sim_clock_free_for(const void* who);
-
 // Draws the chart of the grid's first `rows` rows from the numbers the grid keeps: the given bounds,
-// span of the simulated dates, a column drawn when its quantity (col_var[0..5]) is set.
+// the time axis over the span of the run that wrote them, a column drawn when its quantity
+// (col_var[0..5]) is set.
 void trace_results_chart(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
-                         double vmax, double vmin, const int16_t* col_var);
+                         const results_span& span, double vmax, double vmin, const int16_t* col_var);
 
 // The same with the bounds read from the two bound fields (0 min, 1 max).
 void trace_results_grid(results_chart_widget* chart, const results_grid_model& model, int32_t rows,
-                        QLineEdit* const* txt_lim, const int16_t* col_var);
+                        const results_span& span, QLineEdit* const* txt_lim, const int16_t* col_var);
 
 // Saves the view shown: the grid as a text file (column captions and sub-captions of the six column
 // labels) or the chart as a bitmap, each after its save dialog. A file that cannot be written is

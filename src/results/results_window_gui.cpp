@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
@@ -305,20 +306,23 @@ void results_window::run_batch(const std::function<void()>& prepare)
     if ((run_rules.needs_a_column && !any) || !sim_clock_free_for(this)) {
         return;
     }
+    // The run's span and step, held from here to its end: the memory check, the rows and their dates
+    // and the chart all take these.
+    const results_span span = results_clock_span();
     // The rows must fit in memory before anything starts; the last run's rows are given back first.
-    const sim_control_rec& clk = g_sim_control;
-    const QString too_big =
-        results_run_fit_fault(results_expected_rows(clk.sim_date_start, clk.sim_date_end, clk.sim_step),
-                              results_grid_model::row_bytes, results_memory_room(model_->held_memory()),
-                              results_grid_model::max_rows);
+    const QString too_big = results_run_fit_fault(results_expected_rows(span.start, span.end, span.step),
+                                                  results_grid_model::row_bytes,
+                                                  results_memory_room(model_->held_memory()),
+                                                  results_grid_model::max_rows);
     if (!too_big.isEmpty()) {
         show_message(too_big, msg_icon::exclamation, msg_buttons::ok);
         return;
     }
+    hold_choices_during_runs();
     QPointer<results_window> self(this);
     {
-        // The shared clock and model state are ours for the whole run.
-        sim_owner_guard owner(this);
+        // The shared clock, model state and project are ours for the whole run.
+        sim_owner_guard owner(static_cast<QWidget*>(this), sim_hold::project);
         if (!owner.owned()) {
             return;
         }
@@ -326,13 +330,12 @@ void results_window::run_batch(const std::function<void()>& prepare)
         if (prepare) {
             prepare();
         }
-        g_sim_control.sim_date_current = g_sim_control.sim_date_start;
         cmd_saisir->setEnabled(false);
         statusbar->show();
         lab_status->show();
         *run_fields.vmax = 0;
         *run_fields.vmin = 0;
-        compute_grid();
+        compute_grid(span);
         if (!self) {
             return;  // destroyed from outside during a step's yield
         }
@@ -353,13 +356,14 @@ void results_window::run_batch(const std::function<void()>& prepare)
     trace_graph();
 }
 
-void results_window::compute_grid()
+void results_window::compute_grid(const results_span& span)
 {
     model_->clear_grid();
     *run_fields.rows = 0;
-    const sim_control_rec& clk = g_sim_control;
-    const double start = clk.sim_date_start;
-    const int64_t expected = results_expected_rows(start, clk.sim_date_end, clk.sim_step);
+    // The chart of these rows spans the run's own dates.
+    rows_span_ = span;
+    const double start = span.start;
+    const int64_t expected = results_expected_rows(span.start, span.end, span.step);
     if (!model_->reserve_rows(expected)) {
         show_message(results_memory_text(expected, results_grid_model::row_bytes,
                                          results_usable_memory(results_memory_room())),
@@ -370,11 +374,10 @@ void results_window::compute_grid()
     results_loop_hooks hooks;
     hooks.sample = sample;
     hooks.sample_failed = sample_failed;
-    hooks.write_row = [this, start, &values](int32_t row) {
+    hooks.write_row = [this, start, step = span.step, &values](int32_t row) {
         for (int c = 0; c < 6; ++c) {
             values[c] = column_shown(c) ? column_number(c) : shown_number{};
         }
-        const int32_t step = g_sim_control.sim_step;
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
                                 : results_row_date(start, row, step);
@@ -400,9 +403,9 @@ void results_window::compute_grid()
     // The number conventions of the locale, read once for the run's rows.
     const number_locale_batch same_locale;
     try {
-        rows = run_results_loop(hooks);
+        rows = run_results_loop(span, hooks);
     } catch (const std::bad_alloc&) {
-        // More rows than counted, and no memory for them: the run ends with the rows written.
+        // No memory for a row the check counted: the run ends with the rows written.
         if (!self) {
             return;
         }
@@ -459,11 +462,11 @@ void results_window::cmd_stopcalcul_Click()
 void results_window::trace_graph()
 {
     if (txt_lim[0]) {
-        trace_results_grid(pict_graph, *model_, *run_fields.rows, txt_lim, run_fields.col_var);
+        trace_results_grid(pict_graph, *model_, *run_fields.rows, rows_span_, txt_lim, run_fields.col_var);
     } else {
         // The run has ordered and rounded the bounds.
-        trace_results_chart(pict_graph, *model_, *run_fields.rows, *run_fields.vmax, *run_fields.vmin,
-                            run_fields.col_var);
+        trace_results_chart(pict_graph, *model_, *run_fields.rows, rows_span_, *run_fields.vmax,
+                            *run_fields.vmin, run_fields.col_var);
     }
 }
 

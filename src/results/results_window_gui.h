@@ -7,6 +7,7 @@
 // its own field names, which it binds here.
 
 #include "common/format.h"
+#include "results/results_export.h"
 #include <QString>
 #include <QWidget>
 
@@ -105,11 +106,13 @@ protected:
     // Connects the run buttons that the window has built to their handlers.
     void connect_commands();
 
-    // "Calculer" once the window's own preconditions hold: with the clock free, the run from the
-    // start date (`prepare` then resets the window's model state), the bounds rounded, then the chart
-    // (or the close asked during the run). The calculation loop of the grid itself.
+    // "Calculer" once the window's own preconditions hold: with the clock free, the run of the clock's
+    // span and step as they are at the click, held to its end (`prepare` then resets the window's model
+    // state), the bounds rounded, then the chart (or the close asked during the run). While it runs the
+    // window holds the project (power/sim_clock.h, common/run_hold_gui.h). The calculation loop of the
+    // grid itself, over `span`.
     void run_batch(const std::function<void()>& prepare);
-    void compute_grid();
+    void compute_grid(const results_span& span);
 
     // The quantity and the panel or axis of each result column.
     struct column_choice {
@@ -160,6 +163,7 @@ protected:
     QLabel* lab_status = nullptr;
 
 private:
+    results_span rows_span_;      // span and step of the run whose rows the grid holds
     bool running_ = false;        // a run is in its loop (it yields to the event loop)
     bool close_pending_ = false;  // a close asked during a run, done when the run ends
 };

@@ -4,17 +4,18 @@
 #include "attitude/att_exp_data_window.h"
 #include "common/field_commit_widget.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
 #include "orbit/orbito_conf_window.h"
-#include "power_conf/power_conf_window.h"
 #include "power/power_domains.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/power_sim_all_window.h"
+#include "power_conf/power_conf_window.h"
 #include "shell/shell_icons_gui.h"
 #include "shell/test_computation.h"
 
@@ -30,6 +31,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <algorithm>
@@ -188,6 +192,33 @@ void open_on_tab(QTabWidget* W::*tabs, int tab)
     W* w = window_instance<W>();
     (w->*tabs)->setCurrentIndex(tab);
     bring_forward(w);
+}
+
+// The strip's frames in the design: left edge and width [twips], a gap of 105 twips between them.
+struct frame_design {
+    QGroupBox* menu::*frame;
+    int left;
+    int width;
+};
+const frame_design strip_frames[] = {
+    {&menu::frm_power, 120, 5175},
+    {&menu::frm_att, 5400, 4035},
+    {&menu::frm_orbito, 9540, 1395},
+    {&menu::fraSimulation, 11040, 4035},
+};
+
+// The width [px] a frame needs to show its whole caption: the caption's printed width after the place
+// the style gives it, with as much again on its right.
+int caption_width(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(frame);
+    opt.text = frame->title();
+    opt.lineWidth = 1;
+    opt.textAlignment = frame->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+    return 2 * std::max(label.left(), 0) + frame->fontMetrics().horizontalAdvance(frame->title());
 }
 
 QToolBar* make_toolbar(QGroupBox* frame, const char* name)
@@ -357,6 +388,20 @@ void menu::build_strip()
     build_clock_frame();
 }
 
+void menu::place_frames()
+{
+    int shift = 0;  // [px] how far the frames to the right of a widened one move
+    for (const frame_design& d : strip_frames) {
+        QGroupBox* frame = this->*d.frame;
+        const int width = std::max(tw(d.width), caption_width(frame));
+        const QRect place(tw(d.left) + shift, frame->y(), width, frame->height());
+        shift += width - tw(d.width);
+        if (frame->geometry() != place) {
+            frame->setGeometry(place);
+        }
+    }
+}
+
 void menu::build_clock_frame()
 {
     auto make_label = [this](const char* name, const QString& caption, QRect r) {
@@ -416,6 +461,7 @@ void menu::Form_Load()
     support_menu->resize(width, support_menu->height());
 
     frm_power->setTitle(QStringLiteral("Energie (sans_nom)"));
+    place_frames();
 
     date_rec start_rec;
     date_rec end_rec;
@@ -434,6 +480,7 @@ void menu::Form_Load()
 void menu::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    place_frames();  // captions set while the window was hidden
     if (!fitted_to_frame_) {
         // The strip's 2200 twips include the title bar, and its width the side borders, known only
         // once the window is on screen.
@@ -494,8 +541,13 @@ void menu::show_step_item()
 
 void menu::chk_RealTime_Click()
 {
-    g_sim_control.sim_state = 1;
     const bool realtime = chk_RealTime->isChecked();
+    if (realtime != (g_sim_control.sim_realtime != 0) && refused_during_run(chk_RealTime)) {
+        const QSignalBlocker shown_again(chk_RealTime);
+        chk_RealTime->setChecked(!realtime);
+        return;
+    }
+    g_sim_control.sim_state = 1;
     txt_date_debut->setEnabled(!realtime);
     txt_date_fin->setEnabled(!realtime);
     cmb_pas->setEnabled(!realtime);
@@ -517,6 +569,11 @@ void menu::cmb_pas_Click()
     if (text.endsWith(QLatin1Char('n'))) {
         step *= 60;
     }
+    if (step != g_sim_control.sim_step && refused_during_run(cmb_pas)) {
+        const QSignalBlocker shown_again(cmb_pas);
+        show_step_item();
+        return;
+    }
     // A longer step lengthens the cylinder's thermal sub-step: a step at which the thermal model would
     // be unstable is refused and the list shows the kept step.
     const QString broken = pow_change_within_rules([step] { g_sim_control.sim_step = step; });
@@ -531,6 +588,10 @@ void menu::txt_date_debut_Change()
     if (writing_pickers_) {
         return;
     }
+    if (refused_during_run(txt_date_debut)) {
+        show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        return;
+    }
     if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {
         txt_date_debut->setDateTime(txt_date_fin->dateTime());
     }
@@ -541,6 +602,10 @@ void menu::txt_date_debut_Change()
 void menu::txt_date_fin_Change()
 {
     if (writing_pickers_) {
+        return;
+    }
+    if (refused_during_run(txt_date_fin)) {
+        show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
         return;
     }
     if (txt_date_fin->dateTime() < txt_date_debut->dateTime()) {
@@ -737,6 +802,11 @@ bool menu::eventFilter(QObject* watched, QEvent* event)
     if (watched == support_menu && event->type() == QEvent::MouseButtonDblClick) {
         support_menu_DblClick();
         return true;
+    }
+    // A frame's new caption (a project saved or opened under another name) asks its parent, the strip,
+    // to place it again.
+    if (watched == support_menu && event->type() == QEvent::LayoutRequest) {
+        place_frames();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -115,6 +115,9 @@ private:
     void build_menus();
     void build_strip();
     void build_clock_frame();
+    // The strip's frames at their design places and widths, a frame widened to show its whole caption
+    // (a project's file name) and the frames to its right moved along.
+    void place_frames();
     void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
     // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
     int ask_save_question();

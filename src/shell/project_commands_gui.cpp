@@ -6,6 +6,7 @@
 #include "common/field_commit_widget.h"
 #include "common/file_chooser_gui.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/safe_file.h"
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
@@ -14,6 +15,7 @@
 #include "power/power_file.h"
 #include "power_conf/power_conf_window.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 
 #include <exception>
@@ -50,7 +52,7 @@ QString choose_project_file(project_window& m, bool save, const QString& title, 
     QString path = choose_file(r);
     if (save) {
         path = with_default_extension(path, filter_extension(filter));
-        if (!path.isEmpty() && !confirm_replace(path, title, max_project_file_bytes)) {
+        if (!path.isEmpty() && !confirm_replace(path, title, max_project_file_bytes, project_write_failure)) {
             return QString();
         }
     }
@@ -60,10 +62,11 @@ QString choose_project_file(project_window& m, bool save, const QString& title, 
     return path;
 }
 
-// The name box of a save under a name: the current project's name without its extension, else empty.
-void offer_current_name(const QString& current, const QString& extension)
+// The name box of a save under a name: the current project's file name with its extension as on disk,
+// so that accepting it saves to that very file; else empty.
+void offer_current_name(const QString& current)
 {
-    dialog_name_box() = current.isEmpty() ? QString() : name_without_extension(current, extension);
+    dialog_name_box() = current.isEmpty() ? QString() : QFileInfo(current).fileName();
 }
 
 // The caption "<prefix><file name without its extension>)".
@@ -84,7 +87,8 @@ const QString att_extension = QStringLiteral(".att");
 bool save_to_remembered(const QString& path, bool (*writer)(const QString&), QGroupBox* frame, const QString& prefix,
                         const QString& extension)
 {
-    if (!commit_edited_fields() || !save_target_accepted(path, max_project_file_bytes) || !writer(path)) {
+    if (!commit_edited_fields() || !save_target_accepted(path, max_project_file_bytes, project_write_failure) ||
+        !writer(path)) {
         return false;
     }
     show_project_name(frame, prefix, path, extension);
@@ -108,7 +112,7 @@ bool save_pow_project_as(project_window& m)
     if (!commit_edited_fields()) {
         return false;
     }
-    offer_current_name(pow_file_name, pow_extension);
+    offer_current_name(pow_file_name);
     const QString path = choose_project_file(m, true, QStringLiteral("Enregistrer la configuration du système énergie"),
                                              pow_filter, flag_hide_read_only, pow_file_name);
     if (path.isEmpty() || !write_pow_file(path)) {
@@ -121,6 +125,10 @@ bool save_pow_project_as(project_window& m)
 
 void open_pow_project(project_window& m)
 {
+    // A batch run computes the project it started with.
+    if (refused_during_run(nullptr)) {
+        return;
+    }
     const QString path = choose_project_file(m, false, QStringLiteral("Ouvrir un fichier configuration du système énergie"),
                                              pow_filter, flag_hide_read_only | flag_file_must_exist, pow_file_name);
     if (path.isEmpty() || !read_pow_file(path)) {
@@ -169,7 +177,7 @@ bool save_att_project_as(project_window& m)
     if (!commit_edited_fields()) {
         return false;
     }
-    offer_current_name(att_file_name, att_extension);
+    offer_current_name(att_file_name);
     const QString path =
         choose_project_file(m, true, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"),
                             att_filter, flag_hide_read_only, att_file_name);
@@ -183,6 +191,10 @@ bool save_att_project_as(project_window& m)
 
 void open_att_project(project_window& m)
 {
+    // A batch run computes the project it started with.
+    if (refused_during_run(nullptr)) {
+        return;
+    }
     const QString path =
         choose_project_file(m, false, QStringLiteral("Ouvrir un fichier de configuration du contrôle d'attitude"),
                             att_filter, flag_hide_read_only | flag_file_must_exist, att_file_name);

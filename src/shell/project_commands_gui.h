@@ -5,9 +5,11 @@
 // name in the caption of its frame; opening an energy project also refreshes the power configuration
 // window and the clock controls. The dialogs start in the folder of the project's current file. Both
 // saves first commit the field being edited in every open window (a refusal cancels the save) and refuse
-// a target that is no project file with its reason; a save under a name adds the project's extension
-// unless the name ends with it and asks before it replaces a file. The caption shows the file's name
-// without its extension; the name and caption change only after a successful write or read.
+// a target that is no project file with its reason; a save under a name offers the current file's name
+// with its extension as on disk, adds the project's extension to a name without it (that of an existing
+// file of the name, in its case, else the lower-case one) and asks before it replaces a file. The caption
+// shows the file's name without its extension; the name and caption change only after a successful write
+// or read.
 
 #include "common/file_chooser_gui.h"  // the commands' dialog; tests answer it with set_file_chooser
 

@@ -10,9 +10,9 @@
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
-#include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "shell/project_commands_gui.h"
 #include "support/file_bytes.h"
@@ -212,8 +212,9 @@ private slots:
         w->cmd_saisir_Click();
         release_sim_owner(&messages);
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
-                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[0].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé "
+                                                  "avant sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans "
+                                                  "la fenêtre du calcul."));
         QCOMPARE(messages[0].icon, msg_icon::exclamation);
         QCOMPARE(w->nb_rows, 0);
         QCOMPARE(g_sim_control.sim_date_current, current);

@@ -501,7 +501,9 @@ TEST_F(att_file_test, failed_save_reports_and_keeps_the_old_file)
 {
     EXPECT_FALSE(write_att_file(path(QStringLiteral("absent/p.att"))));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") +
+                                    QDir::toNativeSeparators(path(QStringLiteral("absent/p.att"))) +
+                                    QStringLiteral(" : le dossier n'existe pas."));
     EXPECT_EQ(messages[0].icon, msg_icon::critical);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("absent/p.att"))));
 

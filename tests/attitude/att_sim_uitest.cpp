@@ -234,7 +234,9 @@ private slots:
         chooser_answers = {dir.filePath(QStringLiteral("absent/resultats.txt"))};
         QTest::mouseClick(child<QPushButton>("Quit_but"), Qt::LeftButton);
         QCOMPARE(messages.size(), 3);
-        QVERIFY(messages[2].text.startsWith(QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer les résultats !!\r")));
+        QCOMPARE(messages[2].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer les résultats !!\r") +
+                                       QDir::toNativeSeparators(dir.filePath(QStringLiteral("absent/resultats.txt"))) +
+                                       QStringLiteral(" : le dossier n'existe pas."));
         QCOMPARE(messages[2].icon, msg_icon::critical);
         QVERIFY(!w.isNull());
         QCOMPARE(read_bytes(path), results);

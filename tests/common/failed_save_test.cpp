@@ -16,9 +16,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -92,10 +90,10 @@ child_outcome save_in_limited_child(rlim_t limit_bytes, const std::function<bool
     return out;
 }
 
-const std::string write_error = "Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\n";
+const std::string write_error = "Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r";
 
-// How a writer tells its failure.
-enum class told { write_error, platform_reason, by_the_caller };
+// How a writer tells its failure: its own words and the reason, or the reason to its caller.
+enum class told { write_error, platform_reason };
 
 struct format_case {
     const char* name;
@@ -122,11 +120,17 @@ std::vector<format_case> formats()
          },
          told::platform_reason},
         {"results text export", "r.txt", 0,
-         [](const QString& p, QString&) {
+         [](const QString& p, QString& shown) {
              QStringListModel grid(QStringList{QStringLiteral("21/03/2001 13:12:00"), QStringLiteral("1,5")});
-             return write_results_text(p, {QStringLiteral("Puissance")}, {QStringLiteral("Panneau 1")}, grid);
+             QString reason;
+             const bool ok =
+                 write_results_text(p, {QStringLiteral("Puissance")}, {QStringLiteral("Panneau 1")}, grid, &reason);
+             if (!ok) {
+                 shown += reason + QLatin1Char('\n');
+             }
+             return ok;
          },
-         told::by_the_caller},
+         told::platform_reason},
     };
 }
 
@@ -154,13 +158,13 @@ TEST(failed_save_test, previous_file_stays_byte_for_byte_and_the_failure_is_told
             const std::string where = std::string(f.name) + ", limit " + std::to_string(limit);
             EXPECT_TRUE(c.exited) << where;
             EXPECT_FALSE(c.saved) << where;
-            if (f.how == told::by_the_caller) {
-                EXPECT_TRUE(c.message.empty()) << where;
-            } else if (f.how == told::platform_reason) {
-                // The platform's text of EFBIG, the error of a write past the file-size limit.
-                EXPECT_EQ(c.message, std::string(std::strerror(EFBIG)) + "\n") << where;
+            // The file and why, in French: EFBIG, the error of a write past the file-size limit.
+            const std::string why =
+                QDir::toNativeSeparators(path).toStdString() + " : le fichier dépasse la taille permise.\n";
+            if (f.how == told::platform_reason) {
+                EXPECT_EQ(c.message, why) << where;
             } else {
-                EXPECT_EQ(c.message, write_error) << where;
+                EXPECT_EQ(c.message, write_error + why) << where;
             }
             EXPECT_EQ(read_bytes(path), old_bytes) << where;
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << where;

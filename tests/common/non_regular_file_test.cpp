@@ -291,15 +291,15 @@ TEST(non_regular_file_test, refused_as_a_save_target)
             EXPECT_FALSE(saved) << w.name << ", " << h.name;
             EXPECT_TRUE(still_there(h.what, path)) << w.name << ", " << h.name;
             EXPECT_EQ(folder_entries(dir.path()), QStringList{QString::fromLatin1(w.file)}) << w.name << ", " << h.name;
+            // What the file is, and where; the project writers put their own words first.
+            const QString why = QDir::toNativeSeparators(path) +
+                                (h.what == kind::big ? QStringLiteral(" est trop grand pour ce type de fichier.")
+                                                     : QStringLiteral(" n'est pas un fichier ordinaire."));
             if (!w.message.isEmpty()) {
                 ASSERT_EQ(messages.size(), 1) << w.name << ", " << h.name;
-                EXPECT_EQ(messages[0].text, w.message) << w.name << ", " << h.name;
+                EXPECT_EQ(messages[0].text, w.message + QChar(13) + why) << w.name << ", " << h.name;
             } else if (std::string(w.name) == "orbit file") {
-                // The orbit window shows the platform's reason: what the file is, and where.
-                const QString expected = QDir::toNativeSeparators(path) +
-                                         (h.what == kind::big ? QStringLiteral(" est trop grand pour ce type de fichier.")
-                                                              : QStringLiteral(" n'est pas un fichier ordinaire."));
-                EXPECT_EQ(reason, expected) << h.name;
+                EXPECT_EQ(reason, why) << h.name;
             }
         }
     }

@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +41,7 @@ class orbito_conf_uitest : public QObject {
     message_capture messages;
     QList<file_dialog_request> requests;
     QString answer;  // path the file chooser hands back; empty = cancel
+    const QString offered = QStringLiteral("<the name offered>");  // an answer: the name box accepted as it is
     QTemporaryDir dir;
 
     QLineEdit* field(const char* name) const { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -65,7 +65,7 @@ private slots:
         messages.start();
         orbito_conf::set_orb_file_chooser([this](const file_dialog_request& r) {
             requests.append(r);
-            return answer;
+            return answer == offered ? QDir(r.initial_dir).filePath(r.file_name) : answer;
         });
         QVERIFY(dir.isValid());
     }
@@ -386,12 +386,53 @@ private slots:
             answer.clear();
             click("orb_enre");
             QCOMPARE(requests.value(1).initial_dir, folder);
-            QCOMPARE(requests.value(1).file_name, QString::fromLatin1(r.shown) + QStringLiteral(".orb"));
+            QCOMPARE(requests.value(1).file_name, QString::fromLatin1(r.written));
         }
         QCOMPARE(QFileInfo(folder + QStringLiteral("/gros.orb")).size(), big.size());
         QVERIFY(QFileInfo(folder + QStringLiteral("/dossier.orb")).isDir());
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{QStringLiteral("a.ORB"), QStringLiteral("gros.orb"), QStringLiteral("mission.v2.orb")}));
+    }
+
+    void a_file_named_in_capitals_is_saved_again_data()
+    {
+        QTest::addColumn<QString>("choice");  // the dialog's answer, in the file's folder
+        QTest::newRow("name offered") << offered;
+        QTest::newRow("name typed without extension") << QStringLiteral("LEO");
+    }
+
+    void a_file_named_in_capitals_is_saved_again()
+    {
+        // An orbit file made on another system, named with its extension in capitals, is opened, changed
+        // and saved twice: each save replaces that one file after the question, no second file appears
+        // beside it, and the orbit's name stays "LEO".
+        QFETCH(QString, choice);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("LEO.ORB"));
+        QVERIFY(QFile::copy(QStringLiteral(VESKAN_TEST_DATA "/leo.orb"), file));
+        answer = file;
+        click("orb_ouvr");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(field("orbite_nom")->text(), QStringLiteral("LEO"));
+        for (const char* inclination : {"51,6", "97,4"}) {
+            enter("norad_inclinaison", QString::fromLatin1(inclination));
+            messages.clear();
+            requests.clear();
+            messages.answers = {msg_result::yes};
+            answer = choice == offered ? offered : folder.filePath(choice);
+            click("orb_enre");
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests[0].file_name, QStringLiteral("LEO.ORB"));
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text,
+                     QDir::toNativeSeparators(file) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("LEO.ORB")});
+            QCOMPARE(read_bytes(file).left(114), orb_record_image(g_orb));
+            QCOMPARE(g_orb.orb_inclination, QLocale().toDouble(QString::fromLatin1(inclination)));
+            QCOMPARE(field("orbite_nom")->text(), QStringLiteral("LEO"));
+        }
     }
 
     void saving_onto_an_existing_file_asks_first_data()
@@ -456,7 +497,7 @@ private slots:
     void save_cut_short_keeps_the_old_file_and_the_name()
     {
         // Files may grow to 60 bytes only: the 128-byte record cannot be written whole. The old file
-        // keeps its bytes, the platform's reason is shown (EFBIG) and the name box is unchanged.
+        // keeps its bytes, the file and why are shown in French (EFBIG) and the name box is unchanged.
         answer = dir.filePath(QStringLiteral("plein.orb"));
         QVERIFY(write_bytes(answer, "ancien"));
         messages.answers = {msg_result::yes};  // replace the file
@@ -467,7 +508,8 @@ private slots:
         }
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].icon, msg_icon::critical);
-        QCOMPARE(messages[1].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(messages[1].text,
+                 QDir::toNativeSeparators(answer) + QStringLiteral(" : le fichier dépasse la taille permise."));
         QCOMPARE(read_bytes(answer), QByteArray("ancien"));
         QCOMPARE(field("orbite_nom")->text(), QStringLiteral("sans_nom"));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("plein.orb*")}, QDir::Files | QDir::Hidden).size(), 1);

@@ -282,8 +282,9 @@ private slots:
         w->cmd_saisir_Click();
         release_sim_owner(&messages);
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[1].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
-                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[1].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé "
+                                                  "avant sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans "
+                                                  "la fenêtre du calcul."));
         QCOMPARE(messages[1].icon, msg_icon::exclamation);
         QCOMPARE(w->exp_row_count, 0);
         QCOMPARE(g_sim_control.sim_date_current, current);
@@ -373,7 +374,9 @@ private slots:
         QCOMPARE(read_bytes(chosen), old);
         QCOMPARE(messages.size(), 2);  // replace the existing file? yes; then the failure
         QCOMPARE(messages[1].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
-                                       QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+                                       QDir::toNativeSeparators(chosen) + QStringLiteral(".\r") +
+                                       QDir::toNativeSeparators(chosen) +
+                                       QStringLiteral(" : le fichier dépasse la taille permise."));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("direct_full")).size(), 1);
     }
 

@@ -557,8 +557,9 @@ private slots:
         QCOMPARE(g_sim_control.sim_date_current, 5.0);
         // The user is told why nothing starts.
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Un autre calcul utilise l'horloge de simulation : attendez sa "
-                                                  "fin ou interrompez-le avant de lancer celui-ci."));
+        QCOMPARE(messages[0].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé "
+                                                  "avant sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans "
+                                                  "la fenêtre du calcul."));
         QCOMPARE(messages[0].icon, msg_icon::exclamation);
         release_sim_owner(&messages);
         QTest::mouseClick(button("cmd_saisir"), Qt::LeftButton);

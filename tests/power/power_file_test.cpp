@@ -782,7 +782,9 @@ TEST_F(power_file_test, failed_save_keeps_the_previous_file_and_reports)
     // A folder that does not exist: nothing can be created.
     EXPECT_FALSE(write_pow_file(path(QStringLiteral("absent/projet.pwr"))));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") +
+                                    QDir::toNativeSeparators(path(QStringLiteral("absent/projet.pwr"))) +
+                                    QStringLiteral(" : le dossier n'existe pas."));
     EXPECT_EQ(messages[0].icon, msg_icon::critical);
 
     // A successful save replaces a longer file whole and leaves no temporary file beside it.

@@ -69,4 +69,28 @@ TEST_F(sim_clock_test, guard_releases_only_what_it_took)
     EXPECT_EQ(sim_owner(), nullptr);
 }
 
+TEST_F(sim_clock_test, a_batch_run_holds_the_project_while_it_owns_the_clock)
+{
+    {
+        sim_owner_guard live(&live_window);  // a live step holds the clock only
+        EXPECT_EQ(sim_project_holder(), nullptr);
+    }
+    {
+        sim_owner_guard run(&batch_window, sim_hold::project);
+        EXPECT_EQ(sim_project_holder(), &batch_window);
+        sim_owner_guard nested(&batch_window);  // a yield re-entering the run's owner
+        EXPECT_EQ(sim_project_holder(), &batch_window);
+        sim_owner_guard other(&live_window, sim_hold::project);  // refused: takes nothing
+        EXPECT_FALSE(other.owned());
+        EXPECT_EQ(sim_project_holder(), &batch_window);
+    }
+    EXPECT_EQ(sim_project_holder(), nullptr);
+    // A window destroyed during its run gives both back.
+    sim_owner_guard* run = new sim_owner_guard(&batch_window, sim_hold::project);
+    release_sim_owner(&batch_window);
+    EXPECT_EQ(sim_owner(), nullptr);
+    EXPECT_EQ(sim_project_holder(), nullptr);
+    delete run;
+}
+
 }  // namespace

@@ -58,9 +58,12 @@ class results_bitmap_export_uitest : public QObject {
         QTest::mouseClick(child<QPushButton>("cmd_save"), Qt::LeftButton);
     }
 
-    QString failure(const QString& path) const
+    // The export's words, then the file and why.
+    QString failure(const QString& path, const char* why) const
     {
-        return QStringLiteral("Impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path) + QStringLiteral(".");
+        const QString file = QDir::toNativeSeparators(path);
+        return QStringLiteral("Impossible d'enregistrer le fichier ") + file + QStringLiteral(".\r") + file +
+               QStringLiteral(" : ") + QString::fromUtf8(why) + QLatin1Char('.');
     }
 
 private slots:
@@ -114,7 +117,7 @@ private slots:
         }
         QCOMPARE(read_bytes(path), old_bitmap());
         QCOMPARE(messages.size(), 2);  // replace it? yes; then the failure
-        QCOMPARE(messages[1].text, failure(path));
+        QCOMPARE(messages[1].text, failure(path, "le fichier dépasse la taille permise"));
         QCOMPARE(messages[1].icon, msg_icon::critical);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("limit")).size(), 1);
     }
@@ -148,7 +151,7 @@ private slots:
         QCOMPARE(kept, old_bitmap());
         QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("full.bmp")}));
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[1].text, failure(path));
+        QCOMPARE(messages[1].text, failure(path, "le disque est plein"));
     }
 };
 

@@ -151,7 +151,7 @@ TEST_F(results_loop, rows_are_dated_from_their_number_and_include_the_end_date)
     h.sample = [&] { ++samples; };
     h.write_row = [&](int32_t r) { dates << conv_jj_to_str(results_row_date(clk.sim_date_start, r, clk.sim_step)); };
     h.progress = [&](double p) { progress.push_back(p); };
-    EXPECT_EQ(run_results_loop(h), 7);
+    EXPECT_EQ(run_results_loop(results_clock_span(), h), 7);
     EXPECT_EQ(samples, 7);
     const QStringList expected = {"21/03/2001 00:00:00", "21/03/2001 00:10:00", "21/03/2001 00:20:00",
                                   "21/03/2001 00:30:00", "21/03/2001 00:40:00", "21/03/2001 00:50:00",
@@ -164,6 +164,31 @@ TEST_F(results_loop, rows_are_dated_from_their_number_and_include_the_end_date)
     }
     // The clock is left one step past the last row: 01:10:00.
     EXPECT_NEAR(clk.sim_date_current, day_count(2001, 3, 21, 1, 10, 0), 1e-6 / 86400.0 * 1000);
+}
+
+TEST_F(results_loop, rows_keep_the_span_and_step_the_run_started_with)
+{
+    // 21/03/2001 00:00:00 .. 01:00:00 at 600 s: 7 rows, 10 min apart, whatever the clock's record says
+    // once the run has begun (its step set to 1 s and its end ten years on at the third row).
+    sim_control_rec& clk = g_sim_control;
+    clk.sim_date_start = day_count(2001, 3, 21, 0, 0, 0);
+    clk.sim_date_end = day_count(2001, 3, 21, 1, 0, 0);
+    clk.sim_step = 600;
+    const results_span span = results_clock_span();
+    std::vector<double> sampled;
+    results_loop_hooks h;
+    h.sample = [&] { sampled.push_back(clk.sim_date_current); };
+    h.write_row = [&](int32_t r) {
+        if (r == 2) {
+            clk.sim_step = 1;
+            clk.sim_date_end += 3652.0;
+        }
+    };
+    EXPECT_EQ(run_results_loop(span, h), 7);
+    ASSERT_EQ(sampled.size(), 7u);
+    for (size_t r = 0; r < sampled.size(); ++r) {
+        EXPECT_NEAR(sampled[r], day_count(2001, 3, 21, 0, 0, 0) + 600.0 * r / 86400.0, 1e-3 / 86400.0) << r;
+    }
 }
 
 TEST_F(results_loop, stops_after_the_step_of_the_request_and_takes_no_step_on_a_reversed_span)
@@ -191,7 +216,7 @@ TEST_F(results_loop, stops_after_the_step_of_the_request_and_takes_no_step_on_a_
         h.write_row = [&](int32_t) { ++written; };
         h.progress = [&](double p) { last_progress = p; };
         h.stop_requested = [&] { return c.stop_after >= 0 && written >= c.stop_after; };
-        EXPECT_EQ(run_results_loop(h), c.rows);
+        EXPECT_EQ(run_results_loop(results_clock_span(), h), c.rows);
         EXPECT_EQ(written, c.rows);
         if (c.start_h == c.end_h) {
             EXPECT_EQ(last_progress, 100.0);  // a zero span counts as done
@@ -228,7 +253,7 @@ TEST_F(results_loop, row_count_is_exact_for_every_span_and_step)
         results_loop_hooks h;
         h.sample = [&] { last_sampled = clk.sim_date_current; };
         h.write_row = [](int32_t) {};
-        EXPECT_EQ(run_results_loop(h), c.rows) << c.days << " days at " << c.step << " s";
+        EXPECT_EQ(run_results_loop(results_clock_span(), h), c.rows) << c.days << " days at " << c.step << " s";
         // The clock of the last row is the row's own date (less the 0.1 s of the shown text).
         EXPECT_EQ(conv_jj_to_str(last_sampled + 0.1 / 86400.0), QString::fromLatin1(c.last));
         EXPECT_EQ(conv_jj_to_str(results_row_date(clk.sim_date_start, c.rows - 1, c.step)),

@@ -492,7 +492,9 @@ private slots:
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].icon, msg_icon::critical);
             QCOMPARE(messages[0].text, QStringLiteral("Impossible d'enregistrer le fichier ") +
-                                           QDir::toNativeSeparators(chosen) + QStringLiteral("."));
+                                           QDir::toNativeSeparators(chosen) + QStringLiteral(".\r") +
+                                           QDir::toNativeSeparators(chosen) +
+                                           QStringLiteral(" : le dossier n'existe pas."));
             QVERIFY(!QFile::exists(chosen));
         }
         // A folder that exists: written, nothing reported.

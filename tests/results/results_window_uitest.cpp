@@ -5,19 +5,32 @@
 // boxes and export the grid as text and the chart as a bitmap. The run of a result window whose window
 // is destroyed from outside during a step's yield ends at once, "Calculer" returns without touching the
 // dead window and the shared clock is free again. A run whose rows do not fit in the memory the process
-// may take is refused before it starts. A run of two million rows never holds the event loop up for long,
-// its rows cost as much late as early, and its grid and chart show what they show for a short run.
+// may take is refused before it starts, and a span accepted once is accepted again right after its run.
+// A run of two million rows never holds the event loop up for long, its rows cost as much late as early,
+// and its grid and chart show what they show for a short run. A run keeps the clock and the project it
+// started with: whatever the user changes elsewhere during it is refused with one message, its rows
+// stay those of the same run undisturbed, and its chart keeps the run's span when drawn again.
 
 #include "attitude/att_exp_data_window.h"
+#include "attitude/att_file.h"
+#include "attitude/att_records.h"
 #include "common/format.h"
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
+#include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "orbit/orb_file.h"
+#include "orbit/orb_records.h"
+#include "orbit/orbito_conf_window.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
+#include "power/power_file.h"
+#include "power/power_sim_all_window.h"
 #include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
 #include "results/results_mechanics_gui.h"
+#include "shell/menu_window.h"
 #include "shell/project_commands_gui.h"
 #include "support/address_space_limit.h"
 #include "support/file_bytes.h"
@@ -25,8 +38,12 @@
 #include "support/message_capture.h"
 #include "support/shot_path.h"
 #include "support/stop_click.h"
+#include "support/typing.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -84,6 +101,10 @@ std::function<void(results_window*, int)> fill_columns(column_list columns, cons
 }
 
 enum window_index { power_data, attitude_data, solar_panels };
+
+// What a user does in other windows while a run goes on.
+enum run_disturbance { step_picked, end_moved, realtime_checked, field_committed, field_pending, pointing_chosen,
+                       energy_opened, attitude_opened, orbit_opened, live_started, cycle_started };
 
 std::vector<window_case> windows()
 {
@@ -175,6 +196,18 @@ class results_window_uitest : public QObject {
         return m.hasMatch() && m.captured(1).toLongLong() == rows &&
                m.captured(2).toULongLong() == (uint64_t(rows) * row_bytes + mo - 1) / mo && !w->running() &&
                w->grid_model()->written_rows() == kept && sim_owner() == nullptr;
+    }
+    // The main window shown, and the clock of init() (five days at 60 s), which its load replaced with its
+    // own step, shown in its step list and date pickers.
+    static menu* main_window_on_five_days()
+    {
+        menu* m = window_instance<menu>();
+        m->show();
+        g_sim_control.sim_step = 60;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
+        m->show_clock_dates(g_sim_control.sim_date_start, g_sim_control.sim_date_end);
+        m->show_step_item();
+        return m;
     }
     static QLineEdit* lim(results_window* w, int i)
     {
@@ -432,6 +465,298 @@ private slots:
         delete w.data();
     }
 
+    void a_run_keeps_the_clock_and_project_it_started_with_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("act");
+        const auto all = windows();
+        const std::pair<run_disturbance, const char*> acts[] = {
+            {step_picked, "step picked"},
+            {end_moved, "end date moved"},
+            {realtime_checked, "real time checked"},
+            {field_committed, "field committed"},
+            {field_pending, "field pending, Calculer elsewhere"},
+            {pointing_chosen, "pointing chosen"},
+            {energy_opened, "energy project opened"},
+            {attitude_opened, "attitude project opened"},
+            {orbit_opened, "orbit opened"},
+            {live_started, "live simulation started"},
+            {cycle_started, "battery cycle started"}};
+        for (window_index i : {power_data, attitude_data, solar_panels}) {
+            for (const auto& [act, name] : acts) {
+                QTest::addRow("%s, %s", all[size_t(i)].name, name) << int(i) << int(act);
+            }
+        }
+    }
+    void a_run_keeps_the_clock_and_project_it_started_with()
+    {
+        // The run, undisturbed, then the same run during which, once 1000 rows are written, the user picks
+        // the next step in the main window's list ("1 min" to "2 min", a key Down), moves the end date a day
+        // on (a key Up on its day), clicks "Temps réel", types a mean anomaly in the orbit window and leaves
+        // the field with Tab, types it and clicks "Calculer" in another results window, picks the next
+        // pointing in the orbit window's list, opens an energy project (dates and step 120 s), an attitude
+        // project (pitch 30 degrees more, a heavier body) or an orbit (mean anomaly 90 degrees more), starts
+        // the live simulation or the battery cycle. Each time the user is told, once, that a run is going
+        // and how to stop it; the choice or field shows again what it showed and nothing of it reaches the
+        // clock or the project.
+        // The run keeps its 7201 rows, dated 60 s apart from 21/03/2001 13:12:00 (the start-up epoch cut to
+        // the second), each the same as the undisturbed run's.
+        QFETCH(int, window);
+        QFETCH(int, act);
+        const window_case c = windows()[size_t(window)];
+        menu* m = main_window_on_five_days();
+        const sim_control_rec clock_before = g_sim_control;
+        const orb_rec orbit_before = g_orb;
+        const att_point_rec pointing_before = g_att_point;
+
+        // The files a user would open, each with other values.
+        const QTemporaryDir dir;
+        const QString pow_path = dir.filePath(QStringLiteral("autre.pwr"));
+        const QString att_path = dir.filePath(QStringLiteral("autre.att"));
+        const QString orb_path = dir.filePath(QStringLiteral("autre.orb"));
+        g_sim_control.sim_step = 120;
+        QVERIFY(write_pow_file(pow_path));
+        g_sim_control.sim_step = 60;
+        g_att_point.att_pitch_deg += 30.0;
+        g_att.att_mass_body *= 2.0;
+        QVERIFY(write_att_file(att_path));
+        orb_rec other_orbit = g_orb;
+        other_orbit.orb_mean_anomaly = std::fmod(other_orbit.orb_mean_anomaly + 90.0, 360.0);
+        QVERIFY(write_orb_file(orb_path, other_orbit));
+        set_model_defaults();
+        g_sim_control = clock_before;
+        const att_rec att_before = g_att;
+        const auto orb_chooser = orbito_conf::set_orb_file_chooser([&](const file_dialog_request&) { return orb_path; });
+        const auto restore_chooser = qScopeGuard([&] { orbito_conf::set_orb_file_chooser(orb_chooser); });
+
+        QPointer<results_window> w = open_window(window);
+        QPointer<results_window> other = open_window((window + 1) % 3);
+        const auto unload = qScopeGuard([&] {
+            delete w.data();
+            delete other.data();
+            unload_window<orbito_conf>();
+        });
+        c.fill(w, 6);
+        windows()[size_t((window + 1) % 3)].fill(other, 1);
+        QPointer<orbito_conf> orbit = window_instance<orbito_conf>();
+        orbit->show();
+        auto* anomaly = orbit->findChild<QLineEdit*>(QStringLiteral("norad_anomalie"));
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(messages.size(), 0);
+        QStringList undisturbed;
+        const QDateTime first(QDate(2001, 3, 21), QTime(13, 12, 0), Qt::UTC);
+        for (int r = 0; r < 7201; ++r) {
+            QStringList cells;
+            for (int col = 0; col <= 6; ++col) {
+                cells << w->grid_model()->text(r, col);
+            }
+            QCOMPARE(cells[0], first.addSecs(60 * r).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            undisturbed << cells.join(QLatin1Char('\t'));
+        }
+
+        QPointer<power_sim_all> live;
+        QPointer<power_exp_bat> cycle;
+        if (act == live_started) {
+            live = window_instance<power_sim_all>();
+            live->show();
+            QVERIFY(QTest::qWaitForWindowExposed(live));
+        } else if (act == cycle_started) {
+            cycle = window_instance<power_exp_bat>();
+            cycle->show();
+        }
+        const auto unload_others = qScopeGuard([&] {
+            if (live) {
+                unload_window<power_sim_all>();
+            }
+            if (cycle) {
+                unload_window<power_exp_bat>();
+            }
+        });
+        // The orbit window in front, its mean anomaly field holding the focus, nothing typed yet.
+        orbit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(orbit));
+        const QString anomaly_shown = anomaly->text();
+        QVERIFY(!anomaly_shown.isEmpty());
+        QVERIFY(focus_and_type(anomaly, anomaly_shown));
+        const int16_t state_before = g_sim_control.sim_state;
+        auto* step_list = m->findChild<QComboBox*>(QStringLiteral("cmb_pas"));
+        auto* realtime = m->findChild<QCheckBox*>(QStringLiteral("chk_RealTime"));
+        auto* pointing = orbit->findChild<QComboBox*>(QStringLiteral("cmb_pointage"));
+        const int pointing_shown = pointing->currentIndex();
+        auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
+        const QString step_shown = step_list->currentText();
+        QCOMPARE(step_shown, QStringLiteral("1 min"));
+        const QDateTime end_shown = end_picker->dateTime();
+        int acted_at = -1;
+        int64_t most_rows = 0;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            most_rows = std::max<int64_t>(most_rows, w->grid_model()->written_rows());
+            if (acted_at >= 0 || w->grid_model()->written_rows() < 1000) {
+                return;
+            }
+            acted_at = w->grid_model()->written_rows();
+            switch (act) {
+            case step_picked:
+                step_list->setFocus();
+                QTest::keyClick(step_list, Qt::Key_Down);
+                break;
+            case end_moved:
+                end_picker->setFocus();
+                QTest::keyClick(end_picker, Qt::Key_Up);
+                break;
+            case realtime_checked:
+                QTest::mouseClick(realtime, Qt::LeftButton);
+                break;
+            case pointing_chosen:
+                QTest::keyClick(pointing, Qt::Key_Down);
+                break;
+            case live_started:
+                QTest::mouseClick(live->findChild<QAbstractButton*>(QStringLiteral("cmd_lance")), Qt::LeftButton);
+                break;
+            case cycle_started:
+                QTest::mouseClick(cycle->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
+                break;
+            case field_committed:
+                type_text(anomaly, QStringLiteral("123"));
+                QTest::keyClick(anomaly, Qt::Key_Tab);
+                break;
+            case field_pending:
+                type_text(anomaly, QStringLiteral("123"));
+                QTest::mouseClick(button(other, "cmd_saisir"), Qt::LeftButton);
+                break;
+            case energy_opened:
+                chosen = pow_path;
+                m->findChild<QAction*>(QStringLiteral("mn_fichier_ouvrir"))->trigger();
+                break;
+            case attitude_opened:
+                chosen = att_path;
+                m->findChild<QAction*>(QStringLiteral("mn_attfich_ouvrir"))->trigger();
+                break;
+            case orbit_opened:
+                QTest::mouseClick(orbit->findChild<QPushButton*>(QStringLiteral("orb_ouvr")), Qt::LeftButton);
+                break;
+            }
+        });
+        during.start();
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        during.stop();
+        QVERIFY2(acted_at > 0 && acted_at < 7201, qPrintable(QString::number(acted_at)));
+        QVERIFY2(most_rows <= 7201, qPrintable(QString::number(most_rows)));
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(w->grid_model()->written_rows(), 7201);
+        for (int r = 0; r < 7201; ++r) {
+            QStringList cells;
+            for (int col = 0; col <= 6; ++col) {
+                cells << w->grid_model()->text(r, col);
+            }
+            QCOMPARE(cells.join(QLatin1Char('\t')), undisturbed[r]);
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Un calcul est en cours : rien ne peut être modifié ni lancé avant "
+                                                  "sa fin. Pour l'arrêter, cliquez sur « Interrompre » dans la "
+                                                  "fenêtre du calcul."));
+        QCOMPARE(messages[0].icon, msg_icon::exclamation);
+        // Nothing reached the clock or the project; the controls show what they showed.
+        QCOMPARE(g_sim_control.sim_step, clock_before.sim_step);
+        QCOMPARE(g_sim_control.sim_date_start, clock_before.sim_date_start);
+        QCOMPARE(g_sim_control.sim_date_end, clock_before.sim_date_end);
+        QCOMPARE(g_sim_control.sim_realtime, clock_before.sim_realtime);
+        QCOMPARE(step_list->currentText(), step_shown);
+        QVERIFY(!realtime->isChecked());
+        QCOMPARE(pointing->currentIndex(), pointing_shown);
+        QCOMPARE(g_att_point.att_roll_deg, pointing_before.att_roll_deg);
+        QCOMPARE(g_att_point.att_yaw0_deg, pointing_before.att_yaw0_deg);
+        QCOMPARE(g_att_point.att_spin_rate, pointing_before.att_spin_rate);
+        if (act == live_started) {
+            QCOMPARE(g_sim_control.sim_state, state_before);  // the live simulation did not start
+        }
+        QCOMPARE(end_picker->dateTime(), end_shown);
+        QCOMPARE(g_orb.orb_mean_anomaly, orbit_before.orb_mean_anomaly);
+        QCOMPARE(g_att_point.att_pitch_deg, pointing_before.att_pitch_deg);
+        QCOMPARE(g_att.att_mass_body, att_before.att_mass_body);
+        QVERIFY(pow_file_name.isEmpty() && att_file_name.isEmpty());
+        QCOMPARE(anomaly->text(), act == field_pending ? QStringLiteral("123") : anomaly_shown);
+        QCOMPARE(other->grid_model()->written_rows(), 0);
+        anomaly->setText(anomaly_shown);
+    }
+
+    void running_window_keeps_its_own_controls_data() { add_window_rows({power_data, attitude_data}); }
+    void running_window_keeps_its_own_controls()
+    {
+        // While its run goes on, the running window's own list, bound box, export and "Interrompre" act
+        // as at any other time, without the message of a run going on: the list moves to its next item
+        // (a key Down), a bound typed and left is taken, the grid so far is exported, and the run stops.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_window(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        c.fill(w, 1);
+        const QTemporaryDir dir;
+        chosen = dir.filePath(QStringLiteral("pendant.txt"));
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("list_var"));
+        const int item = list->currentIndex();
+        bool acted = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (acted || w->grid_model()->written_rows() < 1000) {
+                return;
+            }
+            acted = true;
+            QTest::keyClick(list, Qt::Key_Down);
+            lim(w, 1)->setText(QStringLiteral("500"));
+            w->txt_lim_LostFocus(1);
+            QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
+            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+        });
+        during.start();
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        during.stop();
+        QVERIFY(acted);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(list->currentIndex(), item + 1);
+        QVERIFY(c.rows(w) >= 1000 && c.rows(w) < 7201);
+        QVERIFY(read_bytes(chosen).count('\n') >= 2 + 1000);
+    }
+
+    void chart_keeps_the_span_of_its_rows_data() { add_window_rows({power_data, attitude_data}); }
+    void chart_keeps_the_span_of_its_rows()
+    {
+        // Five days at 60 s from 21/03/2001 13:12:00: the time axis of the run's chart is marked every
+        // tenth of the span, 12 h (the 0.01 s added to a mark is below the shown second): 01:12:00 at the
+        // first mark, 13:12:00 at the second. After the run the user moves the end date a day on in the
+        // main window (a span of six days would be marked every 14 h 24 min, 03:36:00 first), then types
+        // a bound, which draws the chart again (the windows with bound boxes): the axis still spans the
+        // run's rows.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        menu* m = main_window_on_five_days();
+        QPointer<results_window> w = open_window(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        c.fill(w, 1);
+        QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
+        QCOMPARE(c.rows(w), 7201);
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
+
+        const double end_before = g_sim_control.sim_date_end;
+        auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
+        end_picker->setFocus();
+        QTest::keyClick(end_picker, Qt::Key_Up);
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(std::fabs(g_sim_control.sim_date_end - end_before - 1.0) < 1.0 / 86400.0);  // taken: no run
+        lim(w, 1)->setText(QStringLiteral("500"));
+        w->txt_lim_LostFocus(1);
+        QVERIFY(!w->chart()->curve(0).empty());  // drawn again
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
+    }
+
     void window_destroyed_during_a_run_ends_it()
     {
         for (const auto& c : windows()) {
@@ -657,6 +982,48 @@ private slots:
         int usable_after = 0;
         QVERIFY2(refused(over, usable_after), qPrintable(messages.size() ? messages[0].text : QString()));
         QVERIFY2(usable_after <= usable_now, qPrintable(messages[0].text));
+    }
+
+    void span_of_99_percent_runs_again_right_after_its_run_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
+    void span_of_99_percent_runs_again_right_after_its_run()
+    {
+        // Under a control group's limit (the group holds what the program holds plus 64 Mo, no swap), a
+        // window's first run: the span of 99 % of the rows that fit in the memory rows may take (Y Mo, as
+        // the refusal of a far too long span tells it), then the same span clicked at once again. The
+        // second click starts (stopped at once here): the rows the first run holds give back what the
+        // check counted for them, 66 bytes a row, although a row writes about 64.7 (its share of the
+        // eclipse runs is written only where a run begins), and the program's first run takes about
+        // 0.9 Mo besides (0.7 to 0.93 Mo measured on this machine, the group's own count included),
+        // more than the 1 % of 64 Mo the span leaves.
+        QFETCH(int, window);
+        const window_case c = windows()[size_t(window)];
+        QPointer<results_window> w = open_filled(window);
+        const auto unload = qScopeGuard([&w] { delete w.data(); });
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        memory_group_limit memory(64 * mo);
+        if (!memory.set) {
+            QSKIP(qPrintable(QStringLiteral("no control group of its own for the test: ") + memory.why));
+        }
+        int usable_mo = 0;
+        QVERIFY2(refused_run(w, 2592001, usable_mo), qPrintable(messages.size() ? messages[0].text : QString()));
+        QVERIFY2(usable_mo > 40 && usable_mo <= 48, qPrintable(messages[0].text));
+        // The message rounds the memory down to the Mo: 99 % of the bytes the check finds at this moment.
+        const uint64_t usable = results_usable_memory(results_memory_room(w->grid_model()->held_memory()));
+        QVERIFY(usable / mo == uint64_t(usable_mo));
+        const auto rows = static_cast<int32_t>(0.99 * static_cast<double>(usable) / row_bytes);
+        click_rows(w, rows);
+        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
+        QCOMPARE(c.rows(w), rows);
+
+        bool was_running = false;
+        QTimer::singleShot(30, w, [&] {
+            was_running = w->running();
+            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+        });
+        click_rows(w, rows);
+        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
+        QVERIFY(was_running);
+        QVERIFY(c.rows(w) > 0 && c.rows(w) < rows);
     }
 
     void stopped_run_gives_back_no_room_it_did_not_take_data()

@@ -3,6 +3,7 @@
 // controls and the power configuration window brought up to date after an energy project is opened.
 // The test functions run in order on the one main window of the program.
 
+#include "attitude/att_file.h"
 #include "attitude/att_records.h"
 #include "common/message.h"
 #include "common/sim_control.h"
@@ -27,10 +28,14 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -38,10 +43,13 @@ QList<file_dialog_request> requests;  // the dialogs the commands asked for
 QStringList choices;                   // the answers given in order; empty string = cancel
 int end_calls = 0;                     // times the program was ended
 
+const QString offered = QStringLiteral("<the name offered>");  // a choice: the name box accepted as it is
+
 QString answer(const file_dialog_request& r)
 {
     requests.append(r);
-    return choices.isEmpty() ? QString() : choices.takeFirst();
+    const QString choice = choices.isEmpty() ? QString() : choices.takeFirst();
+    return choice == offered ? QDir(r.initial_dir).filePath(r.file_name) : choice;
 }
 
 // The picker text of a day count: "dd/mm/yyyy hh:mm:ss" of its calendar record (seconds truncated).
@@ -54,6 +62,13 @@ QString picker_text(double jj)
 
 const QString pow_filter = QStringLiteral("Fichiers  Configuration (*.pwr)|*.pwr|All Files (*)|*");
 const QString att_filter = QStringLiteral("Fichiers  Configuration (*.att)|*.att|All Files (*)|*");
+
+// A project save that could not write: the writer's words, then the file and why.
+QString write_error(const QString& file, const char* why)
+{
+    return QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") +
+           QDir::toNativeSeparators(file) + QStringLiteral(" : ") + QString::fromUtf8(why) + QLatin1Char('.');
+}
 
 }  // namespace
 
@@ -121,10 +136,10 @@ private slots:
         QCOMPARE(pow_file_name, path("essai.pwr"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (essai)"));
 
-        // The next save under a name offers the base name.
+        // The next save under a name offers the file's name.
         choices = {QString()};
         item("mn_fichier_enregsous")->trigger();
-        QCOMPARE(requests[1].file_name, QStringLiteral("essai"));
+        QCOMPARE(requests[1].file_name, QStringLiteral("essai.pwr"));
         QCOMPARE(pow_file_name, path("essai.pwr"));
     }
 
@@ -202,12 +217,12 @@ private slots:
                 QVERIFY2(QFileInfo(written).isFile(), qPrintable(where));
                 QCOMPARE(k.name, written);
                 QCOMPARE(k.frame->title(), k.prefix + r.shown + QLatin1Char(')'));
-                // The next dialog starts in the project's folder and offers its name.
+                // The next dialog starts in the project's folder and offers its file's name.
                 choices = {QString()};
                 item(k.save_as)->trigger();
                 QCOMPARE(requests.size(), 2);
                 QCOMPARE(requests[1].initial_dir, QFileInfo(written).absolutePath());
-                QCOMPARE(requests[1].file_name, r.shown);
+                QCOMPARE(requests[1].file_name, QFileInfo(written).fileName());
             }
             // Only the files of the accepted names were written in the folder.
             QStringList expected{QStringLiteral("a") + k.ext.toUpper(), QStringLiteral("essai3") + k.ext,
@@ -302,6 +317,150 @@ private slots:
             QCOMPARE(frame->title(), caption_before);
         }
         QVERIFY(QFile::remove(target));
+    }
+
+    void a_file_named_in_capitals_is_saved_again_data()
+    {
+        // How the user saves the opened file again: "Enregistrer sous" accepting the name offered, or
+        // typing the name without its extension; "Enregistrer".
+        QTest::addColumn<bool>("energy");
+        QTest::addColumn<QString>("choice");  // the dialog's answer; empty: no dialog ("Enregistrer")
+        for (const bool energy : {true, false}) {
+            const QString kind = energy ? QStringLiteral("MISSION.PWR, ") : QStringLiteral("X.ATT, ");
+            QTest::newRow(qPrintable(kind + QStringLiteral("name offered"))) << energy << offered;
+            QTest::newRow(qPrintable(kind + QStringLiteral("name typed without extension")))
+                << energy << (energy ? QStringLiteral("MISSION") : QStringLiteral("X"));
+            QTest::newRow(qPrintable(kind + QStringLiteral("Enregistrer"))) << energy << QString();
+        }
+    }
+
+    void a_file_named_in_capitals_is_saved_again()
+    {
+        // A project made on another system, named with its extension in capitals, is opened, changed and
+        // saved again: the one file is replaced (after the question, for a save under a name), no second
+        // file appears beside it, and the project keeps that file and its caption.
+        QFETCH(bool, energy);
+        QFETCH(QString, choice);
+        const QString name = energy ? QStringLiteral("MISSION.PWR") : QStringLiteral("X.ATT");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(VESKAN_TEST_DATA) + (energy ? "/defaults.pwr" : "/defaults.att"), file));
+        QString& remembered = energy ? pow_file_name : att_file_name;
+        QGroupBox* frame = energy ? main_->frm_power : main_->frm_att;
+        const QString name_before = remembered;
+        const QString caption_before = frame->title();
+        const QString caption = (energy ? QStringLiteral("Energie (") : QStringLiteral("Contrôle d'attitude (")) +
+                                name.chopped(4) + QLatin1Char(')');
+
+        choices = {file};
+        item(energy ? "mn_fichier_ouvrir" : "mn_attfich_ouvrir")->trigger();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+        QCOMPARE(remembered, file);
+        const QByteArray opened = read_bytes(file);
+        const double mass = g_att.att_mass_body;
+        g_cel.cel_isc = 0.61f;
+        g_att.att_mass_body = 12.5;
+
+        requests.clear();
+        messages.answered_kind = msg_buttons::yes_no;
+        messages.answers = {msg_result::yes};
+        if (choice.isEmpty()) {
+            item(energy ? "mn_fichier_enreg" : "mn_attfich_enreg")->trigger();
+            QVERIFY(requests.isEmpty());
+            QVERIFY(messages.isEmpty());
+        } else {
+            choices = {choice == offered ? offered : folder.filePath(choice)};
+            item(energy ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests[0].file_name, name);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text,
+                     QDir::toNativeSeparators(file) + QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?"));
+        }
+        g_cel.cel_isc = 0.53f;
+        g_att.att_mass_body = mass;
+
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        const QByteArray saved = read_bytes(file);
+        QVERIFY(saved != opened);
+        if (energy) {
+            QVERIFY(saved.contains(" 0.61          Isc\r\n"));
+        } else {
+            g_att.att_mass_body = 12.5;
+            QCOMPARE(saved, att_record_image());
+            g_att.att_mass_body = mass;
+        }
+        QCOMPARE(remembered, file);
+        QCOMPARE(frame->title(), caption);
+        remembered = name_before;
+        frame->setTitle(caption_before);
+    }
+
+    void long_names_show_whole_in_the_captions_data()
+    {
+        // Names of 25 to 60 characters, the versions that tell them apart at their ends.
+        QTest::addColumn<bool>("energy");
+        QTest::addColumn<QString>("name");
+        const char* const names[] = {
+            "cubesat-3U-sso-550km-v12a",                                     // 25
+            "geo-20kW-100V-2x40m2-eclipse-v3",                               // 31
+            "geo-20kW-100V-2x40m2-eclipse-v3-panneaux-deploy",               // 47
+            "MISSION-GEO-20kW-100V-2x40m2-ECLIPSE-v3-PANNEAUX-DEPLOYES-re",  // 60
+        };
+        for (const bool energy : {true, false}) {
+            for (const char* name : names) {
+                QTest::newRow(qPrintable((energy ? QStringLiteral("energy, ") : QStringLiteral("attitude, ")) +
+                                         QString::number(std::strlen(name)) + QStringLiteral(" characters")))
+                    << energy << QString::fromLatin1(name);
+            }
+        }
+    }
+
+    void long_names_show_whole_in_the_captions()
+    {
+        // Saved under a long name, a project's frame shows its whole caption, closing parenthesis
+        // included: the caption's printed width, from where the style puts it, lies within the frame; the
+        // frames of the strip do not overlap and stay within the window.
+        QFETCH(bool, energy);
+        QFETCH(QString, name);
+        QString& remembered = energy ? pow_file_name : att_file_name;
+        QGroupBox* frame = energy ? main_->frm_power : main_->frm_att;
+        const QString name_before = remembered;
+        const QString caption_before = frame->title();
+        choices = {dir_.filePath(name + (energy ? QStringLiteral(".pwr") : QStringLiteral(".att")))};
+        item(energy ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+        QVERIFY(messages.isEmpty());
+        const QString caption =
+            (energy ? QStringLiteral("Energie (") : QStringLiteral("Contrôle d'attitude (")) + name + QLatin1Char(')');
+        QCOMPARE(frame->title(), caption);
+        const auto caption_shown = [frame, &caption] {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(frame);
+            opt.text = caption;
+            opt.lineWidth = 1;
+            opt.textAlignment = frame->alignment();
+            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect label =
+                frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+            const QRect shown = label.intersected(frame->rect());
+            const int need = frame->fontMetrics().horizontalAdvance(caption);
+            return shown.left() <= label.left() && shown.right() + 1 >= label.left() + need;
+        };
+        QTRY_VERIFY2(caption_shown(), qPrintable(caption));
+        const QGroupBox* strip[] = {main_->frm_power, main_->frm_att, main_->frm_orbito, main_->fraSimulation};
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = strip[i]->geometry();
+            QVERIFY2(r.left() >= 0 && r.right() < strip[i]->parentWidget()->width(), qPrintable(strip[i]->title()));
+            QVERIFY2(strip[i]->mapTo(main_, QPoint(r.width() - 1, 0)).x() < main_->width(), qPrintable(strip[i]->title()));
+            if (i > 0) {
+                QVERIFY2(strip[i - 1]->geometry().right() < r.left(), qPrintable(strip[i]->title()));
+            }
+        }
+        QVERIFY(QFile::remove(remembered));
+        remembered = name_before;
+        frame->setTitle(caption_before);
     }
 
     void open_brings_the_values_back_and_the_clock_controls_up_to_date()
@@ -424,7 +583,7 @@ private slots:
         choices = {path("nouveau.pwr")};
         item("mn_fichier_enregsous")->trigger();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].file_name, QStringLiteral("pas45"));
+        QCOMPARE(requests[0].file_name, QStringLiteral("pas45.pwr"));
         QVERIFY(QFile::exists(path("nouveau.pwr")));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
     }
@@ -434,7 +593,7 @@ private slots:
         choices = {path("absent/x.pwr")};
         item("mn_fichier_enregsous")->trigger();
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(messages[0].text, write_error(path("absent/x.pwr"), "le dossier n'existe pas"));
         QCOMPARE(pow_file_name, path("nouveau.pwr"));
         QCOMPARE(main_->frm_power->title(), QStringLiteral("Energie (nouveau)"));
     }
@@ -474,9 +633,10 @@ private slots:
         QVERIFY(messages[3].text.endsWith(QStringLiteral(" existe déjà.\rVoulez-vous le remplacer ?")));
         messages.removeAt(3);
         messages.removeAt(1);
-        for (const captured_message& m : messages) {
-            QCOMPARE(m.text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
-            QCOMPARE(m.icon, msg_icon::critical);
+        const QString targets[] = {path("nouveau.pwr"), path("autre.pwr"), path("autre.att")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(messages[i].text, write_error(targets[i], "le fichier dépasse la taille permise"));
+            QCOMPARE(messages[i].icon, msg_icon::critical);
         }
         QCOMPARE(read_bytes(path("nouveau.pwr")), old_pwr);
         QCOMPARE(read_bytes(path("autre.pwr")), QByteArray("ancien\r\n"));
@@ -525,10 +685,10 @@ private slots:
         QVERIFY(messages.isEmpty());
         g_sim_control.sim_state = 1;
 
-        // Save under a name offers "sat"; save rewrites the remembered file.
+        // Save under a name offers "sat.att"; save rewrites the remembered file.
         choices = {path("sat2.att")};
         item("mn_attfich_enregsous")->trigger();
-        QCOMPARE(requests[2].file_name, QStringLiteral("sat"));
+        QCOMPARE(requests[2].file_name, QStringLiteral("sat.att"));
         QCOMPARE(main_->frm_att->title(), QStringLiteral("Contrôle d'attitude (sat2)"));
         g_att.att_mass_body = 7.0;
         item("mn_attfich_enreg")->trigger();
@@ -618,7 +778,7 @@ private slots:
         messages.answers = {msg_result::yes};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[1].text, QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!"));
+        QCOMPARE(messages[1].text, write_error(pow_file_name, "le dossier n'existe pas"));
         QCOMPARE(end_calls, 0);
         pow_file_name = path("fin.pwr");
     }
