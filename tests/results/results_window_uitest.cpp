@@ -726,11 +726,11 @@ private slots:
     void chart_keeps_the_span_of_its_rows()
     {
         // Five days at 60 s from 21/03/2001 13:12:00: the time axis of the run's chart is marked every
-        // tenth of the span, 12 h (the 0.01 s added to a mark is below the shown second): 01:12:00 at the
-        // first mark, 13:12:00 at the second. After the run the user moves the end date a day on in the
-        // main window (a span of six days would be marked every 14 h 24 min, 03:36:00 first), then types
-        // a bound, which draws the chart again (the windows with bound boxes): the axis still spans the
-        // run's rows.
+        // tenth of the span, 12 h (the 0.01 s added to a mark is below the shown second), each mark with
+        // its date as the span passes a day: 22/03/2001 01:12:00 at the first mark, 22/03/2001 13:12:00
+        // at the second. After the run the user moves the end date a day on in the main window (a span of
+        // six days would be marked every 14 h 24 min, 22/03/2001 03:36:00 first), then types a bound,
+        // which draws the chart again (the windows with bound boxes): the axis still spans the run's rows.
         QFETCH(int, window);
         const window_case c = windows()[size_t(window)];
         menu* m = main_window_on_five_days();
@@ -739,9 +739,9 @@ private slots:
         c.fill(w, 1);
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
         QCOMPARE(c.rows(w), 7201);
-        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
-        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
-        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("22/03/2001 01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("22/03/2001 13:12:00"));
 
         const double end_before = g_sim_control.sim_date_end;
         auto* end_picker = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
@@ -752,9 +752,9 @@ private slots:
         lim(w, 1)->setText(QStringLiteral("500"));
         w->txt_lim_LostFocus(1);
         QVERIFY(!w->chart()->curve(0).empty());  // drawn again
-        QCOMPARE(w->chart()->label_x(0), QStringLiteral("13:12:00"));
-        QCOMPARE(w->chart()->label_x(1), QStringLiteral("01:12:00"));
-        QCOMPARE(w->chart()->label_x(2), QStringLiteral("13:12:00"));
+        QCOMPARE(w->chart()->label_x(0), QStringLiteral("21/03/2001 13:12:00"));
+        QCOMPARE(w->chart()->label_x(1), QStringLiteral("22/03/2001 01:12:00"));
+        QCOMPARE(w->chart()->label_x(2), QStringLiteral("22/03/2001 13:12:00"));
     }
 
     void window_destroyed_during_a_run_ends_it()
