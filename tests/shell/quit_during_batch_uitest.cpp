@@ -1,19 +1,22 @@
-// Ending the program while a batch run is going: "Quitter" of the main window answered "Non", or its
-// close box answered "Non", ends the program at once. The run stops after the step during which the
-// question was answered instead of running to the end of its span, and the program's end is reached
-// as soon as control is back in the event loop.
+// Ending the program while a batch run or a battery cycle is going: "Quitter" of the main window
+// answered "Non", or its close box answered "Non", ends the program at once. The run stops after the
+// step during which the question was answered instead of running to the end of its span, and the
+// program's end is reached as soon as control is back in the event loop.
 
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "support/message_capture.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -118,6 +121,36 @@ private slots:
         rows_written = {};
         program_ending = false;
         unload_window<power_exp_pan>();
+    }
+
+    void quit_answered_no_stops_a_battery_cycle()
+    {
+        // An eclipse of 600001 min runs the discharge to its 10000 h cap (36 million steps, about a
+        // second and a half): the question answered 100 ms in ends the program, and the cycle stops
+        // there, without reaching its cap nor telling it.
+        QPointer<power_exp_bat> w = window_instance<power_exp_bat>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(focus_and_type(w->findChild<QLineEdit*>(QStringLiteral("txt_tecl")), QStringLiteral("600001")));
+        messages.answers = {msg_result::no};
+        bool was_running = false;
+        QTimer::singleShot(100, main_, [&] {
+            was_running = w->running();
+            main_->findChild<QAction*>(QStringLiteral("mn_fichier_quit"))->trigger();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
+
+        QVERIFY(was_running);
+        QCOMPARE(w->cycle_inputs().tecl, 600001.0f);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Voulez-vous enregistrer le projet ?"));
+        QCOMPARE(end_calls, 1);
+        QVERIFY(!w->running());
+        QVERIFY(w->cycle_state().t_cycle > 0 && w->cycle_state().t_cycle < bat_cycle_max_phase_s);
+        QCOMPARE(sim_owner(), nullptr);
+        program_ending = false;
+        unload_window<power_exp_bat>();
     }
 
     void quit_cancelled_lets_the_run_go_on()
