@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <time.h>
@@ -162,6 +163,25 @@ void BM_format_number(benchmark::State& state)
     }
 }
 BENCHMARK(BM_format_number);
+
+// The number a shown value's text reads as, as the grid keeps it for each cell: a fixed and an exponent
+// pattern over values of a step's magnitudes (powers, torques).
+void BM_shown_number_reader(benchmark::State& state)
+{
+    const bool exponent = state.range(0) != 0;
+    const shown_number_reader read(exponent ? QStringLiteral("0.000E+00") : QStringLiteral("0.00"));
+    std::vector<double> values(1024);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double m = 1.0 + static_cast<double>((i * 7919) % 1000) / 111.0;
+        values[i] = (i % 2 == 0 ? m : -m) * (exponent ? std::pow(10.0, -8.0 + static_cast<double>(i % 6)) : 100.0);
+    }
+    const number_locale_batch same_locale;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read(values[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_shown_number_reader)->Arg(0)->Arg(1)->ArgName("exponent");
 
 void BM_general_text(benchmark::State& state)
 {

@@ -87,7 +87,7 @@ QString results_grid_model::text(int row, int col) const
     if (id == empty_cell) {
         return QString();
     }
-    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number]);
+    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number].pattern());
     // A value text is a short number; longer texts are cut to what a cell keeps.
     if (t.size() > 255) {
         t.truncate(255);
@@ -139,8 +139,19 @@ results_grid_model::block_ptr results_grid_model::map_block()
     return block_ptr(p == MAP_FAILED ? nullptr : new (p) block);
 }
 
+void results_grid_model::populate_block(block* b)
+{
+#ifdef MADV_POPULATE_WRITE
+    // A system without it (before Linux 5.14) leaves the pages to the faults of the first writes.
+    madvise(b, sizeof(block), MADV_POPULATE_WRITE);
+#else
+    (void)b;
+#endif
+}
+
 void results_grid_model::free_blocks()
 {
+    reserved_rows_ = 0;
     std::vector<block_ptr>().swap(blocks_);
     std::vector<block_summary>().swap(block_sum_);
     rows_ = 0;
@@ -161,24 +172,28 @@ void results_grid_model::clear_grid()
 
 uint8_t results_grid_model::pattern_id(const QString* pattern)
 {
+    // A pattern handed in where it was before and sharing the kept copy's characters (a catalogue's
+    // patterns, row after row) is the same without comparing them.
     for (size_t k = 0; k < pattern_keys_.size(); ++k) {
-        if (pattern_keys_[k] == pattern && patterns_[k] == *pattern) {
+        const QString& kept = patterns_[k].pattern();
+        if (pattern_keys_[k] == pattern && kept.size() == pattern->size() &&
+            (kept.constData() == pattern->constData() || kept == *pattern)) {
             return static_cast<uint8_t>(k);
         }
     }
     for (size_t k = 0; k < patterns_.size(); ++k) {
-        if (patterns_[k] == *pattern) {
+        if (patterns_[k].pattern() == *pattern) {
             pattern_keys_[k] = pattern;
             return static_cast<uint8_t>(k);
         }
     }
     // The windows show a handful of patterns; past 127 the last one is reused for the rest.
     if (patterns_.size() >= not_a_number) {
-        patterns_.back() = *pattern;
+        patterns_.back() = shown_number_reader(*pattern);
         pattern_keys_.back() = pattern;
         return static_cast<uint8_t>(patterns_.size() - 1);
     }
-    patterns_.push_back(*pattern);
+    patterns_.emplace_back(*pattern);
     pattern_keys_.push_back(pattern);
     return static_cast<uint8_t>(patterns_.size() - 1);
 }
@@ -199,6 +214,10 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     }
     if (bi == block_sum_.size()) {
         block_sum_.emplace_back();
+        if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
+            // The run fills this block: its pages are made ready in one call rather than a fault each.
+            populate_block(blocks_[bi].get());
+        }
     }
     block& b = *blocks_[bi];
     block_summary& e = block_sum_[bi];
@@ -215,7 +234,7 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         } else {
             const shown_number& n = values[c];
             uint8_t id = pattern_id(n.pattern);
-            shown = format_number_value(n.value, *n.pattern);
+            shown = patterns_[id](n.value);
             if (std::isnan(shown)) {
                 id |= not_a_number;
                 b.values[cell] = n.value;
@@ -387,6 +406,7 @@ bool results_grid_model::reserve_rows(int64_t rows)
             }
             blocks_.push_back(std::move(added));
         }
+        reserved_rows_ = static_cast<int64_t>(n);
     } catch (const std::bad_alloc&) {
         // Whatever was had is given back: the run does not start.
         free_blocks();
@@ -469,12 +489,35 @@ public:
     // a step passes through the event loop once pass_interval_ns have gone by since the last pass,
     // so what the user does is handled within a millisecond and a run is not slowed.
     static constexpr qint64 pass_interval_ns = 1000000;
-    bool pass_due() const { return !since_pass_.isValid() || since_pass_.nsecsElapsed() >= pass_interval_ns; }
+    // Reading the clock costs as much as a tenth of a light step: it is read once every
+    // calls_between_reads_ calls, a number kept such that a read comes every 30 to 250 microseconds,
+    // so that a pass is late by a fraction of its interval at most.
+    bool pass_due()
+    {
+        if (!since_pass_.isValid()) {
+            return true;
+        }
+        if (++calls_ < calls_between_reads_) {
+            return false;
+        }
+        calls_ = 0;
+        const qint64 now = since_pass_.nsecsElapsed();
+        const qint64 gap = now - last_read_ns_;
+        last_read_ns_ = now;
+        if (gap < pass_interval_ns / 32 && calls_between_reads_ < max_calls_between_reads) {
+            calls_between_reads_ *= 2;
+        } else if (gap > pass_interval_ns / 4 && calls_between_reads_ > 1) {
+            calls_between_reads_ /= 2;
+        }
+        return now >= pass_interval_ns;
+    }
 
     // The interval counts from the end of the last refresh.
     void after_yield()
     {
         since_pass_.start();
+        calls_ = 0;
+        last_read_ns_ = 0;
         if (painted_) {
             painted_ = false;
             since_paint_.restart();
@@ -512,8 +555,12 @@ private:
         }
     }
 
+    static constexpr int max_calls_between_reads = 256;
     QElapsedTimer since_paint_;
     QElapsedTimer since_pass_;  // [ns] time since the end of the last pass
+    int calls_ = 0;                 // [count] calls since the clock was last read
+    int calls_between_reads_ = 1;   // [count]
+    qint64 last_read_ns_ = 0;       // [ns] since_pass_ at the last read
     bool painted_ = false;
     QTimer timer_;
     QList<QPointer<QObject>> held_;
@@ -521,9 +568,24 @@ private:
 
 }  // namespace
 
-void yield_batch_step(bool at_once)
+namespace {
+
+batch_paint_pacer* paint_pacer()
 {
     static batch_paint_pacer* pacer = new batch_paint_pacer;
+    return pacer;
+}
+
+}  // namespace
+
+bool batch_pass_due()
+{
+    return paint_pacer()->pass_due();
+}
+
+void yield_batch_step(bool at_once)
+{
+    batch_paint_pacer* pacer = paint_pacer();
     if (!at_once && !pacer->pass_due()) {
         return;
     }
@@ -563,9 +625,9 @@ void keep_paint_threads()
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
 {
     bar->setValue(static_cast<int>(static_cast<float>(percent)));
-    // The label changes a thousand times in a run at most: it is repainted only then, so a step whose
-    // text stays the same does not repaint the window. Away from a rounding edge, the same tenth of a
-    // percent is the same text and the text need not be made.
+    // The label changes a thousand times in a run at most: it is painted with the window's next paint
+    // (paced while a run yields), and only when its text changed. Away from a rounding edge, the same
+    // tenth of a percent is the same text and the text need not be made.
     // Guarded pointer: a label of a later window may take the address of a destroyed one.
     static QPointer<QLabel> last_label;
     static double last_tenths = -1.0;
@@ -579,7 +641,6 @@ void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
     const QString text = format_number(percent, QStringLiteral("0.0")) + QStringLiteral(" %");
     if (text != label->text()) {
         label->setText(text);
-        label->repaint();
     }
 }
 

@@ -371,12 +371,25 @@ void results_window::compute_grid(const results_span& span)
         return;
     }
     shown_number values[6];
+    // Where each column's number is in the window's value table, looked up again only when a column's
+    // quantity, panel or axis changes (the window's own column choices act during its run).
+    column_choice sourced_for;
+    const shown_number* source[6] = {};
+    bool sourced = false;
     results_loop_hooks hooks;
     hooks.sample = sample;
     hooks.sample_failed = sample_failed;
-    hooks.write_row = [this, start, step = span.step, &values](int32_t row) {
+    hooks.write_row = [this, start, step = span.step, &values, &sourced_for, &source, &sourced](int32_t row) {
+        if (!sourced || !std::equal(sourced_for.var.begin(), sourced_for.var.end(), run_fields.col_var) ||
+            !std::equal(sourced_for.sub.begin(), sourced_for.sub.end(), run_fields.col_sub)) {
+            sourced_for = column_choices();
+            sourced = true;
+            for (int c = 0; c < 6; ++c) {
+                source[c] = column_shown(c) ? &column_number(c) : nullptr;
+            }
+        }
         for (int c = 0; c < 6; ++c) {
-            values[c] = column_shown(c) ? column_number(c) : shown_number{};
+            values[c] = source[c] != nullptr ? *source[c] : shown_number{};
         }
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
@@ -394,8 +407,15 @@ void results_window::compute_grid(const results_span& span)
         }
         *run_fields.rows = row + 1;
     };
-    hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
-    hooks.yield = [first = true]() mutable { yield_batch_step(std::exchange(first, false)); };
+    // The progress is shown at the passes through the event loop, the only times it can be painted.
+    double percent = 0.0;
+    hooks.progress = [&percent](double p) { percent = p; };
+    hooks.yield = [this, &percent, first = true]() mutable {
+        if (std::exchange(first, false) || batch_pass_due()) {
+            show_batch_progress(statusbar, lab_status, percent);
+            yield_batch_step(true);
+        }
+    };
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };

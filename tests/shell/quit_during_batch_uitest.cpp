@@ -58,10 +58,10 @@ private slots:
         messages.clear();
         end_calls = 0;
         rows_at_end = -1;
-        // Thirty days at 60 s: 43201 rows when run whole, a run far longer than the 100 ms before the
-        // question comes (a year of rows takes about 2.5 s).
+        // A year at 60 s: 525601 rows when run whole, a run far longer than the 100 ms before the
+        // question comes (about a second and a half).
         g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
     }
 
     void quit_answered_no_stops_a_results_run_after_its_step()
@@ -91,10 +91,10 @@ private slots:
         QVERIFY(program_ending);
         QVERIFY(rows_at_end > 0);
         QCOMPARE(int(w->exp_row_count), rows_at_end);  // not one row after the answer
-        QVERIFY(w->exp_row_count < 43201);
+        QVERIFY(w->exp_row_count < 525601);
         QVERIFY(!w->running());
         QCOMPARE(sim_owner(), nullptr);
-        qInfo("run returned %lld ms after its start, %d rows of 43201", ms, int(w->exp_row_count));
+        qInfo("run returned %lld ms after its start, %d rows of 525601", ms, int(w->exp_row_count));
         rows_written = {};
         program_ending = false;
         unload_window<power_exp_data>();
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(rows_at_end > 0);
         QVERIFY(w);
         QCOMPARE(int(w->row_count()), rows_at_end);
-        QVERIFY(w->row_count() < 43201);
+        QVERIFY(w->row_count() < 525601);
         QCOMPARE(sim_owner(), nullptr);
         rows_written = {};
         program_ending = false;
