@@ -78,6 +78,7 @@ void BM_batch_year_60s(benchmark::State& state)
         std::vector<double> values;
         std::vector<uint8_t> cells;
         std::vector<const QString*> patterns;
+        std::vector<shown_number_reader> readers;  // the reading of each pattern's numbers
         const auto expected = static_cast<size_t>(
             results_expected_rows(g_sim_control.sim_date_start, g_sim_control.sim_date_end, 60));
         dates.reserve(expected);
@@ -108,8 +109,9 @@ void BM_batch_year_60s(benchmark::State& state)
                 }
                 if (id == patterns.size()) {
                     patterns.push_back(n.pattern);
+                    readers.emplace_back(*n.pattern);
                 }
-                const double v = format_number_value(n.value, *n.pattern);
+                const double v = readers[id](n.value);
                 vmax = v > vmax ? v : vmax;
                 vmin = v < vmin ? v : vmin;
                 values.push_back(v);

@@ -166,6 +166,7 @@ void results_grid_model::clear_grid()
     pattern_keys_.clear();
     rows_shown_ = min_rows;
     flush_timer_->stop();
+    flush_waits_ = false;
     since_flush_.invalidate();
     endResetModel();
 }
@@ -198,9 +199,8 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
     return static_cast<uint8_t>(patterns_.size() - 1);
 }
 
-void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
+void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values, double* read)
 {
-    const number_locale_batch same_locale;
     const int32_t row = rows_;
     const size_t bi = static_cast<size_t>(row / block_rows);
     const int32_t k = row % block_rows;
@@ -225,6 +225,7 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     b.eclipse[k] = eclipse ? 1 : 0;
     const size_t stretch = static_cast<size_t>(k / stretch_rows) * value_columns;
     const bool opens_stretch = k % stretch_rows == 0;
+    const bool closes_stretch = k % stretch_rows == stretch_rows - 1;
     for (int c = 0; c < value_columns; ++c) {
         const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
         double shown = std::numeric_limits<double>::quiet_NaN();  // the number the cell reads as
@@ -233,7 +234,14 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
             b.cells[cell] = empty_cell;
         } else {
             const shown_number& n = values[c];
-            uint8_t id = pattern_id(n.pattern);
+            // A column's pattern is mostly the one of its row before.
+            uint8_t id = last_pattern_[c];
+            if (!(id < patterns_.size() && pattern_keys_[id] == n.pattern &&
+                  patterns_[id].pattern().constData() == n.pattern->constData() &&
+                  patterns_[id].pattern().size() == n.pattern->size())) {
+                id = pattern_id(n.pattern);
+                last_pattern_[c] = id;
+            }
             shown = patterns_[id](n.value);
             if (std::isnan(shown)) {
                 id |= not_a_number;
@@ -246,6 +254,9 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         if (!std::isfinite(shown) && first_unreadable_[c] > row) {
             first_unreadable_[c] = row;
         }
+        if (read != nullptr) {
+            read[c] = shown;
+        }
         double& least = b.least[stretch + static_cast<size_t>(c)];
         double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
         if (opens_stretch) {
@@ -253,10 +264,15 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         } else {
             widen(least, greatest, shown, shown);
         }
-        if (k == 0) {
-            e.least[c] = e.greatest[c] = shown;
-        } else {
-            widen(e.least[c], e.greatest[c], shown, shown);
+        // The block's extremes take each stretch's once it is whole: the block's are read only once
+        // the block is whole.
+        if (closes_stretch) {
+            if (k == stretch_rows - 1) {
+                e.least[c] = least;
+                e.greatest[c] = greatest;
+            } else {
+                widen(e.least[c], e.greatest[c], least, greatest);
+            }
         }
     }
     if (eclipse) {
@@ -271,11 +287,12 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     if (row < rows_shown_) {
         emit dataChanged(index(row, 0), index(row, value_columns));
     }
-    if (rows_shown_ < written_rows() + 1 && !flush_timer_->isActive()) {
+    if (rows_shown_ < written_rows() + 1 && !flush_waits_) {
         if (!since_flush_.isValid() || since_flush_.elapsed() >= row_flush_ms) {
             flush_rows();
         } else {
             flush_timer_->start(static_cast<int>(row_flush_ms - since_flush_.elapsed()));
+            flush_waits_ = true;
         }
     }
 }
@@ -355,6 +372,7 @@ std::vector<std::pair<int32_t, int32_t>> results_grid_model::eclipse_runs(int32_
 void results_grid_model::flush_rows()
 {
     flush_timer_->stop();
+    flush_waits_ = false;
     const int wanted = written_rows() + 1;
     if (rows_shown_ < wanted) {
         beginInsertRows(QModelIndex(), rows_shown_, wanted - 1);

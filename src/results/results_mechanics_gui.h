@@ -76,8 +76,9 @@ public:
     // Writes the next row: its date (day count), its eclipse mark and the six values (a null pointer or
     // a value without pattern leaves that cell empty). Every cell written is centred. The grid keeps at
     // least one empty row after the last written one. Each value is kept as the number its text reads
-    // with the locale's conversion, as the cell shows it.
-    void append_row(double date_jj, bool eclipse, const shown_number* values);
+    // with the locale's conversion, as the cell shows it; `read`, when given, receives these six numbers
+    // (NaN for an empty cell or a text that is no number).
+    void append_row(double date_jj, bool eclipse, const shown_number* values, double* read = nullptr);
 
     // Room for exactly `rows` rows (at most max_rows), taken before the run starts, so a run takes
     // row_bytes a row. False, with no room taken, when the memory cannot be had.
@@ -178,8 +179,10 @@ private:
     // The patterns of the values written since the last clear, each with its reading of the numbers.
     std::vector<shown_number_reader> patterns_;
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
+    uint8_t last_pattern_[value_columns] = {};  // pattern of each column's last value
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
     QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
+    bool flush_waits_ = false;         // flush_timer_ is started
     QElapsedTimer since_flush_;        // [ms] time since the last telling
 };
 
