@@ -1,9 +1,12 @@
 // Cost of a batch results run without its windows: a year of 60 s steps (525,601 rows), each one
 // power step, the numbers of the six shown quantities and the row appended to flat storage as the
-// results grid keeps it (date, eclipse mark, the number each value's text reads as and its pattern).
+// results grid keeps it (date, eclipse mark, the number each value's text reads as and its pattern),
+// against the power step alone over the same dates in the same process (cpu_ratio_to_model, processor
+// time of the thread).
 
 #include "common/format.h"
 #include "common/sim_control.h"
+#include "common/vector_state.h"
 #include "model/model_defaults.h"
 #include "power/power.h"
 #include "power/power_records.h"
@@ -13,9 +16,42 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include <time.h>
+
 namespace {
+
+// [s] processor time of this thread.
+double thread_cpu_s()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// [s] processor time of the power step alone at each row date of a year at 60 s from the start-up
+// state, from a clean vector state.
+double power_step_alone_cpu_s()
+{
+    set_model_defaults();
+    g_sim_control.sim_step = 60;
+    g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
+    init_pow_state();
+    const results_span span = results_clock_span();
+    const int64_t rows = results_expected_rows(span.start, span.end, span.step);
+    orb_frame_keeper frame;
+    pow_run_keeper run;
+    clean_vector_state();
+    const double c0 = thread_cpu_s();
+    for (int64_t k = 0; k < rows; ++k) {
+        g_sim_control.sim_date_current = results_clock_date(span.start, static_cast<int32_t>(k), span.step);
+        run_pow_step(frame, run);
+    }
+    benchmark::DoNotOptimize(g_pow_state.bat_soc);
+    return thread_cpu_s() - c0;
+}
 
 void BM_batch_year_60s(benchmark::State& state)
 {
@@ -26,8 +62,11 @@ void BM_batch_year_60s(benchmark::State& state)
     }
     int32_t rows = 0;
     size_t bytes = 0;
+    double model_cpu = 0.0;
+    double batch_cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        model_cpu = power_step_alone_cpu_s();
         set_model_defaults();
         g_sim_control.sim_step = 60;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
@@ -39,6 +78,7 @@ void BM_batch_year_60s(benchmark::State& state)
         std::vector<double> values;
         std::vector<uint8_t> cells;
         std::vector<const QString*> patterns;
+        std::vector<shown_number_reader> readers;  // the reading of each pattern's numbers
         const auto expected = static_cast<size_t>(
             results_expected_rows(g_sim_control.sim_date_start, g_sim_control.sim_date_end, 60));
         dates.reserve(expected);
@@ -69,21 +109,27 @@ void BM_batch_year_60s(benchmark::State& state)
                 }
                 if (id == patterns.size()) {
                     patterns.push_back(n.pattern);
+                    readers.emplace_back(*n.pattern);
                 }
-                const double v = format_number_value(n.value, *n.pattern);
+                const double v = readers[id](n.value);
                 vmax = v > vmax ? v : vmax;
                 vmin = v < vmin ? v : vmin;
                 values.push_back(v);
                 cells.push_back(static_cast<uint8_t>(id));
             }
         };
+        const double c0 = thread_cpu_s();
         rows = run_results_loop(results_clock_span(), h);
         round_chart_bounds(vmax, vmin);
+        batch_cpu = thread_cpu_s() - c0;
         bytes = dates.size() * sizeof(double) + eclipse.size() + values.size() * sizeof(double) + cells.size();
         benchmark::DoNotOptimize(vmax);
     }
     state.counters["rows"] = rows;
     state.counters["bytes_per_row"] = rows > 0 ? double(bytes) / rows : 0.0;
+    state.counters["model_cpu_s"] = model_cpu;
+    state.counters["cpu_s"] = batch_cpu;
+    state.counters["cpu_ratio_to_model"] = model_cpu > 0.0 ? batch_cpu / model_cpu : 0.0;
 }
 // Five runs, reported by their median and their fastest: one run on a shared machine can take half as
 // long again as the next.
@@ -119,6 +165,25 @@ void BM_format_number(benchmark::State& state)
     }
 }
 BENCHMARK(BM_format_number);
+
+// The number a shown value's text reads as, as the grid keeps it for each cell: a fixed and an exponent
+// pattern over values of a step's magnitudes (powers, torques).
+void BM_shown_number_reader(benchmark::State& state)
+{
+    const bool exponent = state.range(0) != 0;
+    const shown_number_reader read(exponent ? QStringLiteral("0.000E+00") : QStringLiteral("0.00"));
+    std::vector<double> values(1024);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double m = 1.0 + static_cast<double>((i * 7919) % 1000) / 111.0;
+        values[i] = (i % 2 == 0 ? m : -m) * (exponent ? std::pow(10.0, -8.0 + static_cast<double>(i % 6)) : 100.0);
+    }
+    const number_locale_batch same_locale;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read(values[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_shown_number_reader)->Arg(0)->Arg(1)->ArgName("exponent");
 
 void BM_general_text(benchmark::State& state)
 {

@@ -2,8 +2,8 @@
 // run in a process of its own (this program started again with --results-window-child), so that its
 // heap and its peak memory are its own: the power-data window with six columns, the solar-panel window
 // with its "Puissance" curves and the attitude results window with six torque columns, over a year at
-// 60 s, for the start-up panels (external), the cylinder and the square prism, opened from an energy
-// project as a user does. Counters: wall time of "Calculer" (run, bounds and chart), rows, the model
+// 60 s, for the start-up state (external panels), the external panels, the cylinder, the square prism
+// and the hexagonal prism opened from an energy project as a user does. Counters: wall time of "Calculer" (run, bounds and chart), rows, the model
 // alone over the same dates (the power step, or the torques) timed just before in the same process,
 // which a busy machine slows alike, and the ratio of the two; the event loop's pass right after the
 // run (layout and paint), the redraw of the chart alone, the peak resident memory and its growth per
@@ -46,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -83,7 +84,9 @@ void reset_peak()
 
 struct run_spec {
     std::string window;  // "data", "pan" or "att"
-    std::string layout;  // "startup" (external panels), "cylinder" or "prism" (square)
+    // "startup" (the start-up state, external panels), or opened from a project: "external" (panels),
+    // "cylinder", "prism" (square) or "hexprism" (hexagonal prism)
+    std::string layout;
     double days = 365.0;
     int32_t step = 60;   // [s]
     bool chart = false;  // chart view, else grid view
@@ -94,8 +97,10 @@ void set_span(const run_spec& s)
 {
     set_model_defaults();
     app_base_path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/data");
-    if (s.layout == "cylinder" || s.layout == "prism") {
-        if (!open_pow_project_with_layout(false, s.layout == "cylinder" ? 2 : 0)) {
+    if (s.layout != "startup") {
+        const bool external = s.layout == "external";
+        const int shape = s.layout == "cylinder" ? 2 : s.layout == "hexprism" ? 1 : 0;
+        if (!open_pow_project_with_layout(external, shape)) {
             std::fprintf(stderr, "layout project not opened\n");
             std::exit(2);
         }
@@ -196,7 +201,7 @@ double row_cost(const std::vector<std::pair<double, int32_t>>& samples, int32_t 
 int results_window_child(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: --results-window-child data|pan|att startup|cylinder|prism days step grid|chart\n");
+        std::fprintf(stderr, "usage: --results-window-child data|pan|att startup|external|cylinder|prism|hexprism days step grid|chart\n");
         return 2;
     }
     run_spec s;
@@ -366,15 +371,14 @@ void register_ten_years(const char* name, bool chart)
 }
 
 const bool registered = [] {
-    register_year("BM_window_power_data/startup", "data", "startup");
-    register_year("BM_window_power_data/cylinder", "data", "cylinder");
-    register_year("BM_window_power_data/prism", "data", "prism");
-    register_year("BM_window_solar_panels/startup", "pan", "startup");
-    register_year("BM_window_solar_panels/cylinder", "pan", "cylinder");
-    register_year("BM_window_solar_panels/prism", "pan", "prism");
-    register_year("BM_window_attitude/startup", "att", "startup");
-    register_year("BM_window_attitude/cylinder", "att", "cylinder");
-    register_year("BM_window_attitude/prism", "att", "prism");
+    const char* const layouts[] = {"startup", "external", "cylinder", "prism", "hexprism"};
+    const std::pair<const char*, const char*> windows[] = {
+        {"BM_window_power_data/", "data"}, {"BM_window_solar_panels/", "pan"}, {"BM_window_attitude/", "att"}};
+    for (const auto& [prefix, window] : windows) {
+        for (const char* layout : layouts) {
+            register_year((std::string(prefix) + layout).c_str(), window, layout);
+        }
+    }
     if (std::getenv("VESKAN_LONG_BENCH") != nullptr) {
         register_ten_years("BM_long_power_data_10y_10s/grid", false);
         register_ten_years("BM_long_power_data_10y_10s/chart", true);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -188,6 +189,20 @@ bool scale_pow10(double a, int k, double& x)
     return true;
 }
 
+// floor(log10(a)) or one less, for a finite a > 0, from its binary exponent e: a lies in [2^e, 2^(e+1)),
+// so log10(a) lies in [e log10(2), (e + 1) log10(2)), less than one apart; floor(e log10(2)) is
+// (e x 78913) >> 18 for 0 <= e <= 1650 (78913 / 2^18 lies within 8e-7 of log10(2), and no multiple
+// e log10(2) of that range comes nearer a whole number), and e log10(2) is never whole for e != 0.
+inline int decimal_exponent_estimate(double a)
+{
+    int e = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
+    if (e == -1023) {
+        std::frexp(a, &e);  // subnormal: a = f 2^e with f in [0.5, 1)
+        --e;
+    }
+    return e >= 0 ? (e * 78913) >> 18 : -((-e * 78913) >> 18) - 1;
+}
+
 // Rounds the value a (> 0) to `places` decimals (fixed form) or to `significant` digits (exponent form,
 // exp10 the exponent of the first digit) straight from the binary value, giving the digits of the
 // rounded whole number of units of the last place (none for zero). The 15-significant-digit decimal
@@ -197,7 +212,7 @@ bool scale_pow10(double a, int k, double& x)
 // rounded instead. Saves the 17-digit conversion of each pattern-formatted value.
 // The rounded whole number of units of round_binary and the power of ten k of its scaling (the value
 // a 10^k rounds to units).
-bool round_binary_units(double a, bool exponent, int places, int64_t& units, int& k)
+inline bool round_binary_units(double a, bool exponent, int places, int64_t& units, int& k)
 {
     k = places;
     double x = 0.0;
@@ -205,16 +220,15 @@ bool round_binary_units(double a, bool exponent, int places, int64_t& units, int
         if (places > 13) {
             return false;
         }
-        k = places - 1 - static_cast<int>(std::floor(std::log10(a)));
+        k = places - 1 - decimal_exponent_estimate(a);
         if (!scale_pow10(a, k, x)) {
             return false;
         }
-        if (x < exact_pow10[places - 1]) {
-            ++k;
-        } else if (x >= exact_pow10[places]) {
-            --k;
+        // An estimate one short leaves a digit too many before the point.
+        if (x >= exact_pow10[places] && !scale_pow10(a, --k, x)) {
+            return false;
         }
-        if (!scale_pow10(a, k, x) || x < exact_pow10[places - 1] || x >= exact_pow10[places]) {
+        if (x < exact_pow10[places - 1] || x >= exact_pow10[places]) {
             return false;
         }
     } else if (!scale_pow10(a, k, x)) {
@@ -690,38 +704,83 @@ QString format_number(double value, const QString& pattern)
     return out.text(1);
 }
 
-double format_number_value(double value, const QString& pattern)
+namespace {
+
+// Whether the texts of the pattern, in the locale lc, read as their rounded number without being
+// formed (a plain fixed or exponent form: no literal text, a digit before the point, the locale's own
+// digits and signs); the form and its rounding places when they do.
+bool plain_reading(const pattern_parts& pp, const locale_cache& lc, bool& exponent, int& places)
 {
-    // Where the pattern is a plain fixed or exponent form, the text is the rounded whole number of
-    // units of its last place (round_binary's digits) and reads back as that number scaled by an
-    // exact power of ten, one correctly rounded operation, as the reader computes it.
-    if (!pattern.isEmpty()) {
-        const pattern_parts& pp = pattern_of(pattern);
-        const locale_cache& lc = current_locale();
-        if (pp.prefix.isEmpty() && pp.suffix.isEmpty() && pp.int_zeros >= 1 && lc.plain_digits &&
-            lc.point_len == 1 && (!pp.exponent || lc.plain_exponent)) {
-            if (!std::isfinite(value) || value == 0.0) {
-                return 0.0;  // shown as zero
-            }
-            const int lead = std::max(pp.int_places, 1);
-            int64_t units = 0;
-            int k = 0;
-            if (round_binary_units(std::fabs(value), pp.exponent, pp.exponent ? lead + pp.dec_places : pp.dec_places,
-                                   units, k)) {
-                if (units == 0) {
-                    return 0.0;
-                }
-                // The units (below 1e13 + 1, so at most 14 digits) of the last place, 10^-k.
-                double x = 0.0;
-                if (scale_pow10(static_cast<double>(units), -k, x)) {
-                    return value < 0 ? -x : x;
-                }
-            }
-        }
+    exponent = pp.exponent;
+    places = pp.exponent ? std::max(pp.int_places, 1) + pp.dec_places : pp.dec_places;
+    return pp.prefix.isEmpty() && pp.suffix.isEmpty() && pp.int_zeros >= 1 && lc.plain_digits && lc.point_len == 1 &&
+           (!pp.exponent || lc.plain_exponent);
+}
+
+// The number a plain pattern's text of value reads as: the text is the rounded whole number of units
+// of its last place (round_binary's digits) and reads back as that number scaled by an exact power of
+// ten, one correctly rounded operation, as the reader computes it. False where the rounding must be
+// done on the decimal value.
+inline bool read_plain(double value, bool exponent, int places, double& read)
+{
+    if (!std::isfinite(value) || value == 0.0) {
+        read = 0.0;  // shown as zero
+        return true;
     }
+    int64_t units = 0;
+    int k = 0;
+    if (!round_binary_units(std::fabs(value), exponent, places, units, k)) {
+        return false;
+    }
+    if (units == 0) {
+        read = 0.0;
+        return true;
+    }
+    // The units (below 1e13 + 1, so at most 14 digits) of the last place, 10^-k.
+    double x = 0.0;
+    if (!scale_pow10(static_cast<double>(units), -k, x)) {
+        return false;
+    }
+    read = value < 0 ? -x : x;
+    return true;
+}
+
+// The number the formed text reads as, NaN when none.
+double read_formed(double value, const QString& pattern)
+{
     double read = 0.0;
     return parse_locale_number(format_number(value, pattern), read) ? read
                                                                     : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+double format_number_value(double value, const QString& pattern)
+{
+    if (!pattern.isEmpty()) {
+        bool exponent = false;
+        int places = 0;
+        double read = 0.0;
+        if (plain_reading(pattern_of(pattern), current_locale(), exponent, places) &&
+            read_plain(value, exponent, places, read)) {
+            return read;
+        }
+    }
+    return read_formed(value, pattern);
+}
+
+shown_number_reader::shown_number_reader(const QString& pattern) : pattern_(pattern)
+{
+    plain_ = !pattern.isEmpty() && plain_reading(pattern_of(pattern), current_locale(), exponent_, places_);
+}
+
+double shown_number_reader::operator()(double value) const
+{
+    double read = 0.0;
+    if (plain_ && read_plain(value, exponent_, places_, read)) {
+        return read;
+    }
+    return read_formed(value, pattern_);
 }
 
 number_locale_batch::number_locale_batch()

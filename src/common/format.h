@@ -17,6 +17,21 @@ QString format_number(double value, const QString& pattern);
 // as none; for the plain fixed and exponent patterns without forming the text.
 double format_number_value(double value, const QString& pattern);
 
+// format_number_value for the values of one pattern, with what the pattern needs made ready once: the
+// default locale must not change while it is used.
+class shown_number_reader {
+public:
+    explicit shown_number_reader(const QString& pattern);
+    double operator()(double value) const;
+    const QString& pattern() const { return pattern_; }
+
+private:
+    QString pattern_;
+    bool plain_ = false;     // read without forming the text
+    bool exponent_ = false;  // exponent form, else fixed
+    int places_ = 0;         // [digits] decimals (fixed form) or significant digits (exponent form)
+};
+
 // A number with the pattern it is shown with (a pattern that outlives it; empty: the general
 // conversion), as a results cell keeps it.
 struct shown_number {

@@ -83,8 +83,12 @@ bat_cycle_result run_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st, 
             st.i_cell = 0.01;
             st.v_cell = 0.0;
         }
-        if (st.t_cycle % 10 == 0 && obs)
-            obs(st, floor_within(100.0 * (st.t_cycle / 60.0) / (in.tecl + 1.0), 0, 200));
+        if (st.t_cycle % 10 == 0 && obs &&
+            !obs(st, floor_within(100.0 * (st.t_cycle / 60.0) / (in.tecl + 1.0), 0, 200))) {
+            res.discharge_complete = false;
+            res.stopped = true;
+            return res;
+        }
         ++st.t_cycle;
         ++steps;
     }
@@ -106,8 +110,12 @@ bat_cycle_result run_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st, 
             st.v_cell = in.chvmax;
             st.i_cell = solve_bat_current_charge_at_voltage(st.soc, in.chvmax, st.i_cell, t);
         }
-        if (st.t_cycle % 10 == 0 && obs)
-            obs(st, floor_within(100.0 + 100.0 * (st.soc - st.soc_dis_end) / (1.0 - st.soc_dis_end), 100, 200));
+        if (st.t_cycle % 10 == 0 && obs &&
+            !obs(st, floor_within(100.0 + 100.0 * (st.soc - st.soc_dis_end) / (1.0 - st.soc_dis_end), 100, 200))) {
+            res.charge_complete = false;
+            res.stopped = true;
+            return res;
+        }
         ++st.t_cycle;
         ++steps;
     }

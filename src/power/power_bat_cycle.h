@@ -39,11 +39,14 @@ struct bat_cycle_result {
     int32_t recharge_s = 0;         // [s] recharge time, never negative
     bool charge_complete = true;    // the charge reached full before bat_cycle_max_phase_s
     bool discharge_complete = true; // the discharge ran the whole eclipse before bat_cycle_max_phase_s
+    // The observer stopped the cycle: the phase it stopped in is not complete, and nothing after it
+    // (the depth of discharge when in discharge, the recharge time) was reached.
+    bool stopped = false;
 };
 
 // Called every 10 s of the cycle with the state and the progress (0..100 in discharge, 100..200 in
-// charge).
-using bat_cycle_observer = std::function<void(const bat_cycle_state& st, int progress)>;
+// charge); false stops the cycle there, and the state is not touched again.
+using bat_cycle_observer = std::function<bool(const bat_cycle_state& st, int progress)>;
 
 // Full charge at t = 0: the discharge current (given, or solved for the wanted power from 1.0) and the
 // voltage at that current.

@@ -4,9 +4,12 @@
 #include "common/format.h"
 #include "common/message.h"
 #include "common/run_hold_gui.h"
+#include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
 #include "power/power_records.h"
+#include "power/sim_clock.h"
+#include "results/results_mechanics_gui.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,6 +196,10 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     cmd_saisir = new QPushButton(QStringLiteral("Saisir"), this);
     cmd_saisir->setObjectName(QStringLiteral("cmd_saisir"));
     cmd_saisir->setGeometry(18, 430, 96, 28);
+    cmd_stopcalcul = new QPushButton(QStringLiteral("Interrompre"), this);
+    cmd_stopcalcul->setObjectName(QStringLiteral("cmd_stopcalcul"));
+    cmd_stopcalcul->setGeometry(18, 396, 96, 28);
+    connect(cmd_stopcalcul, &QPushButton::clicked, this, &power_exp_bat::cmd_stopcalcul_Click);
     cmd_quit = new QPushButton(QStringLiteral("Quitter"), this);
     cmd_quit->setObjectName(QStringLiteral("cmd_quit"));
     commits_edited_field(cmd_quit);
@@ -226,7 +234,8 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
 
     // Inputs in tab order; the window sees their key presses first (Enter moves to the next one).
     QWidget* order[] = {opt_decour, txt_decour, opt_depuis, txt_depuis, txt_chcour,
-                        txt_chvmax, txt_chk,    txt_tchde,  txt_tecl,   cmd_saisir, cmd_quit};
+                        txt_chvmax, txt_chk,    txt_tchde,  txt_tecl,   cmd_saisir, cmd_stopcalcul,
+                        cmd_quit};
     for (size_t n = 0; n + 1 < std::size(order); ++n)
         setTabOrder(order[n], order[n + 1]);
     for (QWidget* w : order)
@@ -263,6 +272,11 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     in_.tecl = 30.0f;
     st_ = bat_cycle_state{};
     reset_cycle_display();
+}
+
+power_exp_bat::~power_exp_bat()
+{
+    release_sim_owner(static_cast<QWidget*>(this));
 }
 
 void power_exp_bat::reset_cycle_display()
@@ -358,27 +372,55 @@ void power_exp_bat::cmd_saisir_Click()
     pict_graphs->repaint();
 
     in_.const_current = opt_decour->isChecked();
-    start_bat_cycle(in_, st_);
+    // The cycle runs on the values it started with, whatever is typed in the window meanwhile.
+    run_in_ = in_;
+    start_bat_cycle(run_in_, st_);
     for (int k = 0; k < 3; ++k)
-        prev_y_[k] = bat_trace_y(static_cast<bat_curve>(k), st_, in_.tecl);
+        prev_y_[k] = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl);
     simulate_bat_cycle();
 }
 
 void power_exp_bat::simulate_bat_cycle()
 {
-    // The whole cycle at once, without giving way to the event loop.
-    running_ = true;
-    ProgressBar->setValue(ProgressBar->minimum());
-    ProgressBar->show();
-    const bat_cycle_result res = run_bat_cycle(in_, st_, [this](const bat_cycle_state&, int progress) {
-        trace_bat_step();
-        ProgressBar->setValue(progress);
-    });
+    // Every 10 s of the cycle the curves are drawn and the event loop may take a pass (paced as a
+    // batch step's), so the progress shows and "Interrompre", a close or the program's end stop the
+    // cycle there. The clock and the project are the cycle's until it ends.
+    hold_choices_during_runs();
+    const QPointer<power_exp_bat> self(this);
+    bat_cycle_result res;
+    {
+        sim_owner_guard owner(static_cast<QWidget*>(this), sim_hold::project);
+        if (!owner.owned())
+            return;
+        running_ = true;
+        stop_ = false;
+        cmd_saisir->setEnabled(false);
+        ProgressBar->setValue(ProgressBar->minimum());
+        ProgressBar->show();
+        bool first = true;
+        res = run_bat_cycle(run_in_, st_, [this, self, &first](const bat_cycle_state&, int progress) {
+            trace_bat_step();
+            ProgressBar->setValue(progress);
+            yield_batch_step(std::exchange(first, false));
+            return self && !stop_ && !program_ending;
+        });
+        if (!self)
+            return;  // destroyed from outside during a pass of the event loop
+        running_ = false;
+        cmd_saisir->setEnabled(true);
+        ProgressBar->hide();
+        pict_graphs->update();
+    }
+    if (res.stopped) {
+        // What the cycle reached before it stopped: the depth of discharge once the eclipse has ended.
+        if (res.discharge_complete)
+            lab_dod->setText(general_text(res.dod_pct));
+        if (std::exchange(quit_pending_, false))
+            close();
+        return;
+    }
     lab_dod->setText(general_text(res.dod_pct));
     lab_tch->setText(bat_duration_text(res.recharge_s));
-    ProgressBar->hide();
-    pict_graphs->update();
-    running_ = false;
     if (!res.discharge_complete)
         show_message(QStringLiteral("Décharge non terminée après ") + general_text(bat_cycle_max_phase_s / 3600.0) +
                          QStringLiteral(" heures"),
@@ -387,7 +429,7 @@ void power_exp_bat::simulate_bat_cycle()
         show_message(QStringLiteral("Recharge non terminée après ") + general_text(bat_cycle_max_phase_s / 3600.0) +
                          QStringLiteral(" heures"),
                      msg_icon::exclamation);
-    if (quit_pending_)
+    if (std::exchange(quit_pending_, false))
         close();
 }
 
@@ -396,11 +438,13 @@ void power_exp_bat::trace_bat_step()
     const int x = bat_trace_x(st_.t_cycle);
     const bool visible = x - 1 < bat_graph_widget::chart_width;
     for (int k = 0; k < 3; ++k) {
-        const int y = bat_trace_y(static_cast<bat_curve>(k), st_, in_.tecl);
+        const int y = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl);
         if (visible)
             pict_graphs->draw_line(x - 1, prev_y_[k], x, y, curve_colours[k]);
         prev_y_[k] = y;
     }
+    if (visible)
+        pict_graphs->update();
 }
 
 void power_exp_bat::scroll_graphs_Change()
@@ -413,9 +457,16 @@ void power_exp_bat::cmd_quit_Click()
     close();
 }
 
+void power_exp_bat::cmd_stopcalcul_Click()
+{
+    stop_ = true;
+}
+
 void power_exp_bat::closeEvent(QCloseEvent* e)
 {
     if (running_) {
+        // The window is unloaded once its cycle has stopped.
+        stop_ = true;
         quit_pending_ = true;
         e->ignore();
         return;

@@ -1,8 +1,10 @@
 #pragma once
 // Battery charge and discharge cycle window: the user sets the discharge (constant current or power
 // per Cnom), the charge (current, voltage limit, recharge coefficient), the temperature and the
-// eclipse; "Saisir" runs one cycle at once and shows the depth of discharge, the recharge time and the
-// state-of-charge, voltage and current curves.
+// eclipse; "Saisir" runs one cycle and shows the depth of discharge, the recharge time and the
+// state-of-charge, voltage and current curves. A cycle shows its progress as it runs and "Interrompre"
+// stops it; while it runs it holds the clock and the project as a batch run does (the cell model reads
+// the battery record at every second of the cycle).
 
 #include "power/power_bat_cycle.h"
 
@@ -43,6 +45,7 @@ class power_exp_bat : public QWidget {
 public:
     // The window's load: default texts, no curve.
     explicit power_exp_bat(QWidget* parent = nullptr);
+    ~power_exp_bat() override;
 
     // After an energy project was opened: the recharge coefficient and the maximum charge voltage as
     // the power management now holds them.
@@ -52,6 +55,7 @@ public:
     void Form_Activate();
     void cmd_saisir_Click();
     void cmd_quit_Click();
+    void cmd_stopcalcul_Click();
     void scroll_graphs_Change();
 
     // Procedures of the window.
@@ -60,6 +64,7 @@ public:
 
     const bat_cycle_state& cycle_state() const { return st_; }
     const bat_cycle_inputs& cycle_inputs() const { return in_; }
+    bool running() const { return running_; }
     const int32_t* last_rows() const { return prev_y_; }
     bat_graph_widget* graphs() const { return pict_graphs; }
 
@@ -93,11 +98,14 @@ private:
     QLabel* img_axis = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QPushButton* cmd_saisir = nullptr;
+    QPushButton* cmd_stopcalcul = nullptr;
     QPushButton* cmd_quit = nullptr;
 
     bat_cycle_inputs in_{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true};  // the committed field values
-    bat_cycle_state st_;                                                      // the cycle being run
-    int32_t prev_y_[3] = {};  // [px] last drawn row of the state-of-charge, voltage and current curves
-    bool running_ = false;    // a cycle is running (a message box of the cell model may open inside it)
-    bool quit_pending_ = false;  // a close asked during a cycle, done when it ends
+    bat_cycle_inputs run_in_;  // the field values the cycle being run started with
+    bat_cycle_state st_;       // the cycle being run
+    int32_t prev_y_[3] = {};   // [px] last drawn row of the state-of-charge, voltage and current curves
+    bool running_ = false;     // a cycle is running (it yields to the event loop)
+    bool stop_ = false;        // "Interrompre" was clicked during the cycle
+    bool quit_pending_ = false;  // a close asked during a cycle, done once it has stopped
 };

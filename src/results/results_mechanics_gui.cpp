@@ -93,7 +93,7 @@ QString results_grid_model::text(int row, int col) const
     if (id == empty_cell) {
         return QString();
     }
-    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number]);
+    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number].pattern());
     // A value text is a short number; longer texts are cut to what a cell keeps.
     if (t.size() > 255) {
         t.truncate(255);
@@ -145,8 +145,19 @@ results_grid_model::block_ptr results_grid_model::map_block()
     return block_ptr(p == MAP_FAILED ? nullptr : new (p) block);
 }
 
+void results_grid_model::populate_block(block* b)
+{
+#ifdef MADV_POPULATE_WRITE
+    // A system without it (before Linux 5.14) leaves the pages to the faults of the first writes.
+    madvise(b, sizeof(block), MADV_POPULATE_WRITE);
+#else
+    (void)b;
+#endif
+}
+
 void results_grid_model::free_blocks()
 {
+    reserved_rows_ = 0;
     std::vector<block_ptr>().swap(blocks_);
     std::vector<block_summary>().swap(block_sum_);
     rows_ = 0;
@@ -161,37 +172,41 @@ void results_grid_model::clear_grid()
     pattern_keys_.clear();
     rows_shown_ = min_rows;
     flush_timer_->stop();
+    flush_waits_ = false;
     since_flush_.invalidate();
     endResetModel();
 }
 
 uint8_t results_grid_model::pattern_id(const QString* pattern)
 {
+    // A pattern handed in where it was before and sharing the kept copy's characters (a catalogue's
+    // patterns, row after row) is the same without comparing them.
     for (size_t k = 0; k < pattern_keys_.size(); ++k) {
-        if (pattern_keys_[k] == pattern && patterns_[k] == *pattern) {
+        const QString& kept = patterns_[k].pattern();
+        if (pattern_keys_[k] == pattern && kept.size() == pattern->size() &&
+            (kept.constData() == pattern->constData() || kept == *pattern)) {
             return static_cast<uint8_t>(k);
         }
     }
     for (size_t k = 0; k < patterns_.size(); ++k) {
-        if (patterns_[k] == *pattern) {
+        if (patterns_[k].pattern() == *pattern) {
             pattern_keys_[k] = pattern;
             return static_cast<uint8_t>(k);
         }
     }
     // The windows show a handful of patterns; past 127 the last one is reused for the rest.
     if (patterns_.size() >= not_a_number) {
-        patterns_.back() = *pattern;
+        patterns_.back() = shown_number_reader(*pattern);
         pattern_keys_.back() = pattern;
         return static_cast<uint8_t>(patterns_.size() - 1);
     }
-    patterns_.push_back(*pattern);
+    patterns_.emplace_back(*pattern);
     pattern_keys_.push_back(pattern);
     return static_cast<uint8_t>(patterns_.size() - 1);
 }
 
-void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
+void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values, double* read)
 {
-    const number_locale_batch same_locale;
     const int32_t row = rows_;
     const size_t bi = static_cast<size_t>(row / block_rows);
     const int32_t k = row % block_rows;
@@ -205,6 +220,10 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     }
     if (bi == block_sum_.size()) {
         block_sum_.emplace_back();
+        if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
+            // The run fills this block: its pages are made ready in one call rather than a fault each.
+            populate_block(blocks_[bi].get());
+        }
     }
     block& b = *blocks_[bi];
     block_summary& e = block_sum_[bi];
@@ -212,6 +231,7 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     b.eclipse[k] = eclipse ? 1 : 0;
     const size_t stretch = static_cast<size_t>(k / stretch_rows) * value_columns;
     const bool opens_stretch = k % stretch_rows == 0;
+    const bool closes_stretch = k % stretch_rows == stretch_rows - 1;
     for (int c = 0; c < value_columns; ++c) {
         const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
         double shown = std::numeric_limits<double>::quiet_NaN();  // the number the cell reads as
@@ -220,8 +240,15 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
             b.cells[cell] = empty_cell;
         } else {
             const shown_number& n = values[c];
-            uint8_t id = pattern_id(n.pattern);
-            shown = format_number_value(n.value, *n.pattern);
+            // A column's pattern is mostly the one of its row before.
+            uint8_t id = last_pattern_[c];
+            if (!(id < patterns_.size() && pattern_keys_[id] == n.pattern &&
+                  patterns_[id].pattern().constData() == n.pattern->constData() &&
+                  patterns_[id].pattern().size() == n.pattern->size())) {
+                id = pattern_id(n.pattern);
+                last_pattern_[c] = id;
+            }
+            shown = patterns_[id](n.value);
             if (std::isnan(shown)) {
                 id |= not_a_number;
                 b.values[cell] = n.value;
@@ -233,6 +260,9 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         if (!std::isfinite(shown) && first_unreadable_[c] > row) {
             first_unreadable_[c] = row;
         }
+        if (read != nullptr) {
+            read[c] = shown;
+        }
         double& least = b.least[stretch + static_cast<size_t>(c)];
         double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
         if (opens_stretch) {
@@ -240,10 +270,15 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         } else {
             widen(least, greatest, shown, shown);
         }
-        if (k == 0) {
-            e.least[c] = e.greatest[c] = shown;
-        } else {
-            widen(e.least[c], e.greatest[c], shown, shown);
+        // The block's extremes take each stretch's once it is whole: the block's are read only once
+        // the block is whole.
+        if (closes_stretch) {
+            if (k == stretch_rows - 1) {
+                e.least[c] = least;
+                e.greatest[c] = greatest;
+            } else {
+                widen(e.least[c], e.greatest[c], least, greatest);
+            }
         }
     }
     if (eclipse) {
@@ -258,11 +293,12 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     if (row < rows_shown_) {
         emit dataChanged(index(row, 0), index(row, value_columns));
     }
-    if (rows_shown_ < written_rows() + 1 && !flush_timer_->isActive()) {
+    if (rows_shown_ < written_rows() + 1 && !flush_waits_) {
         if (!since_flush_.isValid() || since_flush_.elapsed() >= row_flush_ms) {
             flush_rows();
         } else {
             flush_timer_->start(static_cast<int>(row_flush_ms - since_flush_.elapsed()));
+            flush_waits_ = true;
         }
     }
 }
@@ -342,6 +378,7 @@ std::vector<std::pair<int32_t, int32_t>> results_grid_model::eclipse_runs(int32_
 void results_grid_model::flush_rows()
 {
     flush_timer_->stop();
+    flush_waits_ = false;
     const int wanted = written_rows() + 1;
     if (rows_shown_ < wanted) {
         beginInsertRows(QModelIndex(), rows_shown_, wanted - 1);
@@ -393,6 +430,7 @@ bool results_grid_model::reserve_rows(int64_t rows)
             }
             blocks_.push_back(std::move(added));
         }
+        reserved_rows_ = static_cast<int64_t>(n);
     } catch (const std::bad_alloc&) {
         // Whatever was had is given back: the run does not start.
         free_blocks();
@@ -476,12 +514,35 @@ public:
     // a step passes through the event loop once pass_interval_ns have gone by since the last pass,
     // so what the user does is handled within a millisecond and a run is not slowed.
     static constexpr qint64 pass_interval_ns = 1000000;
-    bool pass_due() const { return !since_pass_.isValid() || since_pass_.nsecsElapsed() >= pass_interval_ns; }
+    // Reading the clock costs as much as a tenth of a light step: it is read once every
+    // calls_between_reads_ calls, a number kept such that a read comes every 30 to 250 microseconds,
+    // so that a pass is late by a fraction of its interval at most.
+    bool pass_due()
+    {
+        if (!since_pass_.isValid()) {
+            return true;
+        }
+        if (++calls_ < calls_between_reads_) {
+            return false;
+        }
+        calls_ = 0;
+        const qint64 now = since_pass_.nsecsElapsed();
+        const qint64 gap = now - last_read_ns_;
+        last_read_ns_ = now;
+        if (gap < pass_interval_ns / 32 && calls_between_reads_ < max_calls_between_reads) {
+            calls_between_reads_ *= 2;
+        } else if (gap > pass_interval_ns / 4 && calls_between_reads_ > 1) {
+            calls_between_reads_ /= 2;
+        }
+        return now >= pass_interval_ns;
+    }
 
     // The interval counts from the end of the last refresh.
     void after_yield()
     {
         since_pass_.start();
+        calls_ = 0;
+        last_read_ns_ = 0;
         if (painted_) {
             painted_ = false;
             since_paint_.restart();
@@ -519,8 +580,12 @@ private:
         }
     }
 
+    static constexpr int max_calls_between_reads = 256;
     QElapsedTimer since_paint_;
     QElapsedTimer since_pass_;  // [ns] time since the end of the last pass
+    int calls_ = 0;                 // [count] calls since the clock was last read
+    int calls_between_reads_ = 1;   // [count]
+    qint64 last_read_ns_ = 0;       // [ns] since_pass_ at the last read
     bool painted_ = false;
     QTimer timer_;
     QList<QPointer<QObject>> held_;
@@ -528,9 +593,24 @@ private:
 
 }  // namespace
 
-void yield_batch_step(bool at_once)
+namespace {
+
+batch_paint_pacer* paint_pacer()
 {
     static batch_paint_pacer* pacer = new batch_paint_pacer;
+    return pacer;
+}
+
+}  // namespace
+
+bool batch_pass_due()
+{
+    return paint_pacer()->pass_due();
+}
+
+void yield_batch_step(bool at_once)
+{
+    batch_paint_pacer* pacer = paint_pacer();
     if (!at_once && !pacer->pass_due()) {
         return;
     }
@@ -570,9 +650,9 @@ void keep_paint_threads()
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
 {
     bar->setValue(static_cast<int>(static_cast<float>(percent)));
-    // The label changes a thousand times in a run at most: it is repainted only then, so a step whose
-    // text stays the same does not repaint the window. Away from a rounding edge, the same tenth of a
-    // percent is the same text and the text need not be made.
+    // The label changes a thousand times in a run at most: it is painted with the window's next paint
+    // (paced while a run yields), and only when its text changed. Away from a rounding edge, the same
+    // tenth of a percent is the same text and the text need not be made.
     // Guarded pointer: a label of a later window may take the address of a destroyed one.
     static QPointer<QLabel> last_label;
     static double last_tenths = -1.0;
@@ -586,7 +666,6 @@ void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
     const QString text = format_number(percent, QStringLiteral("0.0")) + QStringLiteral(" %");
     if (text != label->text()) {
         label->setText(text);
-        label->repaint();
     }
 }
 

@@ -76,8 +76,9 @@ public:
     // Writes the next row: its date (day count), its eclipse mark and the six values (a null pointer or
     // a value without pattern leaves that cell empty). Every cell written is centred. The grid keeps at
     // least one empty row after the last written one. Each value is kept as the number its text reads
-    // with the locale's conversion, as the cell shows it.
-    void append_row(double date_jj, bool eclipse, const shown_number* values);
+    // with the locale's conversion, as the cell shows it; `read`, when given, receives these six numbers
+    // (NaN for an empty cell or a text that is no number).
+    void append_row(double date_jj, bool eclipse, const shown_number* values, double* read = nullptr);
 
     // Room for exactly `rows` rows (at most max_rows), taken before the run starts, so a run takes
     // row_bytes a row. False, with no room taken, when the memory cannot be had.
@@ -167,15 +168,21 @@ private:
     // Extremes of column c over rows from..to of one block (row numbers within the block).
     void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     void free_blocks();
+    // Makes the pages of a block the run will fill ready before its rows are written.
+    static void populate_block(block* b);
 
     std::vector<block_ptr> blocks_;           // the blocks taken, each block_rows rows
     std::vector<block_summary> block_sum_;    // extremes and eclipse runs of the rows written in each block
     int32_t rows_ = 0;                        // [count] rows written since the last clear
+    int64_t reserved_rows_ = 0;               // [count] rows the blocks were taken for before the run
     int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
-    std::vector<QString> patterns_;    // the patterns of the values written since the last clear
+    // The patterns of the values written since the last clear, each with its reading of the numbers.
+    std::vector<shown_number_reader> patterns_;
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
+    uint8_t last_pattern_[value_columns] = {};  // pattern of each column's last value
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
     QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
+    bool flush_waits_ = false;         // flush_timer_ is started
     QElapsedTimer since_flush_;        // [ms] time since the last telling
 };
 
@@ -195,14 +202,18 @@ QString choose_results_file(QWidget* parent, const QString& filter, const QStrin
 // one is delivered after the run.
 void yield_batch_step(bool at_once = false);
 
+// Whether a batch step's pass through the event loop is due now (yield_batch_step would take it). The
+// clock is read only every few calls, as often as the pacing needs.
+bool batch_pass_due();
+
 // Starts every thread of the global thread pool, on which the paint engine fills and scales large
 // images, and keeps them for good (the first time only). Started during a run, such a thread would
 // take its stack and its heap from the memory the run was counted in and keep them after it; one that
 // could not be started would leave the paint engine waiting for it.
 void keep_paint_threads();
 
-// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %", repainted at
-// once when its text changes (and only then).
+// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %", painted with
+// the window's next paint when its text changes (and only then).
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent);
 
 // Draws the chart of the grid's first `rows` rows from the numbers the grid keeps: the given bounds,

@@ -375,16 +375,18 @@ void results_window::compute_grid(const results_span& span)
     hooks.sample = sample;
     hooks.sample_failed = sample_failed;
     hooks.write_row = [this, start, step = span.step, &values](int32_t row) {
+        const column_plan& plan = current_columns();
         for (int c = 0; c < 6; ++c) {
-            values[c] = column_shown(c) ? column_number(c) : shown_number{};
+            values[c] = plan.source[c] != nullptr ? *plan.source[c] : shown_number{};
         }
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
                                 : results_row_date(start, row, step);
-        model_->append_row(date, g_env_state.env_eclipse != 0, values);
+        double read[6];
+        model_->append_row(date, g_env_state.env_eclipse != 0, values, read);
         // The bounds follow the shown values, as the cells read.
-        for (int c = 1; c <= 6; ++c) {
-            const double v = model_->value(row, c);
+        for (int c = 0; c < 6; ++c) {
+            const double v = read[c];
             if (v > *run_fields.vmax) {
                 *run_fields.vmax = v;
             }
@@ -394,8 +396,15 @@ void results_window::compute_grid(const results_span& span)
         }
         *run_fields.rows = row + 1;
     };
-    hooks.progress = [this](double p) { show_batch_progress(statusbar, lab_status, p); };
-    hooks.yield = [first = true]() mutable { yield_batch_step(std::exchange(first, false)); };
+    // The progress is shown at the passes through the event loop, the only times it can be painted.
+    double percent = 0.0;
+    hooks.progress = [&percent](double p) { percent = p; };
+    hooks.yield = [this, &percent, first = true]() mutable {
+        if (std::exchange(first, false) || batch_pass_due()) {
+            show_batch_progress(statusbar, lab_status, percent);
+            yield_batch_step(true);
+        }
+    };
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
     hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };
@@ -434,12 +443,31 @@ const shown_number& results_window::column_number(int c) const
     return table_value(run_fields.col_var[c] - 1, run_fields.col_sub[c]);
 }
 
+const results_window::column_plan& results_window::current_columns() const
+{
+    if (!plan_.made || !std::equal(plan_.of.var.begin(), plan_.of.var.end(), run_fields.col_var) ||
+        !std::equal(plan_.of.sub.begin(), plan_.of.sub.end(), run_fields.col_sub)) {
+        plan_.of = column_choices();
+        plan_.made = true;
+        plan_.marks = 0;
+        for (int c = 0; c < 6; ++c) {
+            plan_.source[c] = nullptr;
+            if (column_shown(c)) {
+                plan_.source[c] = &column_number(c);
+                plan_.mark_at[plan_.marks] = run_fields.col_var[c] - 1;
+                plan_.mark_bit[plan_.marks] = static_cast<uint8_t>(1u << run_fields.col_sub[c]);
+                ++plan_.marks;
+            }
+        }
+    }
+    return plan_;
+}
+
 void results_window::mark_shown_columns(uint8_t* wanted) const
 {
-    for (int c = 0; c < 6; ++c) {
-        if (column_shown(c)) {
-            wanted[run_fields.col_var[c] - 1] |= static_cast<uint8_t>(1u << run_fields.col_sub[c]);
-        }
+    const column_plan& plan = current_columns();
+    for (int m = 0; m < plan.marks; ++m) {
+        wanted[plan.mark_at[m]] |= plan.mark_bit[m];
     }
 }
 

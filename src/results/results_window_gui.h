@@ -163,6 +163,20 @@ protected:
     QLabel* lab_status = nullptr;
 
 private:
+    // What a step needs of the column choices, formed again only when they change (the running
+    // window's own column choices act during its run): where each shown column's number lies in the
+    // window's value table, and the value-table elements marked by mark_shown_columns.
+    struct column_plan {
+        bool made = false;
+        column_choice of;                          // the choices it was formed from
+        const shown_number* source[6] = {};        // number of each shown column, nullptr for none
+        int marks = 0;                             // [count] shown columns
+        int mark_at[6] = {};                       // quantity index of each shown column
+        uint8_t mark_bit[6] = {};                  // bit of its panel or axis
+    };
+    const column_plan& current_columns() const;
+
+    mutable column_plan plan_;
     results_span rows_span_;      // span and step of the run whose rows the grid holds
     bool running_ = false;        // a run is in its loop (it yields to the event loop)
     bool close_pending_ = false;  // a close asked during a run, done when the run ends

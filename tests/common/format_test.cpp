@@ -7,10 +7,12 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -579,6 +581,53 @@ TEST_F(FormatNumber, ValueIsWhatTheTextReads)
             }
         }
     }
+}
+
+TEST_F(FormatNumber, ExponentEdgesSameAsReference)
+{
+    // The first digit's place of an exponent form is found from the binary exponent, at most one place
+    // short: texts and read numbers stay those of the reference conversion at every power of ten and its
+    // neighbours (1e-323 to 1e308), at the roundings that carry into a new place (9.9995e-5 shows as
+    // 1.000E-04), for negatives, zeros, subnormals and the largest doubles; the reader of a pattern made
+    // once gives what format_number_value gives.
+    std::vector<double> values = {0.0, -0.0, 9.9995e-5, 9.99949999e-5, -9.9995e-5, 9.9994999999999e-5,
+                                  0.99995, 9.9995, 99995.0, 999949.99999, 4.9e-324, -4.9e-324,
+                                  2.2250738585072009e-308, std::numeric_limits<double>::min(),
+                                  1e308, -1e308, std::numeric_limits<double>::max(), 1.0, -1.0, 0.1, 10.0};
+    for (int n = -323; n <= 308; ++n) {
+        // The double nearest 10^n, read as the reader of a file reads it.
+        const std::string text = "1e" + std::to_string(n);
+        double p10 = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), p10);
+        for (double v : {p10, std::nextafter(p10, 0.0), std::nextafter(p10, 2.0 * p10), -p10, 0.99995 * p10,
+                         0.9999499999 * p10}) {
+            values.push_back(v);
+        }
+    }
+    const char* patterns[] = {"0.000E+00", "0.0e+00", "0.00E-00", "0E+0", "0.0000000000000E+00", "0.00"};
+    for (QLocale::Language lang : {QLocale::French, QLocale::C}) {
+        use(lang);
+        for (const char* p : patterns) {
+            const QString pattern = QString::fromUtf8(p);
+            const shown_number_reader reader(pattern);
+            for (double v : values) {
+                const QString expected = ref::ref_format_number(v, pattern);
+                ASSERT_EQ(format_number(v, pattern), expected) << p << " " << std::hexfloat << v;
+                double read = std::numeric_limits<double>::quiet_NaN();
+                parse_locale_number(expected, read);
+                const double got = reader(v);
+                ASSERT_TRUE(std::memcmp(&got, &read, sizeof got) == 0 || (std::isnan(got) && std::isnan(read)))
+                    << p << " " << std::hexfloat << v << " read " << read << " got " << got;
+                const double value = format_number_value(v, pattern);
+                ASSERT_EQ(std::memcmp(&got, &value, sizeof got), 0) << p << " " << std::hexfloat << v;
+            }
+        }
+    }
+    use(QLocale::French);
+    EXPECT_EQ(format_number(9.9995e-5, QStringLiteral("0.000E+00")), QStringLiteral("1,000E-04"));
+    EXPECT_EQ(format_number(-9.9995e-5, QStringLiteral("0.000E+00")), QStringLiteral("-1,000E-04"));
+    EXPECT_EQ(format_number(1e308, QStringLiteral("0.000E+00")), QStringLiteral("1,000E+308"));
+    EXPECT_EQ(format_number(4.9e-324, QStringLiteral("0.000E+00")), QStringLiteral("4,941E-324"));
 }
 
 TEST(FormatDuration, HoursMinutesSeconds)

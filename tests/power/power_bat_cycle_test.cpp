@@ -34,12 +34,16 @@ protected:
         messages.start();
     }
 
-    bat_cycle_result run(const bat_cycle_inputs& in)
+    // The cycle, stopped by its observer at the sample of time stop_at (s) when given.
+    bat_cycle_result run(const bat_cycle_inputs& in, int32_t stop_at = -1)
     {
         samples.clear();
         st = bat_cycle_state{};
         start_bat_cycle(in, st);
-        return run_bat_cycle(in, st, [this](const bat_cycle_state& s, int p) { samples.push_back({s, p}); });
+        return run_bat_cycle(in, st, [this, stop_at](const bat_cycle_state& s, int p) {
+            samples.push_back({s, p});
+            return s.t_cycle != stop_at;
+        });
     }
 
     message_capture messages;
@@ -111,6 +115,40 @@ TEST_F(bat_cycle_test, samples_every_ten_seconds_with_progress)
     }
     EXPECT_LE(samples.back().progress, 200);
     EXPECT_GE(samples.back().progress, 199);
+}
+
+TEST_F(bat_cycle_test, observer_stops_the_cycle_at_its_sample)
+{
+    // Default cycle (30 min at rate 1, charge below a 2 V limit, ends at t = 3611 s): stopped at a
+    // sample, the state stays as that sample saw it and nothing after it is reached. The depth of
+    // discharge is that of the whole eclipse once the discharge has ended (50, as above).
+    struct row {
+        int32_t stop_at;          // [s]
+        bool discharge_complete;
+        bool charge_complete;
+        double dod;               // [%]
+        size_t samples;           // [count] samples at 0, 10, ... up to stop_at
+    };
+    const row rows[] = {
+        {600, false, true, 0.0, 61},
+        {2500, true, false, 50.0, 251},
+    };
+    for (const row& r : rows) {
+        bat_cycle_inputs in;
+        in.chvmax = 2.0f;
+        const bat_cycle_result res = run(in, r.stop_at);
+        EXPECT_TRUE(res.stopped);
+        EXPECT_EQ(res.discharge_complete, r.discharge_complete) << r.stop_at;
+        EXPECT_EQ(res.charge_complete, r.charge_complete) << r.stop_at;
+        EXPECT_EQ(res.dod_pct, r.dod) << r.stop_at;
+        EXPECT_EQ(res.recharge_s, 0);
+        EXPECT_EQ(samples.size(), r.samples);
+        EXPECT_EQ(st.t_cycle, r.stop_at);
+    }
+    // Never stopped: the whole cycle.
+    bat_cycle_inputs in;
+    in.chvmax = 2.0f;
+    EXPECT_FALSE(run(in).stopped);
 }
 
 TEST_F(bat_cycle_test, battery_emptied_stays_empty)

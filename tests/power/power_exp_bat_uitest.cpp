@@ -1,11 +1,16 @@
 // Battery cycle window: opened from the menu and its toolbar, default texts, field commits and Enter,
-// one cycle run with its results and curves, quit and reload.
+// one cycle run with its results and curves, a long cycle's progress, its stop and its hold of the
+// project, quit and reload.
 
 #include "common/message.h"
 #include "common/window_registry_gui.h"
+#include "common/run_hold_gui.h"
 #include "model/model_defaults.h"
+#include "orbit/orb_records.h"
+#include "orbit/orbito_conf_window.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_records.h"
+#include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "support/message_capture.h"
 #include "support/shot_path.h"
@@ -18,7 +23,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -288,6 +295,109 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.last().text, QStringLiteral("Recharge non terminée après 10000 heures"));
         QVERIFY(!child("ProgressBar")->isVisible());
+    }
+
+    void long_cycle_shows_progress_stops_and_holds_the_project()
+    {
+        // An eclipse of 600001 min runs the discharge to the 10000 h cap: 36 million one-second steps, the
+        // bar going from 0 to floor(100 x 600000 / 600002) = 99 of its 200. While it runs the bar shows and
+        // moves on; once it has passed 5, a mean anomaly typed in the orbit window and left with Tab is
+        // refused with the one message of a run going on and shows its former text again; then
+        // "Interrompre" stops the cycle where it is: no depth of discharge nor recharge time reached, no
+        // message of the cap, the clock free again.
+        QPushButton* stop = child<QPushButton>("cmd_stopcalcul");
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("Interrompre"));
+        type("txt_tecl", QStringLiteral("600001"));
+        QPointer<orbito_conf> orbit = window_instance<orbito_conf>();
+        const auto unload_orbit = qScopeGuard([] { unload_window<orbito_conf>(); });
+        orbit->show();
+        orbit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(orbit));
+        auto* anomaly = orbit->findChild<QLineEdit*>(QStringLiteral("norad_anomalie"));
+        const QString anomaly_shown = anomaly->text();
+        const double anomaly_before = g_orb.orb_mean_anomaly;
+        anomaly->setFocus();
+        QTRY_VERIFY(anomaly->hasFocus());
+
+        auto* bar = child<QProgressBar>("ProgressBar");
+        QList<int> shown;  // bar values seen while the bar is shown
+        bool typed = false;
+        bool stopped = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (!w->running() || stopped)
+                return;
+            if (bar->isVisible() && (shown.isEmpty() || shown.last() != bar->value()))
+                shown << bar->value();
+            if (!typed && bar->value() >= 5) {
+                typed = true;
+                type_text(anomaly, QStringLiteral("123"));
+                QTest::keyClick(anomaly, Qt::Key_Tab);
+            } else if (typed && !messages.isEmpty()) {
+                stopped = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            }
+        });
+        during.start();
+        QTest::mouseClick(child<QPushButton>("cmd_saisir"), Qt::LeftButton);
+        during.stop();
+
+        QVERIFY2(shown.size() >= 3, qPrintable(QString::number(shown.size())));
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        QVERIFY(typed && stopped);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, run_going_text());
+        QCOMPARE(anomaly->text(), anomaly_shown);
+        QCOMPARE(g_orb.orb_mean_anomaly, anomaly_before);
+        QVERIFY(!w->running());
+        QVERIFY(w->cycle_state().t_cycle > 0 && w->cycle_state().t_cycle < bat_cycle_max_phase_s);
+        QCOMPARE(text("lab_dod"), QStringLiteral("0"));
+        QCOMPARE(text("lab_tch"), QStringLiteral("00:00:00"));
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(sim_owner(), nullptr);
+        // Nothing is held any more: the same typing commits.
+        messages.clear();
+        QVERIFY(focus_and_type(anomaly, QStringLiteral("123")));
+        QTest::keyClick(anomaly, Qt::Key_Tab);
+        QTRY_COMPARE(g_orb.orb_mean_anomaly, 123.0);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void window_closed_during_a_long_cycle_stops_it_then_unloads_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("Quitter") << false;
+        QTest::newRow("destroyed from outside") << true;
+    }
+    void window_closed_during_a_long_cycle_stops_it_then_unloads()
+    {
+        // A cycle to the 10000 h cap (about a second and a half) left 100 ms after "Saisir" by "Quitter",
+        // or by the window's destruction: the cycle ends there and the clock is free.
+        QFETCH(bool, destroyed);
+        type("txt_tecl", QStringLiteral("600001"));
+        bool was_running = false;
+        QTimer::singleShot(100, [&] {
+            was_running = w && w->running();
+            if (destroyed)
+                delete w.data();
+            else
+                QTest::mouseClick(child<QPushButton>("cmd_quit"), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(child<QPushButton>("cmd_saisir"), Qt::LeftButton);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(was_running);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(sim_owner(), nullptr);
+        QVERIFY(messages.isEmpty());
+        qInfo("cycle returned %lld ms after Saisir", static_cast<long long>(ms));
+        // The next opening loads again.
+        main_->findChild<QAction*>(QStringLiteral("mn_exp_pow_bat"))->trigger();
+        w = existing_window<power_exp_bat>();
+        QVERIFY(w);
     }
 
     void quit_unloads_and_the_next_opening_loads_again()

@@ -1,4 +1,4 @@
-// Shared mechanics of the result windows: the progress label repainted only when its text changes, the
+// Shared mechanics of the result windows: the progress label painted only when its text changes, the
 // numbers the grid keeps for its cells, the decimated curves against a drawing of every segment, the
 // save dialog's question before replacing a file, the message of an export that cannot be written and
 // the exports refused onto a FIFO, a folder or a device.
@@ -73,7 +73,7 @@ private slots:
         messages.answers.clear();
     }
 
-    void progress_label_is_repainted_only_when_its_text_changes()
+    void progress_label_is_painted_only_when_its_text_changes()
     {
         QWidget top;
         auto* bar = new QProgressBar(&top);
@@ -85,19 +85,24 @@ private slots:
         paint_counter counter;
         label->installEventFilter(&counter);
         // Steps of a hundredth of a percent: "0,0 %" four times, then "0,1 %" from 0.05 (half away
-        // from zero), then 37.5 %.
+        // from zero), then 37.5 %. The label is painted with the window's next paint, never during the
+        // call (a run's step would wait for it), and only when its text has changed.
         const struct {
             double percent;
             const char* text;
-            int paints;  // paints of the label so far
+            int paints;  // paints of the label so far, once the event loop has run
         } steps[] = {
             {0.0, "0,0 %", 1},  {0.01, "0,0 %", 1}, {0.02, "0,0 %", 1},  {0.04, "0,0 %", 1},
             {0.05, "0,1 %", 2}, {0.06, "0,1 %", 2}, {37.5, "37,5 %", 3}, {37.5, "37,5 %", 3},
         };
+        int before = 0;
         for (const auto& s : steps) {
             show_batch_progress(bar, label, s.percent);
             QCOMPARE(label->text(), QString::fromLatin1(s.text));
+            QCOMPARE(counter.paints, before);
+            QCoreApplication::processEvents();
             QCOMPARE(counter.paints, s.paints);
+            before = counter.paints;
         }
         QCOMPARE(bar->value(), 37);
     }

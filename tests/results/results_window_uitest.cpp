@@ -239,7 +239,7 @@ private slots:
         messages.clear();
         chosen.clear();
         requests.clear();
-        // Five days at 60 s: 7201 rows, far more than the 30 ms before the window goes.
+        // Five days at 60 s: 7201 rows.
         g_sim_control.sim_step = 60;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 5.0;
     }
@@ -251,7 +251,7 @@ private slots:
         const window_case c = windows()[size_t(window)];
         QPointer<results_window> w = open_window(window);
         c.fill(w, 1);
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;  // 1441 rows when run whole
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
         bool checked = false;
         int rows_at_stop = -1;
         QTimer::singleShot(30, w, [&] {
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(checked);
         QVERIFY(rows_at_stop > 0);
         QCOMPARE(c.rows(w), rows_at_stop);  // stopped after the step during which it was asked
-        QVERIFY(rows_at_stop < 1441);
+        QVERIFY(rows_at_stop < 43201);
         QVERIFY(!w->running());
         QCOMPARE(sim_owner(), nullptr);
         QVERIFY(button(w, "cmd_saisir")->isEnabled());
@@ -327,9 +327,14 @@ private slots:
         const window_case c = windows()[size_t(window)];
         QPointer<results_window> w = open_window(window);
         c.fill(w, 1);
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0;
-        QTimer::singleShot(30, w, [&] { w->close(); });
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
+        bool was_running = false;
+        QTimer::singleShot(30, w, [&] {
+            was_running = w->running();
+            w->close();
+        });
         w->cmd_saisir_Click();
+        QVERIFY(was_running);
         QTRY_VERIFY(w.isNull());
         QCOMPARE(sim_owner(), nullptr);
     }
@@ -763,6 +768,7 @@ private slots:
             QPointer<results_window> w = c.open();
             w->show();
             c.fill(w, 1);
+            g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
             bool was_running = false;
             QTimer::singleShot(30, [&] {
                 was_running = w && w->running();

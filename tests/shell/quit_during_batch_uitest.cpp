@@ -1,19 +1,22 @@
-// Ending the program while a batch run is going: "Quitter" of the main window answered "Non", or its
-// close box answered "Non", ends the program at once. The run stops after the step during which the
-// question was answered instead of running to the end of its span, and the program's end is reached
-// as soon as control is back in the event loop.
+// Ending the program while a batch run or a battery cycle is going: "Quitter" of the main window
+// answered "Non", or its close box answered "Non", ends the program at once. The run stops after the
+// step during which the question was answered instead of running to the end of its span, and the
+// program's end is reached as soon as control is back in the event loop.
 
 #include "common/sim_control.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
+#include "power/power_exp_bat_window.h"
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "support/message_capture.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -55,10 +58,10 @@ private slots:
         messages.clear();
         end_calls = 0;
         rows_at_end = -1;
-        // Thirty days at 60 s: 43201 rows when run whole, a run far longer than the 100 ms before the
-        // question comes (a year of rows takes about 2.5 s).
+        // A year at 60 s: 525601 rows when run whole, a run far longer than the 100 ms before the
+        // question comes (about a second and a half).
         g_sim_control.sim_step = 60;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;
+        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
     }
 
     void quit_answered_no_stops_a_results_run_after_its_step()
@@ -88,10 +91,10 @@ private slots:
         QVERIFY(program_ending);
         QVERIFY(rows_at_end > 0);
         QCOMPARE(int(w->exp_row_count), rows_at_end);  // not one row after the answer
-        QVERIFY(w->exp_row_count < 43201);
+        QVERIFY(w->exp_row_count < 525601);
         QVERIFY(!w->running());
         QCOMPARE(sim_owner(), nullptr);
-        qInfo("run returned %lld ms after its start, %d rows of 43201", ms, int(w->exp_row_count));
+        qInfo("run returned %lld ms after its start, %d rows of 525601", ms, int(w->exp_row_count));
         rows_written = {};
         program_ending = false;
         unload_window<power_exp_data>();
@@ -113,11 +116,41 @@ private slots:
         QVERIFY(rows_at_end > 0);
         QVERIFY(w);
         QCOMPARE(int(w->row_count()), rows_at_end);
-        QVERIFY(w->row_count() < 43201);
+        QVERIFY(w->row_count() < 525601);
         QCOMPARE(sim_owner(), nullptr);
         rows_written = {};
         program_ending = false;
         unload_window<power_exp_pan>();
+    }
+
+    void quit_answered_no_stops_a_battery_cycle()
+    {
+        // An eclipse of 600001 min runs the discharge to its 10000 h cap (36 million steps, about a
+        // second and a half): the question answered 100 ms in ends the program, and the cycle stops
+        // there, without reaching its cap nor telling it.
+        QPointer<power_exp_bat> w = window_instance<power_exp_bat>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(focus_and_type(w->findChild<QLineEdit*>(QStringLiteral("txt_tecl")), QStringLiteral("600001")));
+        messages.answers = {msg_result::no};
+        bool was_running = false;
+        QTimer::singleShot(100, main_, [&] {
+            was_running = w->running();
+            main_->findChild<QAction*>(QStringLiteral("mn_fichier_quit"))->trigger();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
+
+        QVERIFY(was_running);
+        QCOMPARE(w->cycle_inputs().tecl, 600001.0f);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Voulez-vous enregistrer le projet ?"));
+        QCOMPARE(end_calls, 1);
+        QVERIFY(!w->running());
+        QVERIFY(w->cycle_state().t_cycle > 0 && w->cycle_state().t_cycle < bat_cycle_max_phase_s);
+        QCOMPARE(sim_owner(), nullptr);
+        program_ending = false;
+        unload_window<power_exp_bat>();
     }
 
     void quit_cancelled_lets_the_run_go_on()
