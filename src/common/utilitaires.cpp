@@ -231,6 +231,13 @@ QString bound_note(loose_num bound, const QString& parameter, const QString& whe
            QStringLiteral(".");
 }
 
+QString field_on_tab(const QString& label, const QString& tab, const QString& row)
+{
+    return QStringLiteral("le champ « ") + label + QStringLiteral(" »") +
+           (row.isEmpty() ? QString() : QLatin1Char(' ') + row) + QStringLiteral(" de l'onglet « ") + tab +
+           QStringLiteral(" »");
+}
+
 double conv_dbl(field_ctrl& ctrl, const QString& value, double def)
 {
     double v = 0;

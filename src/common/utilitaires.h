@@ -99,6 +99,9 @@ double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, l
 // E.g. "La borne 0,77 est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite » :
 // relevez-la d'abord pour une absorptivité initiale plus forte."
 QString bound_note(loose_num bound, const QString& parameter, const QString& where, const QString& way = QString());
+// A field of another tab as bound_note names where it is: "le champ « <label> »[ <row>] de l'onglet « <tab> »"
+// (row: the line of a grid of fields, e.g. "du point 2").
+QString field_on_tab(const QString& label, const QString& tab, const QString& row = QString());
 
 // The bound check of a parameter's domain, with the message of its bounds: check_range when it has
 // both, check_min or check_max when it has one, nothing when it has none.

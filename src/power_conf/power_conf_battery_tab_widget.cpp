@@ -89,12 +89,9 @@ QString level_note(const curve_levels& c, int p, int q, float v)
                   : QStringLiteral("abaissez-la d'abord pour une charge plus faible du point ")) +
               QString::number(p);
     }
-    return bound_note(*c.level[q],
-                      QStringLiteral("la charge du ") + point +
-                          (c.charge ? QStringLiteral(" de la courbe de charge") : QStringLiteral(" de la courbe de décharge")),
-                      QStringLiteral("le champ « Charge (%) » du ") + point + QStringLiteral(" de l'onglet « ") + tab +
-                          QStringLiteral(" »"),
-                      way);
+    const QString curve = c.charge ? QStringLiteral(" de la courbe de charge") : QStringLiteral(" de la courbe de décharge");
+    return bound_note(*c.level[q], QStringLiteral("la charge du ") + point + curve,
+                      field_on_tab(QStringLiteral("Charge (%)"), tab, QStringLiteral("du ") + point), way);
 }
 
 // One parameter k of characteristic point p of a curve: level strictly between the neighbouring levels
@@ -446,7 +443,7 @@ void power_conf_battery_tab::build_ui()
     // other one's value names it, and the way past it while the other one can move that far.
     const auto autodis = [this] { trace_auto_graph(); };
     const auto tau_field = [](const char* label) {
-        return QStringLiteral("le champ « ") + QString::fromUtf8(label) + QStringLiteral(" » de l'onglet « Autodécharge »");
+        return field_on_tab(QString::fromUtf8(label), QStringLiteral("Autodécharge"));
     };
     bind_field(bat_txt_tc0, b.bat_selfdis_tau0,
                kept([&b, tau_field](field_ctrl& ctrl, float v, float current) {

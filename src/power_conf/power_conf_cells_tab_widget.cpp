@@ -296,8 +296,7 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     // The divergence stays below the maximum: a refusal at the other one's value names it, and the way
     // past it while the other one can move that far (within 0 to 90 degrees).
     const auto incidence_field = [](const char* label) {
-        return QStringLiteral("le champ « ") + QString::fromUtf8(label) +
-               QStringLiteral(" » de l'onglet « Cellules solaires »");
+        return field_on_tab(QString::fromUtf8(label), QStringLiteral("Cellules solaires"));
     };
     bind_field_in_rules(cel_txt_tetad, c.cel_incidence_div,
                kept([&c, incidence_field](field_ctrl& ctrl, float value, float current) -> double {
