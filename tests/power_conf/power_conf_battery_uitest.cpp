@@ -355,61 +355,61 @@ private slots:
             const char* refused;
             QString message;
             const char* taken;  // within the range stated
-            std::function<float()> stored;
+            const float* stored;
             float expected;
         };
         const refusal_case table[] = {
             {page_->bat_txt_1[0], "65", range_head + "0 < Valeur < 65" + level_note(2, true, "65", raise1), "30",
-             [] { return g_bat.bat_ch_pt1[0]; }, 30.0f},
+             &g_bat.bat_ch_pt1[0], 30.0f},
             // Point 2 may rise up to the cap of 200 (point 3 with it): 150 could be made room for.
             {page_->bat_txt_1[0], "150", range_head + "0 < Valeur < 65" + level_note(2, true, "65", raise1), "20",
-             [] { return g_bat.bat_ch_pt1[0]; }, 20.0f},
+             &g_bat.bat_ch_pt1[0], 20.0f},
             // Not 200: the levels stay below it.
             {page_->bat_txt_1[0], "200", range_head + "0 < Valeur < 65" + level_note(2, true, "65", QString()), "15",
-             [] { return g_bat.bat_ch_pt1[0]; }, 15.0f},
+             &g_bat.bat_ch_pt1[0], 15.0f},
             {page_->bat_txt_2[0], "10", range_head + "15 < Valeur < 120" + level_note(1, true, "15", lower2), "60",
-             [] { return g_bat.bat_ch_pt2[0]; }, 60.0f},
+             &g_bat.bat_ch_pt2[0], 60.0f},
             {page_->bat_txt_och[0], "60",
              range_head + "60 < Valeur < 200" +
                  level_note(2, true, "60", QStringLiteral("abaissez-la d'abord pour une charge plus faible du point 3")),
-             "150", [] { return g_bat.bat_ch_pt3[0]; }, 150.0f},
+             "150", &g_bat.bat_ch_pt3[0], 150.0f},
             // Point 0 is fixed.
             {page_->bat_txt_1[0], "0", range_head + "0 < Valeur < 60" + level_note(0, true, "0", fixed), "10",
-             [] { return g_bat.bat_ch_pt1[0]; }, 10.0f},
+             &g_bat.bat_ch_pt1[0], 10.0f},
             // Discharge: point 3 fixed at 100; point 2 may rise up to it, not to it.
             {page_->bat_txt_d2[0], "100", range_head + "15 < Valeur < 100" + level_note(3, false, "100", fixed), "90",
-             [] { return g_bat.bat_dch_pt2[0]; }, 90.0f},
+             &g_bat.bat_dch_pt2[0], 90.0f},
             {page_->bat_txt_d1[0], "99,5", range_head + "0 < Valeur < 90" + level_note(2, false, "90", raise1), "20",
-             [] { return g_bat.bat_dch_pt1[0]; }, 20.0f},
+             &g_bat.bat_dch_pt1[0], 20.0f},
             {page_->bat_txt_d1[0], "100", range_head + "0 < Valeur < 90" + level_note(2, false, "90", QString()), "15",
-             [] { return g_bat.bat_dch_pt1[0]; }, 15.0f},
+             &g_bat.bat_dch_pt1[0], 15.0f},
             {page_->bat_txt_d2[0], "5", range_head + "15 < Valeur < 100" + level_note(1, false, "15", lower2), "95",
-             [] { return g_bat.bat_dch_pt2[0]; }, 95.0f},
+             &g_bat.bat_dch_pt2[0], 95.0f},
             // Self-discharge: 0 degC at least the 50 degC constant.
             {page_->bat_txt_tc0, "10", QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15") + tau50_note,
-             "15", [] { return g_bat.bat_selfdis_tau0; }, 15.0f},
+             "15", &g_bat.bat_selfdis_tau0, 15.0f},
             {page_->bat_txt_tc50, "20",
              range_head + "0 < Valeur <= 15" +
                  "\rLa borne 15 est la constante de temps à 0°C, fixée dans le champ « tc à 0°C (jours) » de l'onglet « "
                  "Autodécharge » : relevez-la d'abord pour une constante de temps à 50°C plus longue.",
-             "14", [] { return g_bat.bat_selfdis_tau50; }, 14.0f},
+             "14", &g_bat.bat_selfdis_tau50, 14.0f},
             // No constant at 50 degC of 0 days or less: no way past the bound.
             {page_->bat_txt_tc0, "0",
              QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 14\rLa borne 14 est la constante de temps à "
                             "50°C, fixée dans le champ « tc à 50°C (jours) » de l'onglet « Autodécharge »."),
-             "14", [] { return g_bat.bat_selfdis_tau0; }, 14.0f},
+             "14", &g_bat.bat_selfdis_tau0, 14.0f},
         };
         for (const refusal_case& c : table) {
             messages_.clear();
-            const float before = c.stored();
+            const float before = *c.stored;
             type_and_leave(c.box, QString::fromUtf8(c.refused));
             QVERIFY2(messages_.size() == 1, c.refused);
             QCOMPARE(messages_.last().text, c.message);
-            QCOMPARE(c.stored(), before);
+            QCOMPARE(*c.stored, before);
             messages_.clear();
             type_and_leave(c.box, QString::fromUtf8(c.taken));
             QVERIFY2(messages_.isEmpty(), c.taken);
-            QCOMPARE(c.stored(), c.expected);
+            QCOMPARE(*c.stored, c.expected);
         }
 
         // The way named, followed: the constant at 50 degC lowered to 10 days, 10 is taken at 0 degC.
