@@ -216,7 +216,27 @@ double refuse(field_ctrl& ctrl, const QString& text, const loose_num& def)
     return def.value();
 }
 
+// A refusal's text, with the note of its bound on a line of its own.
+QString with_note(const QString& text, const QString& note)
+{
+    return note.isEmpty() ? text : text + QChar(13) + note;
+}
+
 }  // namespace
+
+QString bound_note(loose_num bound, const QString& parameter, const QString& where, const QString& way)
+{
+    return QStringLiteral("La borne ") + bound.text() + QStringLiteral(" est ") + parameter +
+           QStringLiteral(", fixée dans ") + where + (way.isEmpty() ? QString() : QStringLiteral(" : ") + way) +
+           QStringLiteral(".");
+}
+
+QString field_on_tab(const QString& label, const QString& tab, const QString& row)
+{
+    return QStringLiteral("le champ « ") + label + QStringLiteral(" »") +
+           (row.isEmpty() ? QString() : QLatin1Char(' ') + row) + QStringLiteral(" de l'onglet « ") + tab +
+           QStringLiteral(" »");
+}
 
 double conv_dbl(field_ctrl& ctrl, const QString& value, double def)
 {
@@ -261,10 +281,10 @@ double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_
                          QString(22, QLatin1Char(' ')) + vmin.text() +
                          (incl_min ? QStringLiteral(" <=") : QStringLiteral(" <")) +
                          (incl_max ? QStringLiteral(" Valeur <= ") : QStringLiteral(" Valeur < ")) + vmax.text();
-    return refuse(ctrl, bound_note.isEmpty() ? text : text + QChar(13) + bound_note, def);
+    return refuse(ctrl, with_note(text, bound_note), def);
 }
 
-double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def)
+double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def, const QString& bound_note)
 {
     const double v = value.value();
     const bool refused = std::isnan(v) || v > vmax.value() || (v == vmax.value() && !incl);
@@ -273,10 +293,10 @@ double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, l
     }
     const QString text = QStringLiteral("Valeur excessive !! Saisissez une valeur ") +
                          (incl ? QStringLiteral("<= ") : QStringLiteral("< ")) + vmax.text();
-    return refuse(ctrl, text, def);
+    return refuse(ctrl, with_note(text, bound_note), def);
 }
 
-double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def)
+double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def, const QString& bound_note)
 {
     const double v = value.value();
     const bool refused = std::isnan(v) || v < vmin.value() || (v == vmin.value() && !incl);
@@ -285,7 +305,7 @@ double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, l
     }
     const QString text = QStringLiteral("Valeur insuffisante! Saisissez une valeur ") +
                          (incl ? QStringLiteral(">= ") : QStringLiteral("> ")) + vmin.text();
-    return refuse(ctrl, text, def);
+    return refuse(ctrl, with_note(text, bound_note), def);
 }
 
 double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def)

@@ -85,11 +85,23 @@ int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def);
 
 // Bound checks (exclamation icon, OK). On refusal: message, the field shows def, gets the focus, and def
 // is returned; otherwise value is returned unchanged. Note the order of check_range: maximum first; a
-// bound set by another parameter has its note (which parameter, where) on a line after the range.
+// bound set by another parameter has its note (bound_note: which parameter, where) on a line after the
+// accepted values.
 double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin,
                    bool incl_min, loose_num def, const QString& bound_note = QString());
-double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def);
-double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def);
+double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def,
+                 const QString& bound_note = QString());
+double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, loose_num def,
+                 const QString& bound_note = QString());
+
+// The note of a bound that another parameter sets: "La borne <bound> est <parameter>, fixée dans <where>",
+// then " : <way>" when a change of that parameter would let the value refused be taken, and ".".
+// E.g. "La borne 0,77 est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite » :
+// relevez-la d'abord pour une absorptivité initiale plus forte."
+QString bound_note(loose_num bound, const QString& parameter, const QString& where, const QString& way = QString());
+// A field of another tab as bound_note names where it is: "le champ « <label> »[ <row>] de l'onglet « <tab> »"
+// (row: the line of a grid of fields, e.g. "du point 2").
+QString field_on_tab(const QString& label, const QString& tab, const QString& row = QString());
 
 // The bound check of a parameter's domain, with the message of its bounds: check_range when it has
 // both, check_min or check_max when it has one, nothing when it has none.

@@ -53,13 +53,60 @@ double check_cells(field_ctrl& ctrl, int32_t v, uint8_t previous)
     return n;
 }
 
-// One parameter k of a characteristic point: level strictly between the neighbouring levels, coefficients
-// bounded in magnitude with their sign kept, voltage from 1 V up to v_max excluded.
-field_check<float> point_check(int k, const float* lo_level, const float* hi_level, float v_max)
+// The levels of a curve's four points as the window binds them: which ones it lets the user change
+// (point 0 of both curves and point 3 of the discharge curve are fixed), and the curve.
+struct curve_levels {
+    std::array<const float*, 4> level;
+    std::array<bool, 4> fixed;
+    bool charge;
+};
+
+// The charge curve's point 3 may take levels up to the cap of the level domain.
+const float level_cap = static_cast<float>(pow_dom::bat_level.vmax);
+
+// The line after a level of point p refused at the level of its neighbour q: which point sets the bound,
+// where, and the way past it when moving q (and the points beyond it that are not fixed) could make room
+// for the value v.
+QString level_note(const curve_levels& c, int p, int q, float v)
 {
-    return [k, lo_level, hi_level, v_max](field_ctrl& ctrl, float v, float current) -> double {
+    const bool up = q > p;
+    const QString tab = c.charge ? QStringLiteral("Charge") : QStringLiteral("Décharge");
+    const QString point = QStringLiteral("point ") + QString::number(q);
+    // The farthest level the points on q's side could make room to: that of the first fixed point, else
+    // the cap.
+    float reach = up ? level_cap : 0.0f;
+    for (int r = q; r >= 0 && r < 4; r += up ? 1 : -1) {
+        if (c.fixed[r]) {
+            reach = *c.level[r];
+            break;
+        }
+    }
+    QString way;
+    if (c.fixed[q]) {
+        way = QStringLiteral("ce champ ne se modifie pas");
+    } else if (up ? v < reach : v > reach) {
+        way = (up ? QStringLiteral("relevez-la d'abord pour une charge plus forte du point ")
+                  : QStringLiteral("abaissez-la d'abord pour une charge plus faible du point ")) +
+              QString::number(p);
+    }
+    const QString curve = c.charge ? QStringLiteral(" de la courbe de charge") : QStringLiteral(" de la courbe de décharge");
+    return bound_note(*c.level[q], QStringLiteral("la charge du ") + point + curve,
+                      field_on_tab(QStringLiteral("Charge (%)"), tab, QStringLiteral("du ") + point), way);
+}
+
+// One parameter k of characteristic point p of a curve: level strictly between the neighbouring levels
+// (the last charge point's below the cap), coefficients bounded in magnitude with their sign kept,
+// voltage from 1 V up to v_max excluded.
+field_check<float> point_check(int k, const curve_levels& c, int p, float v_max)
+{
+    return [k, c, p, v_max](field_ctrl& ctrl, float v, float current) -> double {
         if (k == 0) {
-            return check_range(ctrl, v, *hi_level, false, *lo_level, false, current);
+            const float lo = *c.level[p - 1];
+            const float hi = p < 3 ? *c.level[p + 1] : level_cap;
+            const QString note = v >= hi && p < 3 ? level_note(c, p, p + 1, v)
+                                 : v <= lo        ? level_note(c, p, p - 1, v)
+                                                  : QString();
+            return check_range(ctrl, v, hi, false, lo, false, current, note);
         }
         if (k == 3) {
             const num_domain& d = v_max > pow_dom::bat_voltage.vmax ? pow_dom::bat_voltage_ch2 : pow_dom::bat_voltage;
@@ -355,31 +402,35 @@ void power_conf_battery_tab::build_ui()
     bind_field_in_rules(bat_txt_c, b.bat_capacity_nom, kept(in_domain<float>(pow_dom::bat_capacity)),
                         enter_key::ignored);
     // Point boxes: the parameters of a fixed level stay as they are and are only shown again.
-    const auto bind_point = [this, kept](const std::array<QLineEdit*, 6>& boxes, float (&pt)[6], bool levels_fixed,
-                                   const float* lo_level, const float* hi_level, float v_max, bool charge) {
-        const auto redraw = [this, charge] { charge ? trace_charge_graph() : trace_decharge_graph(); };
+    const auto bind_point = [this, kept](const std::array<QLineEdit*, 6>& boxes, float (&pt)[6],
+                                         const curve_levels& c, int p, float v_max) {
+        const auto redraw = [this, charge = c.charge] { charge ? trace_charge_graph() : trace_decharge_graph(); };
         for (int k = 0; k < 6; ++k) {
             QLineEdit* box = boxes[k];
-            if (levels_fixed && k < 3) {
+            if (c.fixed[p] && k < 3) {
                 commit_on_focus_out(box, [box, &pt, k, redraw] {
                     box->setText(general_text(pt[k]));
                     redraw();
                 }, false);
             } else {
-                bind_field_in_rules(box, pt[k], kept(point_check(k, lo_level, hi_level, v_max)), enter_key::ignored,
-                                    redraw);
+                bind_field_in_rules(box, pt[k], kept(point_check(k, c, p, v_max)), enter_key::ignored, redraw);
             }
         }
     };
-    static const float level_cap = static_cast<float>(pow_dom::bat_level.vmax);
-    bind_point(bat_txt_0, b.bat_ch_pt0, true, nullptr, nullptr, 5.0f, true);
-    bind_point(bat_txt_1, b.bat_ch_pt1, false, &b.bat_ch_pt0[0], &b.bat_ch_pt2[0], 5.0f, true);
-    bind_point(bat_txt_2, b.bat_ch_pt2, false, &b.bat_ch_pt1[0], &b.bat_ch_pt3[0], 10.0f, true);
-    bind_point(bat_txt_och, b.bat_ch_pt3, false, &b.bat_ch_pt2[0], &level_cap, 5.0f, true);
-    bind_point(bat_txt_d0, b.bat_dch_pt0, true, nullptr, nullptr, 5.0f, false);
-    bind_point(bat_txt_d1, b.bat_dch_pt1, false, &b.bat_dch_pt0[0], &b.bat_dch_pt2[0], 5.0f, false);
-    bind_point(bat_txt_d2, b.bat_dch_pt2, false, &b.bat_dch_pt1[0], &b.bat_dch_pt3[0], 5.0f, false);
-    bind_point(bat_txt_d100, b.bat_dch_pt3, true, nullptr, nullptr, 5.0f, false);
+    const curve_levels ch{{&b.bat_ch_pt0[0], &b.bat_ch_pt1[0], &b.bat_ch_pt2[0], &b.bat_ch_pt3[0]},
+                          {true, false, false, false},
+                          true};
+    const curve_levels dch{{&b.bat_dch_pt0[0], &b.bat_dch_pt1[0], &b.bat_dch_pt2[0], &b.bat_dch_pt3[0]},
+                           {true, false, false, true},
+                           false};
+    bind_point(bat_txt_0, b.bat_ch_pt0, ch, 0, 5.0f);
+    bind_point(bat_txt_1, b.bat_ch_pt1, ch, 1, 5.0f);
+    bind_point(bat_txt_2, b.bat_ch_pt2, ch, 2, 10.0f);
+    bind_point(bat_txt_och, b.bat_ch_pt3, ch, 3, 5.0f);
+    bind_point(bat_txt_d0, b.bat_dch_pt0, dch, 0, 5.0f);
+    bind_point(bat_txt_d1, b.bat_dch_pt1, dch, 1, 5.0f);
+    bind_point(bat_txt_d2, b.bat_dch_pt2, dch, 2, 5.0f);
+    bind_point(bat_txt_d100, b.bat_dch_pt3, dch, 3, 5.0f);
 
     bind_field(bat_txt_cmax, b.bat_cmax_ratio, kept(in_domain<float>(pow_dom::bat_cmax_ratio)), enter_key::ignored);
     bind_field(bat_txt_c10, b.bat_c10_ratio, kept(in_domain<float>(pow_dom::bat_c10_ratio)), enter_key::ignored);
@@ -388,19 +439,39 @@ void power_conf_battery_tab::build_ui()
                cdispo);
     bind_field(bat_txt_tmin, b.bat_temp_min, kept(temperature_check(b.bat_temp_999)), enter_key::ignored, cdispo);
     bind_field(bat_txt_t99, b.bat_temp_999, kept(temperature_check(b.bat_temp_min)), enter_key::ignored, cdispo);
-    // Self-discharge time constants: the one at 0 degC is at least the one at 50 degC.
+    // Self-discharge time constants: the one at 0 degC is at least the one at 50 degC. A refusal at the
+    // other one's value names it, and the way past it while the other one can move that far.
     const auto autodis = [this] { trace_auto_graph(); };
+    const auto tau_field = [](const char* label) {
+        return field_on_tab(QString::fromUtf8(label), QStringLiteral("Autodécharge"));
+    };
     bind_field(bat_txt_tc0, b.bat_selfdis_tau0,
-               kept([&b](field_ctrl& ctrl, float v, float current) {
+               kept([&b, tau_field](field_ctrl& ctrl, float v, float current) {
                    const num_domain& d = pow_dom::bat_tau;
-                   v = static_cast<float>(check_min(ctrl, v, b.bat_selfdis_tau50, true, current));
+                   const float tau50 = b.bat_selfdis_tau50;
+                   const QString note =
+                       v < tau50 ? bound_note(tau50, QStringLiteral("la constante de temps à 50°C"),
+                                              tau_field("tc à 50°C (jours)"),
+                                              d.contains(v) ? QStringLiteral("abaissez-la d'abord pour une constante "
+                                                                             "de temps à 0°C plus courte")
+                                                            : QString())
+                                 : QString();
+                   v = static_cast<float>(check_min(ctrl, v, tau50, true, current, note));
                    return check_max(ctrl, v, d.vmax, d.incl_max, current);
                }),
                enter_key::ignored, autodis);
     bind_field(bat_txt_tc50, b.bat_selfdis_tau50,
-               kept([&b](field_ctrl& ctrl, float v, float current) {
+               kept([&b, tau_field](field_ctrl& ctrl, float v, float current) {
                    const num_domain& d = pow_dom::bat_tau;
-                   return check_range(ctrl, v, b.bat_selfdis_tau0, true, d.vmin, d.incl_min, current);
+                   const float tau0 = b.bat_selfdis_tau0;
+                   const QString note =
+                       v > tau0 ? bound_note(tau0, QStringLiteral("la constante de temps à 0°C"),
+                                             tau_field("tc à 0°C (jours)"),
+                                             d.contains(v) ? QStringLiteral("relevez-la d'abord pour une constante de "
+                                                                            "temps à 50°C plus longue")
+                                                           : QString())
+                                : QString();
+                   return check_range(ctrl, v, tau0, true, d.vmin, d.incl_min, current, note);
                }),
                enter_key::ignored, autodis);
 

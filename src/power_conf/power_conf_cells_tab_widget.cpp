@@ -293,16 +293,41 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
         },
         QStringLiteral("0.00"));
     bind_field_in_rules(cel_txt_tref, c.cel_temp_ref, kept(in(pow_dom::temperature)), none, charac);
+    // The divergence stays below the maximum: a refusal at the other one's value names it, and the way
+    // past it while the other one can move that far (within 0 to 90 degrees).
+    const auto incidence_field = [](const char* label) {
+        return field_on_tab(QString::fromUtf8(label), QStringLiteral("Cellules solaires"));
+    };
     bind_field_in_rules(cel_txt_tetad, c.cel_incidence_div,
-               kept([&c](field_ctrl& ctrl, float value, float current) -> double {
-                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-                   return static_cast<float>(check_max(ctrl, value, c.cel_incidence_max, false, current));
+               kept([&c, incidence_field](field_ctrl& ctrl, float value, float current) -> double {
+                   const num_domain& d = pow_dom::cel_incidence;
+                   value = static_cast<float>(check_domain(ctrl, value, d, current));
+                   const float max = c.cel_incidence_max;
+                   const QString note =
+                       value >= max ? bound_note(max, QStringLiteral("l'incidence maximum"),
+                                                 incidence_field("Incidence max (°)"),
+                                                 d.contains(std::nextafter(value, 180.0f))
+                                                     ? QStringLiteral("relevez-la d'abord pour une divergence plus "
+                                                                      "forte")
+                                                     : QString())
+                                    : QString();
+                   return static_cast<float>(check_max(ctrl, value, max, false, current, note));
                }),
                none, cosaprox);
     bind_field_in_rules(cel_txt_tetam, c.cel_incidence_max,
-               kept([&c](field_ctrl& ctrl, float value, float current) -> double {
-                   value = static_cast<float>(check_domain(ctrl, value, pow_dom::cel_incidence, current));
-                   return static_cast<float>(check_min(ctrl, value, c.cel_incidence_div, false, current));
+               kept([&c, incidence_field](field_ctrl& ctrl, float value, float current) -> double {
+                   const num_domain& d = pow_dom::cel_incidence;
+                   value = static_cast<float>(check_domain(ctrl, value, d, current));
+                   const float div = c.cel_incidence_div;
+                   const QString note =
+                       value <= div ? bound_note(div, QStringLiteral("la divergence d'incidence"),
+                                                 incidence_field("Inc. divergence (°)"),
+                                                 d.contains(std::nextafter(value, -1.0f))
+                                                     ? QStringLiteral("abaissez-la d'abord pour une incidence "
+                                                                      "maximum plus faible")
+                                                     : QString())
+                                    : QString();
+                   return static_cast<float>(check_min(ctrl, value, div, false, current, note));
                }),
                none, cosaprox);
 }

@@ -159,18 +159,20 @@ struct optics_boxes {
 void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
                  const std::function<int()>& node)
 {
-    // Each absorptivity is bounded by the other one of its surface: a refusal at that bound says so.
+    // Each absorptivity is bounded by the other one of its surface: a refusal at that bound says so, and
+    // the way past it while the other one can move that far (the limit up to 1, the initial down to 0).
     bind_field_in_rules<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
                           const float lim = alpha_lim[node()];
-                          const QString note = v >= lim ? QStringLiteral("La borne ") + general_text(lim) +
-                                                              QStringLiteral(" est l'absorptivité limite de la "
-                                                                             "surface, fixée dans son champ « "
-                                                                             "Absorptivité limite » : relevez-la "
-                                                                             "d'abord pour une absorptivité initiale "
-                                                                             "plus forte.")
-                                                        : QString();
+                          const QString note =
+                              v >= lim ? bound_note(lim, QStringLiteral("l'absorptivité limite de la surface"),
+                                                    QStringLiteral("son champ « Absorptivité limite »"),
+                                                    pow_dom::alpha_lim.contains(std::nextafter(v, 2.0f))
+                                                        ? QStringLiteral("relevez-la d'abord pour une absorptivité "
+                                                                         "initiale plus forte")
+                                                        : QString())
+                                       : QString();
                           return check_range(c, v, lim, false, d.vmin, d.incl_min, cur, note);
                       }),
                       enter_key::ignored);
@@ -178,13 +180,14 @@ void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim,
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
                           const float init = alpha_init[node()];
-                          const QString note = v <= init ? QStringLiteral("La borne ") + general_text(init) +
-                                                               QStringLiteral(" est l'absorptivité initiale de la "
-                                                                              "surface, fixée dans son champ « "
-                                                                              "Absorptivité initiale » : "
-                                                                              "abaissez-la d'abord pour une "
-                                                                              "absorptivité limite plus faible.")
-                                                         : QString();
+                          const QString note =
+                              v <= init ? bound_note(init, QStringLiteral("l'absorptivité initiale de la surface"),
+                                                     QStringLiteral("son champ « Absorptivité initiale »"),
+                                                     pow_dom::alpha_init.contains(std::nextafter(v, -1.0f))
+                                                         ? QStringLiteral("abaissez-la d'abord pour une absorptivité "
+                                                                          "limite plus faible")
+                                                         : QString())
+                                        : QString();
                           return check_range(c, v, d.vmax, d.incl_max, init, false, cur, note);
                       }),
                       enter_key::ignored);

@@ -30,6 +30,21 @@ namespace {
 const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") + QString(22, QLatin1Char(' '));
 const QString not_a_number = QStringLiteral("Type de donnée non valide");
 
+// The line after a refusal at a bound that another field sets: that field, its tab and, when moving it
+// can make room for the value refused, the way.
+QString level_note(int point, bool charge, const char* level, const QString& way)
+{
+    const QString p = QString::number(point);
+    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(level) + QStringLiteral(" est la charge du point ") +
+           p + (charge ? QStringLiteral(" de la courbe de charge") : QStringLiteral(" de la courbe de décharge")) +
+           QStringLiteral(", fixée dans le champ « Charge (%) » du point ") + p + QStringLiteral(" de l'onglet « ") +
+           (charge ? QStringLiteral("Charge") : QStringLiteral("Décharge")) + QStringLiteral(" »") +
+           (way.isEmpty() ? QString() : QStringLiteral(" : ") + way) + QStringLiteral(".");
+}
+const QString tau50_note = QStringLiteral("\rLa borne 15 est la constante de temps à 50°C, fixée dans le champ « tc à 50°C "
+                                          "(jours) » de l'onglet « Autodécharge » : abaissez-la d'abord pour une "
+                                          "constante de temps à 0°C plus courte.");
+
 }  // namespace
 
 class power_conf_battery_uitest : public QObject {
@@ -317,10 +332,91 @@ private slots:
         QCOMPARE(g_bat.bat_ch_pt3[0], 150.0f);
         messages_.clear();
         type_and_leave(page_->bat_txt_1[0], QStringLiteral("65"));
-        check_last_message(range_head + QStringLiteral("0 < Valeur < 65"), msg_icon::exclamation);
+        check_last_message(range_head + QStringLiteral("0 < Valeur < 65") +
+                               level_note(2, true, "65",
+                                          QStringLiteral("relevez-la d'abord pour une charge plus forte du point 1")),
+                           msg_icon::exclamation);
         QCOMPARE(g_bat.bat_ch_pt1[0], 15.0f);
         // The chart follows a committed level: Int((150 - 5) / 100 + 0.1) / 0.02) = Int(77.5) = 77 rows.
         QCOMPARE(page_->bat_charge_graph->row_count(), 77);
+    }
+
+    // A value refused at a bound that another field sets names that field and where it is, and the way
+    // past it when moving that field can make room for the value; a value within the range stated is then
+    // taken. Start-up levels: charge 0 (fixed), 15, 65, 120; discharge 0 (fixed), 15, 95, 100 (fixed);
+    // time constants 100 days at 0 degC, 15 at 50 degC.
+    void refusals_at_another_fields_bound_name_it()
+    {
+        const QString raise1 = QStringLiteral("relevez-la d'abord pour une charge plus forte du point 1");
+        const QString lower2 = QStringLiteral("abaissez-la d'abord pour une charge plus faible du point 2");
+        const QString fixed = QStringLiteral("ce champ ne se modifie pas");
+        struct refusal_case {
+            QLineEdit* box;
+            const char* refused;
+            QString message;
+            const char* taken;  // within the range stated
+            const float* stored;
+            float expected;
+        };
+        const refusal_case table[] = {
+            {page_->bat_txt_1[0], "65", range_head + "0 < Valeur < 65" + level_note(2, true, "65", raise1), "30",
+             &g_bat.bat_ch_pt1[0], 30.0f},
+            // Point 2 may rise up to the cap of 200 (point 3 with it): 150 could be made room for.
+            {page_->bat_txt_1[0], "150", range_head + "0 < Valeur < 65" + level_note(2, true, "65", raise1), "20",
+             &g_bat.bat_ch_pt1[0], 20.0f},
+            // Not 200: the levels stay below it.
+            {page_->bat_txt_1[0], "200", range_head + "0 < Valeur < 65" + level_note(2, true, "65", QString()), "15",
+             &g_bat.bat_ch_pt1[0], 15.0f},
+            {page_->bat_txt_2[0], "10", range_head + "15 < Valeur < 120" + level_note(1, true, "15", lower2), "60",
+             &g_bat.bat_ch_pt2[0], 60.0f},
+            {page_->bat_txt_och[0], "60",
+             range_head + "60 < Valeur < 200" +
+                 level_note(2, true, "60", QStringLiteral("abaissez-la d'abord pour une charge plus faible du point 3")),
+             "150", &g_bat.bat_ch_pt3[0], 150.0f},
+            // Point 0 is fixed.
+            {page_->bat_txt_1[0], "0", range_head + "0 < Valeur < 60" + level_note(0, true, "0", fixed), "10",
+             &g_bat.bat_ch_pt1[0], 10.0f},
+            // Discharge: point 3 fixed at 100; point 2 may rise up to it, not to it.
+            {page_->bat_txt_d2[0], "100", range_head + "15 < Valeur < 100" + level_note(3, false, "100", fixed), "90",
+             &g_bat.bat_dch_pt2[0], 90.0f},
+            {page_->bat_txt_d1[0], "99,5", range_head + "0 < Valeur < 90" + level_note(2, false, "90", raise1), "20",
+             &g_bat.bat_dch_pt1[0], 20.0f},
+            {page_->bat_txt_d1[0], "100", range_head + "0 < Valeur < 90" + level_note(2, false, "90", QString()), "15",
+             &g_bat.bat_dch_pt1[0], 15.0f},
+            {page_->bat_txt_d2[0], "5", range_head + "15 < Valeur < 100" + level_note(1, false, "15", lower2), "95",
+             &g_bat.bat_dch_pt2[0], 95.0f},
+            // Self-discharge: 0 degC at least the 50 degC constant.
+            {page_->bat_txt_tc0, "10", QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15") + tau50_note,
+             "15", &g_bat.bat_selfdis_tau0, 15.0f},
+            {page_->bat_txt_tc50, "20",
+             range_head + "0 < Valeur <= 15" +
+                 "\rLa borne 15 est la constante de temps à 0°C, fixée dans le champ « tc à 0°C (jours) » de l'onglet « "
+                 "Autodécharge » : relevez-la d'abord pour une constante de temps à 50°C plus longue.",
+             "14", &g_bat.bat_selfdis_tau50, 14.0f},
+            // No constant at 50 degC of 0 days or less: no way past the bound.
+            {page_->bat_txt_tc0, "0",
+             QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 14\rLa borne 14 est la constante de temps à "
+                            "50°C, fixée dans le champ « tc à 50°C (jours) » de l'onglet « Autodécharge »."),
+             "14", &g_bat.bat_selfdis_tau0, 14.0f},
+        };
+        for (const refusal_case& c : table) {
+            messages_.clear();
+            const float before = *c.stored;
+            type_and_leave(c.box, QString::fromUtf8(c.refused));
+            QVERIFY2(messages_.size() == 1, c.refused);
+            QCOMPARE(messages_.last().text, c.message);
+            QCOMPARE(*c.stored, before);
+            messages_.clear();
+            type_and_leave(c.box, QString::fromUtf8(c.taken));
+            QVERIFY2(messages_.isEmpty(), c.taken);
+            QCOMPARE(*c.stored, c.expected);
+        }
+
+        // The way named, followed: the constant at 50 degC lowered to 10 days, 10 is taken at 0 degC.
+        type_and_leave(page_->bat_txt_tc50, QStringLiteral("10"));
+        type_and_leave(page_->bat_txt_tc0, QStringLiteral("10"));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(g_bat.bat_selfdis_tau0, 10.0f);
     }
 
     void point_coefficient_magnitude()
@@ -404,7 +500,8 @@ private slots:
     void self_discharge_constants()
     {
         type_and_leave(page_->bat_txt_tc0, QStringLiteral("10"));
-        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15"), msg_icon::exclamation);
+        check_last_message(QStringLiteral("Valeur insuffisante! Saisissez une valeur >= 15") + tau50_note,
+                           msg_icon::exclamation);
         QCOMPARE(g_bat.bat_selfdis_tau0, 100.0f);
         type_and_leave(page_->bat_txt_tc0, QStringLiteral("100001"));  // up to 1e5 days
         check_last_message(QStringLiteral("Valeur excessive !! Saisissez une valeur <= 100000"), msg_icon::exclamation);

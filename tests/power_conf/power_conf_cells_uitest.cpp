@@ -30,6 +30,23 @@ namespace {
 const QString blanks22 = QString(22, QLatin1Char(' '));
 const QString out_of_range = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") + blanks22;
 
+// The line after a refusal at the bound the other incidence angle sets: its field, its tab and, when
+// moving it within 0 to 90 degrees can make room for the value refused, the way.
+QString max_note(const char* max, bool way)
+{
+    return QStringLiteral("\rLa borne ") + QLatin1String(max) +
+           QStringLiteral(" est l'incidence maximum, fixée dans le champ « Incidence max (°) » de l'onglet « Cellules "
+                          "solaires »") +
+           (way ? QStringLiteral(" : relevez-la d'abord pour une divergence plus forte.") : QStringLiteral("."));
+}
+QString div_note(const char* div, bool way)
+{
+    return QStringLiteral("\rLa borne ") + QLatin1String(div) +
+           QStringLiteral(" est la divergence d'incidence, fixée dans le champ « Inc. divergence (°) » de l'onglet « "
+                          "Cellules solaires »") +
+           (way ? QStringLiteral(" : abaissez-la d'abord pour une incidence maximum plus faible.") : QStringLiteral("."));
+}
+
 bool same_cells(const cel_rec& a, const cel_rec& b)
 {
     return a.cel_type == b.cel_type && a.cel_isc == b.cel_isc && a.cel_imp == b.cel_imp && a.cel_voc == b.cel_voc &&
@@ -320,10 +337,12 @@ private slots:
         // defaults: divergence 50, maximum 75
         QTest::newRow("divergence above 90") << "cel_txt_tetad" << "91" << out_of_range + "0 <= Valeur <= 90"
                                              << excl << "50";
-        QTest::newRow("divergence at the maximum") << "cel_txt_tetad" << "75"
-                                                   << "Valeur excessive !! Saisissez une valeur < 75" << excl << "50";
-        QTest::newRow("maximum below divergence") << "cel_txt_tetam" << "40"
-                                                  << "Valeur insuffisante! Saisissez une valeur > 50" << excl << "75";
+        QTest::newRow("divergence at the maximum")
+            << "cel_txt_tetad" << "75" << "Valeur excessive !! Saisissez une valeur < 75" + max_note("75", true) << excl
+            << "50";
+        QTest::newRow("maximum below divergence")
+            << "cel_txt_tetam" << "40" << "Valeur insuffisante! Saisissez une valeur > 50" + div_note("50", true) << excl
+            << "75";
     }
 
     void refusedValuesKeepTheVariable()
@@ -349,15 +368,58 @@ private slots:
         commit("cel_txt_tetam", "60");
         commit("cel_txt_tetad", "60");  // not below the maximum
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Valeur excessive !! Saisissez une valeur < 60"));
+        QCOMPARE(messages[0].text, QStringLiteral("Valeur excessive !! Saisissez une valeur < 60") + max_note("60", true));
         commit("cel_txt_tetam", "90");  // accepted, divergence 50 below it
         QCOMPARE(g_cel.cel_incidence_max, 90.0f);
         commit("cel_txt_tetam", "80");
         messages.clear();
-        commit("cel_txt_tetad", "90");  // within [0, 90] but not below 80
+        commit("cel_txt_tetad", "90");  // within [0, 90] but not below 80, nor below any maximum
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Valeur excessive !! Saisissez une valeur < 80"));
+        QCOMPARE(messages[0].text, QStringLiteral("Valeur excessive !! Saisissez une valeur < 80") + max_note("80", false));
         QCOMPARE(g_cel.cel_incidence_div, 50.0f);
+    }
+
+    // A refusal at the bound the other angle sets names it, its tab, and the way past it while that angle can
+    // move within 0 to 90 degrees; a value within the range stated is then taken. Start-up: divergence 50,
+    // maximum 75.
+    void incidenceRefusalsNameTheOtherAngle()
+    {
+        struct refusal_case {
+            const char* field;
+            const char* refused;
+            QString message;
+            const char* taken;  // within the range stated
+            float div;          // the angles then held
+            float max;
+        };
+        const refusal_case table[] = {
+            {"cel_txt_tetad", "80", "Valeur excessive !! Saisissez une valeur < 75" + max_note("75", true), "74,5",
+             74.5f, 75.0f},
+            {"cel_txt_tetam", "74,5", "Valeur insuffisante! Saisissez une valeur > 74,5" + div_note("74,5", true), "90",
+             74.5f, 90.0f},
+            // No maximum above 90 degrees: no way past it.
+            {"cel_txt_tetad", "90", "Valeur excessive !! Saisissez une valeur < 90" + max_note("90", false), "0", 0.0f,
+             90.0f},
+            // No divergence below 0 degrees.
+            {"cel_txt_tetam", "0", "Valeur insuffisante! Saisissez une valeur > 0" + div_note("0", false), "0,5", 0.0f,
+             0.5f},
+        };
+        for (const refusal_case& c : table) {
+            messages.clear();
+            commit(c.field, QString::fromUtf8(c.refused));
+            QVERIFY2(messages.size() == 1, c.refused);
+            QCOMPARE(messages[0].text, c.message);
+            messages.clear();
+            commit(c.field, QString::fromUtf8(c.taken));
+            QVERIFY2(messages.isEmpty(), c.taken);
+            QCOMPARE(g_cel.cel_incidence_div, c.div);
+            QCOMPARE(g_cel.cel_incidence_max, c.max);
+        }
+        // The way named, followed: the maximum raised to 85 degrees, a divergence of 80 is taken.
+        commit("cel_txt_tetam", "85");
+        commit("cel_txt_tetad", "80");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(g_cel.cel_incidence_div, 80.0f);
     }
 
     void endOfLifeFactors()

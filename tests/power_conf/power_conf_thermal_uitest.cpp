@@ -33,12 +33,13 @@ const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une vale
 const QString bad_type = QStringLiteral("Type de donnée non valide");
 
 // The line after the range of an absorptivity refused at the bound the other one of its surface sets:
-// which parameter sets it, where, and the way to a value beyond it.
-QString lim_note(const char* lim)
+// which parameter sets it, where, and the way to a value beyond it when the other one can go that far (a
+// limit up to 1, an initial absorptivity down to 0).
+QString lim_note(const char* lim, bool way = true)
 {
     return QChar(13) + QStringLiteral("La borne ") + QLatin1String(lim) +
-           QStringLiteral(" est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite » : "
-                          "relevez-la d'abord pour une absorptivité initiale plus forte.");
+           QStringLiteral(" est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite »") +
+           (way ? QStringLiteral(" : relevez-la d'abord pour une absorptivité initiale plus forte.") : QStringLiteral("."));
 }
 // The ageing rule's refusal on a surface: the initial absorptivity and the limit that would be taken.
 QString ageing_refusal(const char* surface, const char* init_max, const char* lim_min)
@@ -48,11 +49,11 @@ QString ageing_refusal(const char* surface, const char* init_max, const char* li
            QLatin1String(init_max) + QStringLiteral(" ou une absorptivité limite d'au moins ") + QLatin1String(lim_min) +
            QStringLiteral(" serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité limite.");
 }
-QString init_note(const char* init)
+QString init_note(const char* init, bool way = true)
 {
     return QChar(13) + QStringLiteral("La borne ") + QLatin1String(init) +
-           QStringLiteral(" est l'absorptivité initiale de la surface, fixée dans son champ « Absorptivité initiale » "
-                          ": abaissez-la d'abord pour une absorptivité limite plus faible.");
+           QStringLiteral(" est l'absorptivité initiale de la surface, fixée dans son champ « Absorptivité initiale »") +
+           (way ? QStringLiteral(" : abaissez-la d'abord pour une absorptivité limite plus faible.") : QStringLiteral("."));
 }
 
 // The message of a node whose sub-steps would be unstable up to its bound: the bound, the mass it needs at
@@ -290,7 +291,13 @@ private slots:
         const std::vector<commit_case> cases = {
             {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
              range_head + "0 <= Valeur < 0,77" + lim_note("0,77")},
+            // No limit above 1: no way to an initial absorptivity of 1.
+            {"thbd_txt_falfa0_0", "1", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
+             range_head + "0 <= Valeur < 0,77" + lim_note("0,77", false)},
             {"thbd_txt_falfa0_0", "0", [&] { return t.thbd_alpha_init[0]; }, 0.0, "0", ""},
+            // Nor an initial one below 0, to a limit of 0.
+            {"thbd_txt_falfa1_0", "0", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
+             range_head + "0 < Valeur <= 1" + init_note("0", false)},
             {"thbd_txt_falfa0_0", "0,750", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75", ""},
             {"thbd_txt_falfa1_0", "0,75", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
              range_head + "0,75 < Valeur <= 1" + init_note("0,75")},
