@@ -382,18 +382,7 @@ void results_window::compute_grid(const results_span& span)
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
                                 : results_row_date(start, row, step);
-        double read[6];
-        model_->append_row(date, g_env_state.env_eclipse != 0, values, read);
-        // The bounds follow the shown values, as the cells read.
-        for (int c = 0; c < 6; ++c) {
-            const double v = read[c];
-            if (v > *run_fields.vmax) {
-                *run_fields.vmax = v;
-            }
-            if (v < *run_fields.vmin) {
-                *run_fields.vmin = v;
-            }
-        }
+        model_->append_row(date, g_env_state.env_eclipse != 0, values);
         *run_fields.rows = row + 1;
     };
     // The progress is shown at the passes through the event loop, the only times it can be painted.
@@ -428,6 +417,18 @@ void results_window::compute_grid(const results_span& span)
     }
     *run_fields.rows = rows;
     model_->flush_rows();
+    // The bounds take in every number the rows read as, from the extremes the grid keeps.
+    for (int c = 1; c <= 6; ++c) {
+        double least = 0.0;
+        double greatest = 0.0;
+        model_->extremes(c, 0, model_->written_rows() - 1, least, greatest);
+        if (greatest > *run_fields.vmax) {
+            *run_fields.vmax = greatest;
+        }
+        if (least < *run_fields.vmin) {
+            *run_fields.vmin = least;
+        }
+    }
     run_rules.round_bounds(*run_fields.vmax, *run_fields.vmin);
 }
 
