@@ -320,17 +320,8 @@ void results_grid_model::close_stretch(block& b, int32_t last, int c)
 {
     const size_t s = static_cast<size_t>(last / stretch_rows) * value_columns + static_cast<size_t>(c);
     const uint8_t id = stretch_cell_[c];
-    if (stretch_mixed_[c]) {
-        b.least[s] = b.greatest[s] = std::numeric_limits<double>::quiet_NaN();
-        for (int32_t k = last - stretch_rows + 1; k <= last; ++k) {
-            const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
-            if ((b.cells[cell] & not_a_number) == 0) {
-                const double v = read_kept(b.cells[cell], b.values[cell]);
-                widen(b.least[s], b.greatest[s], v, v);
-            }
-        }
-    } else if ((id & not_a_number) != 0) {
-        b.least[s] = b.greatest[s] = std::numeric_limits<double>::quiet_NaN();
+    if (stretch_mixed_[c] || (id & not_a_number) != 0) {
+        part_extremes(b, c + 1, last - stretch_rows + 1, last, b.least[s], b.greatest[s]);
     } else {
         b.least[s] = read_kept(id, b.least[s]);
         b.greatest[s] = read_kept(id, b.greatest[s]);
@@ -354,9 +345,42 @@ void results_grid_model::block_range_extremes(size_t b, int c, int32_t from, int
             widen(least, greatest, blk.least[s], blk.greatest[s]);
             k = stretch_end + 1;
         } else {
-            const double v = value(static_cast<int32_t>(b) * block_rows + k, c);
+            const int32_t part_end = std::min(stretch_end, to);
+            double lo = 0.0;
+            double hi = 0.0;
+            part_extremes(blk, c, k, part_end, lo, hi);
+            widen(least, greatest, lo, hi);
+            k = part_end + 1;
+        }
+    }
+}
+
+void results_grid_model::part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least,
+                                       double& greatest) const
+{
+    const auto cell_of = [c](int32_t k) { return static_cast<size_t>(k) * value_columns + static_cast<size_t>(c - 1); };
+    const uint8_t id = blk.cells[cell_of(from)];
+    if ((id & not_a_number) == 0) {
+        // Rows of one pattern: the readings of the least and greatest numbers kept.
+        double lo = blk.values[cell_of(from)];
+        double hi = lo;
+        int32_t k = from + 1;
+        for (; k <= to && blk.cells[cell_of(k)] == id; ++k) {
+            lo = std::min(lo, blk.values[cell_of(k)]);
+            hi = std::max(hi, blk.values[cell_of(k)]);
+        }
+        if (k > to) {
+            least = read_kept(id, lo);
+            greatest = read_kept(id, hi);
+            return;
+        }
+    }
+    least = greatest = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t k = from; k <= to; ++k) {
+        const uint8_t kid = blk.cells[cell_of(k)];
+        if ((kid & not_a_number) == 0) {
+            const double v = read_kept(kid, blk.values[cell_of(k)]);
             widen(least, greatest, v, v);
-            ++k;
         }
     }
 }

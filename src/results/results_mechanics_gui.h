@@ -180,6 +180,9 @@ private:
     void close_stretch(block& b, int32_t last, int c);
     // Extremes of column c over rows from..to of one block (row numbers within the block).
     void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
+    // The same within one stretch (from..to of its rows): rows of one pattern read their least and
+    // greatest numbers only.
+    void part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     void free_blocks();
     // Makes the pages of a block the run will fill ready before its rows are written.
     static void populate_block(block* b);
