@@ -27,6 +27,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -446,8 +447,9 @@ const shown_number& results_window::column_number(int c) const
 
 const results_window::column_plan& results_window::current_columns() const
 {
-    if (!plan_.made || !std::equal(plan_.of.var.begin(), plan_.of.var.end(), run_fields.col_var) ||
-        !std::equal(plan_.of.sub.begin(), plan_.of.sub.end(), run_fields.col_sub)) {
+    // Compared as bytes of a known size: a few loads, no call, at every step.
+    if (!plan_.made || std::memcmp(plan_.of.var.data(), run_fields.col_var, sizeof(plan_.of.var)) != 0 ||
+        std::memcmp(plan_.of.sub.data(), run_fields.col_sub, sizeof(plan_.of.sub)) != 0) {
         plan_.of = column_choices();
         plan_.made = true;
         plan_.marks = 0;
