@@ -386,12 +386,12 @@ void results_window::compute_grid(const results_span& span)
         model_->append_row(date, g_env_state.env_eclipse != 0, values);
         *run_fields.rows = row + 1;
     };
-    // The progress is shown at the passes through the event loop, the only times it can be painted.
-    double percent = 0.0;
-    hooks.progress = [&percent](double p) { percent = p; };
-    hooks.yield = [this, &percent, first = true]() mutable {
+    // The progress is shown at the passes through the event loop, the only times it can be painted,
+    // and formed there only: the date of the row last written against the span.
+    hooks.yield = [this, &span, first = true]() mutable {
         if (std::exchange(first, false) || batch_pass_due()) {
-            show_batch_progress(statusbar, lab_status, percent);
+            const double written = results_clock_date(span.start, *run_fields.rows - 1, span.step);
+            show_batch_progress(statusbar, lab_status, results_progress(written, span.start, span.end));
             yield_batch_step(true);
         }
     };
