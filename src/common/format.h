@@ -24,6 +24,9 @@ public:
     explicit shown_number_reader(const QString& pattern);
     double operator()(double value) const;
     const QString& pattern() const { return pattern_; }
+    // Whether the numbers are read without forming their texts (a plain fixed or exponent pattern):
+    // the reading then never decreases as the value grows, and reading a number read gives it back.
+    bool plain() const { return plain_; }
 
 private:
     QString pattern_;

@@ -169,6 +169,8 @@ pow_step_surfaces run_pow_step(const orb_date_env& env, const orb_frame& f, pow_
         const body_surfaces surfaces =
             make_prism_surfaces(geo.pan_face_azimuth, geo.pan_face_elevation, geo.pan_body_face_count);
         update_pow_faces(surfaces, terms);
+        formed.faces = std::min(surfaces.lateral, 6);
+        std::copy(surfaces.side, surfaces.side + formed.faces, formed.face);
         update_pow_management(dt);
         update_th_faces(run.coatings.body(g_thbd, static_cast<float>(t), g_thex.th_date_init), dt, surfaces,
                         terms);

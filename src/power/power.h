@@ -40,6 +40,8 @@ struct pow_run_keeper {
 struct pow_step_surfaces {
     bool has_front = false;      // external panels: front holds the incidences of their front
     surface_incidence front{};   // front of the external panels at the angle the step left, azimuth pi
+    int faces = 0;               // prism: face holds the incidences of its faces 0..faces-1
+    surface_incidence face[6]{}; // prism face i, normal (pan_face_elevation[i], pan_face_azimuth[i])
 };
 
 // The step at sim_date_current for a run's driver that keeps its orbit frame and the run's values

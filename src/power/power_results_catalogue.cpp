@@ -273,7 +273,8 @@ void fill_pow_exp_numbers(exp_number_table_t& t, const exp_value_mask_t* wanted,
         const pan_geometry_rec& g = g_pan_geometry;
         const int faces = g.pan_body_face_count < 0 ? 0 : (g.pan_body_face_count > 6 ? 6 : g.pan_body_face_count);
         for (int p = 0; p < faces; ++p) {
-            write_surface(t, w, 15, p, g.pan_face_elevation[p], g.pan_face_azimuth[p], s.pow_cell_eff[p]);
+            const surface_incidence* face = step != nullptr && p < step->faces ? &step->face[p] : nullptr;
+            write_surface(t, w, 15, p, g.pan_face_elevation[p], g.pan_face_azimuth[p], s.pow_cell_eff[p], face);
             put(23, p, [&] { return shown(s.pow_panel_power[p], p2); });
             put(24, p, [&] { return shown(celsius(p), p2); });
         }

@@ -93,7 +93,9 @@ QString results_grid_model::text(int row, int col) const
     if (id == empty_cell) {
         return QString();
     }
-    QString t = format_number(b.values[cell], patterns_[id & ~not_a_number].pattern());
+    // The text of the number read (of the value written when it reads as none).
+    const double shown = (id & not_a_number) != 0 ? b.values[cell] : read_kept(id, b.values[cell]);
+    QString t = format_number(shown, patterns_[id & ~not_a_number].pattern());
     // A value text is a short number; longer texts are cut to what a cell keeps.
     if (t.size() > 255) {
         t.truncate(255);
@@ -205,7 +207,7 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
     return static_cast<uint8_t>(patterns_.size() - 1);
 }
 
-void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values, double* read)
+void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
     const int32_t row = rows_;
     const size_t bi = static_cast<size_t>(row / block_rows);
@@ -234,45 +236,56 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     const bool closes_stretch = k % stretch_rows == stretch_rows - 1;
     for (int c = 0; c < value_columns; ++c) {
         const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
-        double shown = std::numeric_limits<double>::quiet_NaN();  // the number the cell reads as
-        if (values == nullptr || values[c].pattern == nullptr) {
-            b.values[cell] = shown;
-            b.cells[cell] = empty_cell;
-        } else {
+        double kept = std::numeric_limits<double>::quiet_NaN();
+        uint8_t id = empty_cell;
+        bool readable_cell = false;
+        if (values != nullptr && values[c].pattern != nullptr) {
             const shown_number& n = values[c];
             // A column's pattern is mostly the one of its row before.
-            uint8_t id = last_pattern_[c];
+            id = last_pattern_[c];
             if (!(id < patterns_.size() && pattern_keys_[id] == n.pattern &&
                   patterns_[id].pattern().constData() == n.pattern->constData() &&
                   patterns_[id].pattern().size() == n.pattern->size())) {
                 id = pattern_id(n.pattern);
                 last_pattern_[c] = id;
             }
-            shown = patterns_[id](n.value);
-            if (std::isnan(shown)) {
-                id |= not_a_number;
-                b.values[cell] = n.value;
+            const shown_number_reader& reader = patterns_[id];
+            // A plain pattern's value is kept and read when asked: its text reads as a number. The
+            // last pattern, which a new one may replace, and the values whose rounding could pass the
+            // largest number are read now.
+            if (reader.plain() && id + 1 < not_a_number && std::fabs(n.value) < 1e300) {
+                kept = n.value;
+                readable_cell = true;
             } else {
-                b.values[cell] = shown;
+                const double shown = reader(n.value);
+                readable_cell = std::isfinite(shown);
+                if (std::isnan(shown)) {
+                    id |= not_a_number;
+                    kept = n.value;
+                } else {
+                    kept = shown;
+                }
             }
-            b.cells[cell] = id;
         }
-        if (!std::isfinite(shown) && first_unreadable_[c] > row) {
+        b.values[cell] = kept;
+        b.cells[cell] = id;
+        if (!readable_cell && first_unreadable_[c] > row) {
             first_unreadable_[c] = row;
-        }
-        if (read != nullptr) {
-            read[c] = shown;
         }
         double& least = b.least[stretch + static_cast<size_t>(c)];
         double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
         if (opens_stretch) {
-            least = greatest = shown;
+            least = greatest = kept;
+            stretch_cell_[c] = id;
+            stretch_mixed_[c] = false;
         } else {
-            widen(least, greatest, shown, shown);
+            widen(least, greatest, kept, kept);
+            stretch_mixed_[c] = stretch_mixed_[c] || id != stretch_cell_[c];
         }
         // The block's extremes take each stretch's once it is whole: the block's are read only once
         // the block is whole.
         if (closes_stretch) {
+            close_stretch(b, k, c);
             if (k == stretch_rows - 1) {
                 e.least[c] = least;
                 e.greatest[c] = greatest;
@@ -303,6 +316,18 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     }
 }
 
+void results_grid_model::close_stretch(block& b, int32_t last, int c)
+{
+    const size_t s = static_cast<size_t>(last / stretch_rows) * value_columns + static_cast<size_t>(c);
+    const uint8_t id = stretch_cell_[c];
+    if (stretch_mixed_[c] || (id & not_a_number) != 0) {
+        part_extremes(b, c + 1, last - stretch_rows + 1, last, b.least[s], b.greatest[s]);
+    } else {
+        b.least[s] = read_kept(id, b.least[s]);
+        b.greatest[s] = read_kept(id, b.greatest[s]);
+    }
+}
+
 bool results_grid_model::readable(int col, int32_t last) const
 {
     return col >= 1 && col <= value_columns && last >= 0 && last < rows_ && first_unreadable_[col - 1] > last;
@@ -320,9 +345,42 @@ void results_grid_model::block_range_extremes(size_t b, int c, int32_t from, int
             widen(least, greatest, blk.least[s], blk.greatest[s]);
             k = stretch_end + 1;
         } else {
-            const double v = value(static_cast<int32_t>(b) * block_rows + k, c);
+            const int32_t part_end = std::min(stretch_end, to);
+            double lo = 0.0;
+            double hi = 0.0;
+            part_extremes(blk, c, k, part_end, lo, hi);
+            widen(least, greatest, lo, hi);
+            k = part_end + 1;
+        }
+    }
+}
+
+void results_grid_model::part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least,
+                                       double& greatest) const
+{
+    const auto cell_of = [c](int32_t k) { return static_cast<size_t>(k) * value_columns + static_cast<size_t>(c - 1); };
+    const uint8_t id = blk.cells[cell_of(from)];
+    if ((id & not_a_number) == 0) {
+        // Rows of one pattern: the readings of the least and greatest numbers kept.
+        double lo = blk.values[cell_of(from)];
+        double hi = lo;
+        int32_t k = from + 1;
+        for (; k <= to && blk.cells[cell_of(k)] == id; ++k) {
+            lo = std::min(lo, blk.values[cell_of(k)]);
+            hi = std::max(hi, blk.values[cell_of(k)]);
+        }
+        if (k > to) {
+            least = read_kept(id, lo);
+            greatest = read_kept(id, hi);
+            return;
+        }
+    }
+    least = greatest = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t k = from; k <= to; ++k) {
+        const uint8_t kid = blk.cells[cell_of(k)];
+        if ((kid & not_a_number) == 0) {
+            const double v = read_kept(kid, blk.values[cell_of(k)]);
             widen(least, greatest, v, v);
-            ++k;
         }
     }
 }

@@ -75,10 +75,9 @@ public:
 
     // Writes the next row: its date (day count), its eclipse mark and the six values (a null pointer or
     // a value without pattern leaves that cell empty). Every cell written is centred. The grid keeps at
-    // least one empty row after the last written one. Each value is kept as the number its text reads
-    // with the locale's conversion, as the cell shows it; `read`, when given, receives these six numbers
-    // (NaN for an empty cell or a text that is no number).
-    void append_row(double date_jj, bool eclipse, const shown_number* values, double* read = nullptr);
+    // least one empty row after the last written one. Each value reads as the number its text reads
+    // with the locale's conversion, as the cell shows it (value()).
+    void append_row(double date_jj, bool eclipse, const shown_number* values);
 
     // Room for exactly `rows` rows (at most max_rows), taken before the run starts, so a run takes
     // row_bytes a row. False, with no room taken, when the memory cannot be had.
@@ -118,7 +117,8 @@ public:
         }
         const block& b = *blocks_[static_cast<size_t>(row / block_rows)];
         const size_t cell = static_cast<size_t>(row % block_rows) * value_columns + static_cast<size_t>(col - 1);
-        return (b.cells[cell] & not_a_number) != 0 ? std::numeric_limits<double>::quiet_NaN() : b.values[cell];
+        return (b.cells[cell] & not_a_number) != 0 ? std::numeric_limits<double>::quiet_NaN()
+                                                   : read_kept(b.cells[cell], b.values[cell]);
     }
 
     // The rows as the chart reads them (results_chart_rows): the extremes of a stretch of rows and the
@@ -136,10 +136,19 @@ private:
     static constexpr uint8_t empty_cell = 0xFF;
     static constexpr uint8_t not_a_number = 0x80;
     uint8_t pattern_id(const QString* pattern);
+    // The number a cell of pattern `id` (without not_a_number) reads as, from the number it keeps: a
+    // plain pattern's cell keeps its value (or the number it reads as, which reads as itself) and is
+    // read only when asked, the others keep the number read.
+    double read_kept(uint8_t id, double kept) const
+    {
+        const shown_number_reader& r = patterns_[id];
+        return r.plain() ? r(kept) : kept;
+    }
 
     static constexpr int32_t block_stretches = block_rows / stretch_rows;
-    // block_rows rows; the extremes of a stretch cover the numbers its rows hold so far. An eclipse
-    // run that goes on from the block before starts again at the block's row 0.
+    // block_rows rows; the extremes of a stretch are those of the numbers its rows read as once the
+    // stretch is whole (until then, of the numbers its cells keep). An eclipse run that goes on from the
+    // block before starts again at the block's row 0.
     struct block {
         date_cell dates[block_rows];                             // [day count] date of each row
         value_cell values[block_rows * value_columns];           // number each value's text reads as
@@ -165,8 +174,15 @@ private:
         value_cell greatest[value_columns];
         int32_t runs;  // [count] eclipse runs in run_first, run_last
     };
+    // The reading of a stretch's extremes (value column c, 0..5) once its last row `last` (within the
+    // block) is written: with one plain pattern through the stretch, the readings of its least and
+    // greatest kept numbers, as the reading never decreases as the value grows; else each row's.
+    void close_stretch(block& b, int32_t last, int c);
     // Extremes of column c over rows from..to of one block (row numbers within the block).
     void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
+    // The same within one stretch (from..to of its rows): rows of one pattern read their least and
+    // greatest numbers only.
+    void part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     void free_blocks();
     // Makes the pages of a block the run will fill ready before its rows are written.
     static void populate_block(block* b);
@@ -180,6 +196,8 @@ private:
     std::vector<shown_number_reader> patterns_;
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
     uint8_t last_pattern_[value_columns] = {};  // pattern of each column's last value
+    uint8_t stretch_cell_[value_columns] = {};  // cell pattern of each column's first row in its stretch
+    bool stretch_mixed_[value_columns] = {};    // the column's rows in the stretch differ in pattern
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
     QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
     bool flush_waits_ = false;         // flush_timer_ is started

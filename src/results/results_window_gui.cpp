@@ -27,6 +27,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -382,26 +383,15 @@ void results_window::compute_grid(const results_span& span)
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
                                 : results_row_date(start, row, step);
-        double read[6];
-        model_->append_row(date, g_env_state.env_eclipse != 0, values, read);
-        // The bounds follow the shown values, as the cells read.
-        for (int c = 0; c < 6; ++c) {
-            const double v = read[c];
-            if (v > *run_fields.vmax) {
-                *run_fields.vmax = v;
-            }
-            if (v < *run_fields.vmin) {
-                *run_fields.vmin = v;
-            }
-        }
+        model_->append_row(date, g_env_state.env_eclipse != 0, values);
         *run_fields.rows = row + 1;
     };
-    // The progress is shown at the passes through the event loop, the only times it can be painted.
-    double percent = 0.0;
-    hooks.progress = [&percent](double p) { percent = p; };
-    hooks.yield = [this, &percent, first = true]() mutable {
+    // The progress is shown at the passes through the event loop, the only times it can be painted,
+    // and formed there only: the date of the row last written against the span.
+    hooks.yield = [this, &span, first = true]() mutable {
         if (std::exchange(first, false) || batch_pass_due()) {
-            show_batch_progress(statusbar, lab_status, percent);
+            const double written = results_clock_date(span.start, *run_fields.rows - 1, span.step);
+            show_batch_progress(statusbar, lab_status, results_progress(written, span.start, span.end));
             yield_batch_step(true);
         }
     };
@@ -428,6 +418,18 @@ void results_window::compute_grid(const results_span& span)
     }
     *run_fields.rows = rows;
     model_->flush_rows();
+    // The bounds take in every number the rows read as, from the extremes the grid keeps.
+    for (int c = 1; c <= 6; ++c) {
+        double least = 0.0;
+        double greatest = 0.0;
+        model_->extremes(c, 0, model_->written_rows() - 1, least, greatest);
+        if (greatest > *run_fields.vmax) {
+            *run_fields.vmax = greatest;
+        }
+        if (least < *run_fields.vmin) {
+            *run_fields.vmin = least;
+        }
+    }
     run_rules.round_bounds(*run_fields.vmax, *run_fields.vmin);
 }
 
@@ -445,8 +447,9 @@ const shown_number& results_window::column_number(int c) const
 
 const results_window::column_plan& results_window::current_columns() const
 {
-    if (!plan_.made || !std::equal(plan_.of.var.begin(), plan_.of.var.end(), run_fields.col_var) ||
-        !std::equal(plan_.of.sub.begin(), plan_.of.sub.end(), run_fields.col_sub)) {
+    // Compared as bytes of a known size: a few loads, no call, at every step.
+    if (!plan_.made || std::memcmp(plan_.of.var.data(), run_fields.col_var, sizeof(plan_.of.var)) != 0 ||
+        std::memcmp(plan_.of.sub.data(), run_fields.col_sub, sizeof(plan_.of.sub)) != 0) {
         plan_.of = column_choices();
         plan_.made = true;
         plan_.marks = 0;

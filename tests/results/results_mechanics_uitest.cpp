@@ -210,12 +210,14 @@ private slots:
         // 40,000 rows over four blocks of the grid's storage (12,288 rows, extremes kept per 96 rows):
         // column 1 a noisy curve with spikes, column 2 a ramp, column 3 a number until row 30,000 and a
         // text that reads as no number after, column 4 empty, column 5 a curve shown in "0.000E+00";
+        // column 6 "0.0" and "0.00" by turns (an even row's 1.04 reads as 1.0 beneath an odd row's 1.03);
         // eclipse runs that cross block and stretch boundaries. What the grid answers for the chart
         // (extremes of a stretch of rows, whether a column is all numbers, the eclipse runs) must be
         // what a reading of every row gives, and the chart it draws the one drawn from every row.
         const QString p2 = QStringLiteral("0.00");
         const QString unit = QStringLiteral("0.00C");
         const QString sci = QStringLiteral("0.000E+00");
+        const QString p1 = QStringLiteral("0.0");
         const int32_t n = 40000;
         results_grid_model m;
         uint32_t seed = 4242;
@@ -227,7 +229,8 @@ private slots:
                                          {12.5, r < 30000 ? &p2 : &unit},
                                          {},
                                          {1e-4 * std::cos(r * 0.0007), &sci},
-                                         {}};
+                                         r % 2 == 0 ? shown_number{1.04 + 0.001 * (r % 5), &p1}
+                                                    : shown_number{1.03 - 0.001 * (r % 7), &p2}};
             const bool eclipse = (r / 3000) % 2 == 1 || (r >= 12280 && r <= 12300) || r == 24575;
             m.append_row(18707.0 + r / 1440.0, eclipse, row);
         }
@@ -255,7 +258,7 @@ private slots:
             ranges.emplace_back(std::min(a, b), std::max(a, b));
         }
         for (const auto& [from, to] : ranges) {
-            for (const int c : {1, 2, 3, 4, 5}) {
+            for (const int c : {1, 2, 3, 4, 5, 6}) {
                 double lo = 0.0;
                 double hi = 0.0;
                 double every_lo = 0.0;
@@ -283,7 +286,7 @@ private slots:
             int32_t last;
             bool readable;
         } reads[] = {{1, n - 1, true}, {3, 29999, true}, {3, 30000, false}, {4, 0, false}, {5, n - 1, true},
-                     {1, n, false}};
+                     {6, n - 1, true}, {1, n, false}};
         for (const auto& c : reads) {
             QCOMPARE(m.readable(c.col, c.last), c.readable);
         }
@@ -297,7 +300,7 @@ private slots:
             in.vmin = -60.0;
             in.date_start = 18707.0;
             in.date_end = 18707.0 + (rows - 1) / 1440.0;
-            in.drawn = {true, true, true, true, true, false};
+            in.drawn = {true, true, true, true, true, true};
             in.source = &m;
             results_chart_widget kept;
             QVERIFY(kept.trace(in));
