@@ -13,6 +13,8 @@
 #include "power/power_results_catalogue.h"
 #include "results/results_export.h"
 
+#include "bench_clock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,12 +26,7 @@
 namespace {
 
 // [s] processor time of this thread.
-double thread_cpu_s()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
+double thread_cpu_s() { return clock_s(CLOCK_THREAD_CPUTIME_ID); }
 
 // [s] processor time of the power step alone at each row date of a year at 60 s from the start-up
 // state, from a clean vector state.

@@ -12,6 +12,8 @@
 #include "power/power_sim_all_window.h"
 #include "power/power_view3d_widget.h"
 
+#include "bench_clock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,19 +26,9 @@
 
 namespace {
 
-double process_cpu_s()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
+double process_cpu_s() { return clock_s(CLOCK_PROCESS_CPUTIME_ID); }
 
-double wall_s()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
+double wall_s() { return clock_s(CLOCK_MONOTONIC); }
 
 QApplication* live_application()
 {

@@ -24,6 +24,7 @@
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "results/results_mechanics_gui.h"
+#include "bench_clock.h"
 #include "support/pow_project_layout.h"
 
 #include <benchmark/benchmark.h>
@@ -110,12 +111,7 @@ void set_span(const run_spec& s)
 }
 
 // [s] processor time of this thread.
-double cpu_now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
+double cpu_now() { return clock_s(CLOCK_THREAD_CPUTIME_ID); }
 
 // [s] the model alone over the rows of the span: `step` at each row's date, from a clean vector state
 // as the results loop gives each step; its processor time in cpu_s.
