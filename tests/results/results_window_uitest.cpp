@@ -197,6 +197,15 @@ class results_window_uitest : public QObject {
                m.captured(2).toULongLong() == (uint64_t(rows) * row_bytes + mo - 1) / mo && !w->running() &&
                w->grid_model()->written_rows() == kept && sim_owner() == nullptr;
     }
+    // Under a limit of what the program holds plus 64 Mo: the memory rows may take (usable_mo), as the
+    // refusal of a span far too long tells it (30 days at 1 s), at most 3/4 of the 64 Mo and more than
+    // 40. Empty when so, else what was seen.
+    QString limited_room(results_window* w, int& usable_mo)
+    {
+        const bool refused = refused_run(w, 2592001, usable_mo);
+        const QString seen = messages.size() ? messages[0].text : QStringLiteral("no message");
+        return refused && usable_mo > 40 && usable_mo <= 48 ? QString() : seen;
+    }
     // The main window shown, and the clock of init() (five days at 60 s), which its load replaced with its
     // own step, shown in its step list and date pickers.
     static menu* main_window_on_five_days()
@@ -945,8 +954,8 @@ private slots:
             QVERIFY(space->set);
         }
         int usable_mo = 0;
-        QVERIFY2(refused(2592001, usable_mo), qPrintable(messages.size() ? messages[0].text : QString()));
-        QVERIFY2(usable_mo > 40 && usable_mo <= 48, qPrintable(messages[0].text));
+        const QString room = limited_room(w, usable_mo);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
         const QDateTime first(QDate(2001, 3, 21), QTime(13, 12, 0), Qt::UTC);
         for (const double part : {0.95, 0.99}) {
             // Under a control group, the room as it is before each run: the group also counts what the
@@ -1011,8 +1020,8 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no control group of its own for the test: ") + memory.why));
         }
         int usable_mo = 0;
-        QVERIFY2(refused_run(w, 2592001, usable_mo), qPrintable(messages.size() ? messages[0].text : QString()));
-        QVERIFY2(usable_mo > 40 && usable_mo <= 48, qPrintable(messages[0].text));
+        const QString room = limited_room(w, usable_mo);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
         // The message rounds the memory down to the Mo: 99 % of the bytes the check finds at this moment.
         const uint64_t usable = results_usable_memory(results_memory_room(w->grid_model()->held_memory()));
         QVERIFY(usable / mo == uint64_t(usable_mo));
@@ -1058,8 +1067,8 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no control group of its own for the test: ") + memory.why));
         }
         int usable_mo = 0;
-        QVERIFY2(refused_run(w, 2592001, usable_mo), qPrintable(messages.size() ? messages[0].text : QString()));
-        QVERIFY2(usable_mo > 40 && usable_mo <= 48, qPrintable(messages[0].text));
+        const QString room = limited_room(w, usable_mo);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
 
         const auto fits = static_cast<int64_t>(0.95 * usable_mo * mo / row_bytes);
         if (stopped_first) {
