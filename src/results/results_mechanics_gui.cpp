@@ -162,6 +162,8 @@ void results_grid_model::free_blocks()
     reserved_rows_ = 0;
     std::vector<block_ptr>().swap(blocks_);
     std::vector<block_summary>().swap(block_sum_);
+    open_ = nullptr;
+    row_in_block_ = block_rows;
     rows_ = 0;
     std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
 }
@@ -211,24 +213,11 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
 void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
     const int32_t row = rows_;
-    const size_t bi = static_cast<size_t>(row / block_rows);
-    const int32_t k = row % block_rows;
-    if (bi == blocks_.size()) {
-        // A new block, unless the run took them all before it started.
-        block_ptr added = map_block();
-        if (!added) {
-            throw std::bad_alloc();
-        }
-        blocks_.push_back(std::move(added));
+    if (row_in_block_ == block_rows) {
+        open_block();
     }
-    if (bi == block_sum_.size()) {
-        block_sum_.emplace_back();
-        if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
-            // The run fills this block: its pages are made ready in one call rather than a fault each.
-            populate_block(blocks_[bi].get());
-        }
-    }
-    block& b = *blocks_[bi];
+    block& b = *open_;
+    const int32_t k = row_in_block_;
     b.dates[k] = date_jj;
     b.eclipse[k] = eclipse ? 1 : 0;
     value_cell* const row_values = b.values + static_cast<size_t>(k) * value_columns;
@@ -284,10 +273,11 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         }
     }
     // The extremes of a stretch are taken once its last row is written, from its rows' cells.
+    ++row_in_block_;
     if (k % stretch_rows == stretch_rows - 1) {
-        close_stretch(bi, k);
+        close_stretch(block_sum_.size() - 1, k);
     }
-    block_summary& e = block_sum_[bi];
+    block_summary& e = block_sum_.back();
     if (eclipse) {
         if (e.runs > 0 && b.run_last[e.runs - 1] == k - 1) {
             b.run_last[e.runs - 1] = static_cast<run_cell>(k);
@@ -310,39 +300,61 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     }
 }
 
+void results_grid_model::open_block()
+{
+    const size_t bi = static_cast<size_t>(rows_ / block_rows);
+    if (bi == blocks_.size()) {
+        // A new block, unless the run took them all before it started.
+        block_ptr added = map_block();
+        if (!added) {
+            throw std::bad_alloc();
+        }
+        blocks_.push_back(std::move(added));
+    }
+    block_sum_.emplace_back();
+    if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
+        // The run fills this block: its pages are made ready in one call rather than a fault each.
+        populate_block(blocks_[bi].get());
+    }
+    open_ = blocks_[bi].get();
+    row_in_block_ = 0;
+}
+
 void results_grid_model::close_stretch(size_t bi, int32_t last)
 {
     block& b = *blocks_[bi];
     block_summary& e = block_sum_[bi];
     const int32_t first = last - stretch_rows + 1;
     const size_t s = static_cast<size_t>(last / stretch_rows) * value_columns;
-    for (int c = 0; c < value_columns; ++c) {
-        const value_cell* v = b.values + static_cast<size_t>(first) * value_columns + static_cast<size_t>(c);
-        const pattern_cell* id = b.cells + static_cast<size_t>(first) * value_columns + static_cast<size_t>(c);
-        // The least and greatest numbers kept (a NaN, kept for no number, is passed over) and whether
-        // every row has the first row's pattern.
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -lo;
-        int numbers = 0;
-        bool mixed = false;
-        for (int32_t r = 0; r < stretch_rows; ++r) {
-            const double x = v[static_cast<size_t>(r) * value_columns];
-            lo = x < lo ? x : lo;
-            hi = x > hi ? x : hi;
-            numbers += x == x ? 1 : 0;
-            mixed = mixed || id[static_cast<size_t>(r) * value_columns] != id[0];
+    // Per column, the least and greatest numbers kept (a NaN, kept for no number, is passed over) and
+    // whether a row's pattern differs from the first row's, row after row as the cells lie.
+    const value_cell* v = b.values + static_cast<size_t>(first) * value_columns;
+    const pattern_cell* id = b.cells + static_cast<size_t>(first) * value_columns;
+    double lo[value_columns];
+    double hi[value_columns];
+    uint8_t differs[value_columns] = {};
+    std::fill(std::begin(lo), std::end(lo), std::numeric_limits<double>::infinity());
+    std::fill(std::begin(hi), std::end(hi), -std::numeric_limits<double>::infinity());
+    for (int32_t r = 0; r < stretch_rows; ++r) {
+        const value_cell* row_v = v + static_cast<size_t>(r) * value_columns;
+        const pattern_cell* row_id = id + static_cast<size_t>(r) * value_columns;
+        for (int c = 0; c < value_columns; ++c) {
+            lo[c] = row_v[c] < lo[c] ? row_v[c] : lo[c];
+            hi[c] = row_v[c] > hi[c] ? row_v[c] : hi[c];
+            differs[c] |= static_cast<uint8_t>(row_id[c] ^ id[c]);
         }
+    }
+    for (int c = 0; c < value_columns; ++c) {
         double& least = b.least[s + static_cast<size_t>(c)];
         double& greatest = b.greatest[s + static_cast<size_t>(c)];
-        if (mixed || (id[0] & not_a_number) != 0) {
+        if (differs[c] != 0 || (id[c] & not_a_number) != 0) {
             // Cells of other patterns, or numbers that are no reading, read one by one.
             part_extremes(b, c + 1, first, last, least, greatest);
-        } else if (numbers == 0) {
-            least = greatest = std::numeric_limits<double>::quiet_NaN();
         } else {
-            // One pattern through the stretch: its reading never decreases as the value grows.
-            least = read_kept(id[0], lo);
-            greatest = read_kept(id[0], hi);
+            // One pattern through the stretch, every cell a number: the pattern's reading never
+            // decreases as the value grows.
+            least = read_kept(id[c], lo[c]);
+            greatest = read_kept(id[c], hi[c]);
         }
         // The block's extremes take each stretch's: they are read only once the block is whole.
         if (first == 0) {

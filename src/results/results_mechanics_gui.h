@@ -185,12 +185,16 @@ private:
     // greatest numbers only.
     void part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     void free_blocks();
+    // Takes the block of row rows_ (the first row of a block) for the rows that follow.
+    void open_block();
     // Makes the pages of a block the run will fill ready before its rows are written.
     static void populate_block(block* b);
 
     std::vector<block_ptr> blocks_;           // the blocks taken, each block_rows rows
     std::vector<block_summary> block_sum_;    // extremes and eclipse runs of the rows written in each block
     int32_t rows_ = 0;                        // [count] rows written since the last clear
+    block* open_ = nullptr;                   // block of the next row once row_in_block_ < block_rows
+    int32_t row_in_block_ = block_rows;       // [row] of the next row within open_
     int64_t reserved_rows_ = 0;               // [count] rows the blocks were taken for before the run
     int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
     // The patterns of the values written since the last clear, each with its reading of the numbers.
