@@ -6,10 +6,12 @@
 // and the hexagonal prism opened from an energy project as a user does. Counters: wall time of "Calculer" (run, bounds and chart), rows, the model
 // alone over the same dates (the power step, or the torques) timed just before in the same process,
 // which a busy machine slows alike, and the ratio of the two; the event loop's pass right after the
-// run (layout and paint), the redraw of the chart alone, the peak resident memory and its growth per
-// row during the run, the longest pause (the largest gap between ticks of a 10-ms timer from the click
-// until the chart is drawn and shown, and when it ended) and the cost of a row late in the run against
-// early in it.
+// run (layout and paint), the redraw of the chart alone, the model alone timed again after the run
+// (model_drift: that time over the first, the drift of the machine's speed over a run; the ratio to
+// the model stays that to the first), the peak resident memory and its growth per row during the
+// run, the longest pause (the largest gap between ticks of a 10-ms timer from the click until the
+// chart is drawn and shown, and when it ended) and the cost of a row late in the run against early
+// in it.
 //
 // The power-data window over ten years at 10 s (31.5 million rows), in the grid view and in the chart
 // view, runs only when VESKAN_LONG_BENCH is set (a few minutes each):
@@ -271,14 +273,24 @@ int results_window_child(int argc, char** argv)
     w->trace_graph();
     const double chart_s = clock.nsecsElapsed() / 1e9 - t_chart;
 
+    // The model alone once more, after the window's run: how much the machine's speed moved between
+    // the two timings of the same work (the ratio stays that to the timing before the run).
+    double model_again_cpu_s = 0.0;
+    if (s.window == "att") {
+        model_alone(s, [] {}, [&frame] { eval_att_torques_now(frame); }, model_again_cpu_s);
+    } else {
+        model_alone(s, [] { init_pow_state(); }, [&frame, &run] { run_pow_step(frame, run); }, model_again_cpu_s);
+    }
+
     // The first tenth holds the run's start, the last its end.
     const double early = row_cost(samples, rows, 0.1, 0.2);
     const double late = row_cost(samples, rows, 0.8, 0.9);
     std::printf("RESULT rows=%d wall_s=%.6f model_s=%.6f cpu_s=%.6f model_cpu_s=%.6f after_run_s=%.6f "
                 "chart_s=%.6f peak_MB=%.3f bytes_per_row=%.3f longest_pause_s=%.6f longest_pause_end_s=%.6f "
-                "us_per_row_early=%.6f us_per_row_late=%.6f\n",
+                "us_per_row_early=%.6f us_per_row_late=%.6f model_again_cpu_s=%.6f\n",
                 rows, run_end, model_s, cpu_s, model_cpu_s, shown - run_end, chart_s, peak_kb / 1024.0,
-                rows > 0 ? (peak_kb - rss0) * 1024.0 / rows : 0.0, longest, longest_end, early * 1e6, late * 1e6);
+                rows > 0 ? (peak_kb - rss0) * 1024.0 / rows : 0.0, longest, longest_end, early * 1e6, late * 1e6,
+                model_again_cpu_s);
     std::fflush(stdout);
     delete w;
     return 0;
@@ -340,6 +352,8 @@ void run_window(benchmark::State& state, const run_spec& s)
     state.counters["rows_per_s"] = c["wall_s"] > 0.0 ? c["rows"] / c["wall_s"] : 0.0;
     state.counters["ratio_to_model"] = c["model_s"] > 0.0 ? c["wall_s"] / c["model_s"] : 0.0;
     state.counters["cpu_ratio_to_model"] = c["model_cpu_s"] > 0.0 ? c["cpu_s"] / c["model_cpu_s"] : 0.0;
+    // The model alone timed after the run against before it: the machine's own drift over one run.
+    state.counters["model_drift"] = c["model_cpu_s"] > 0.0 ? c["model_again_cpu_s"] / c["model_cpu_s"] : 0.0;
     state.counters["late_cost_ratio"] = c["us_per_row_early"] > 0.0 ? c["us_per_row_late"] / c["us_per_row_early"] : 0.0;
 }
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int row_flush_ms = 40;  // [ms] longest wait before appended rows are told to the views
+constexpr int row_flush_ms = 100;  // [ms] longest wait before appended rows are told to the views
 
 // Widens [least, greatest] to [lo, hi]; a NaN bound (no number yet, or none in the part added) is
 // left out.
@@ -162,6 +162,8 @@ void results_grid_model::free_blocks()
     reserved_rows_ = 0;
     std::vector<block_ptr>().swap(blocks_);
     std::vector<block_summary>().swap(block_sum_);
+    open_ = nullptr;
+    row_in_block_ = block_rows;
     rows_ = 0;
     std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
 }
@@ -172,6 +174,7 @@ void results_grid_model::clear_grid()
     free_blocks();
     patterns_.clear();
     pattern_keys_.clear();
+    std::fill(std::begin(keys_), std::end(keys_), column_key{});
     rows_shown_ = min_rows;
     flush_timer_->stop();
     flush_waits_ = false;
@@ -210,50 +213,46 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
 void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
     const int32_t row = rows_;
-    const size_t bi = static_cast<size_t>(row / block_rows);
-    const int32_t k = row % block_rows;
-    if (bi == blocks_.size()) {
-        // A new block, unless the run took them all before it started.
-        block_ptr added = map_block();
-        if (!added) {
-            throw std::bad_alloc();
-        }
-        blocks_.push_back(std::move(added));
+    if (row_in_block_ == block_rows) {
+        open_block();
     }
-    if (bi == block_sum_.size()) {
-        block_sum_.emplace_back();
-        if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
-            // The run fills this block: its pages are made ready in one call rather than a fault each.
-            populate_block(blocks_[bi].get());
-        }
-    }
-    block& b = *blocks_[bi];
-    block_summary& e = block_sum_[bi];
+    block& b = *open_;
+    const int32_t k = row_in_block_;
     b.dates[k] = date_jj;
     b.eclipse[k] = eclipse ? 1 : 0;
-    const size_t stretch = static_cast<size_t>(k / stretch_rows) * value_columns;
-    const bool opens_stretch = k % stretch_rows == 0;
-    const bool closes_stretch = k % stretch_rows == stretch_rows - 1;
+    value_cell* const row_values = b.values + static_cast<size_t>(k) * value_columns;
+    pattern_cell* const row_cells = b.cells + static_cast<size_t>(k) * value_columns;
     for (int c = 0; c < value_columns; ++c) {
-        const size_t cell = static_cast<size_t>(k) * value_columns + static_cast<size_t>(c);
+        column_key& key = keys_[c];
         double kept = std::numeric_limits<double>::quiet_NaN();
         uint8_t id = empty_cell;
         bool readable_cell = false;
         if (values != nullptr && values[c].pattern != nullptr) {
             const shown_number& n = values[c];
-            // A column's pattern is mostly the one of its row before.
-            id = last_pattern_[c];
-            if (!(id < patterns_.size() && pattern_keys_[id] == n.pattern &&
-                  patterns_[id].pattern().constData() == n.pattern->constData() &&
-                  patterns_[id].pattern().size() == n.pattern->size())) {
-                id = pattern_id(n.pattern);
-                last_pattern_[c] = id;
+            // A column's value mostly comes with the pattern of its row before, as a catalogue hands
+            // it in: a plain pattern's value is kept as it is and read when asked.
+            const bool same = n.pattern == key.pattern && n.pattern->constData() == key.chars &&
+                              n.pattern->size() == key.size;
+            if (same && key.plain && std::fabs(n.value) < 1e300) {
+                row_values[c] = n.value;
+                row_cells[c] = key.id;
+                continue;
             }
+            // The last pattern, which a new one may replace, is looked up each time.
+            if (same && key.id + 1 < not_a_number) {
+                id = key.id;
+            } else {
+                id = pattern_id(n.pattern);
+                // The kept copy's characters: a pattern changed where it was handed in no longer shares
+                // them.
+                const QString& kept_pattern = patterns_[id].pattern();
+                key = {n.pattern, kept_pattern.constData(), kept_pattern.size(), id,
+                       patterns_[id].plain() && id + 1 < not_a_number};
+            }
+            // The values whose rounding could pass the largest number, and those of the other
+            // patterns, are read now.
             const shown_number_reader& reader = patterns_[id];
-            // A plain pattern's value is kept and read when asked: its text reads as a number. The
-            // last pattern, which a new one may replace, and the values whose rounding could pass the
-            // largest number are read now.
-            if (reader.plain() && id + 1 < not_a_number && std::fabs(n.value) < 1e300) {
+            if (key.plain && std::fabs(n.value) < 1e300) {
                 kept = n.value;
                 readable_cell = true;
             } else {
@@ -267,33 +266,18 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
                 }
             }
         }
-        b.values[cell] = kept;
-        b.cells[cell] = id;
+        row_values[c] = kept;
+        row_cells[c] = id;
         if (!readable_cell && first_unreadable_[c] > row) {
             first_unreadable_[c] = row;
         }
-        double& least = b.least[stretch + static_cast<size_t>(c)];
-        double& greatest = b.greatest[stretch + static_cast<size_t>(c)];
-        if (opens_stretch) {
-            least = greatest = kept;
-            stretch_cell_[c] = id;
-            stretch_mixed_[c] = false;
-        } else {
-            widen(least, greatest, kept, kept);
-            stretch_mixed_[c] = stretch_mixed_[c] || id != stretch_cell_[c];
-        }
-        // The block's extremes take each stretch's once it is whole: the block's are read only once
-        // the block is whole.
-        if (closes_stretch) {
-            close_stretch(b, k, c);
-            if (k == stretch_rows - 1) {
-                e.least[c] = least;
-                e.greatest[c] = greatest;
-            } else {
-                widen(e.least[c], e.greatest[c], least, greatest);
-            }
-        }
     }
+    // The extremes of a stretch are taken once its last row is written, from its rows' cells.
+    ++row_in_block_;
+    if (k % stretch_rows == stretch_rows - 1) {
+        close_stretch(block_sum_.size() - 1, k);
+    }
+    block_summary& e = block_sum_.back();
     if (eclipse) {
         if (e.runs > 0 && b.run_last[e.runs - 1] == k - 1) {
             b.run_last[e.runs - 1] = static_cast<run_cell>(k);
@@ -316,15 +300,69 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
     }
 }
 
-void results_grid_model::close_stretch(block& b, int32_t last, int c)
+void results_grid_model::open_block()
 {
-    const size_t s = static_cast<size_t>(last / stretch_rows) * value_columns + static_cast<size_t>(c);
-    const uint8_t id = stretch_cell_[c];
-    if (stretch_mixed_[c] || (id & not_a_number) != 0) {
-        part_extremes(b, c + 1, last - stretch_rows + 1, last, b.least[s], b.greatest[s]);
-    } else {
-        b.least[s] = read_kept(id, b.least[s]);
-        b.greatest[s] = read_kept(id, b.greatest[s]);
+    const size_t bi = static_cast<size_t>(rows_ / block_rows);
+    if (bi == blocks_.size()) {
+        // A new block, unless the run took them all before it started.
+        block_ptr added = map_block();
+        if (!added) {
+            throw std::bad_alloc();
+        }
+        blocks_.push_back(std::move(added));
+    }
+    block_sum_.emplace_back();
+    if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
+        // The run fills this block: its pages are made ready in one call rather than a fault each.
+        populate_block(blocks_[bi].get());
+    }
+    open_ = blocks_[bi].get();
+    row_in_block_ = 0;
+}
+
+void results_grid_model::close_stretch(size_t bi, int32_t last)
+{
+    block& b = *blocks_[bi];
+    block_summary& e = block_sum_[bi];
+    const int32_t first = last - stretch_rows + 1;
+    const size_t s = static_cast<size_t>(last / stretch_rows) * value_columns;
+    // Per column, the least and greatest numbers kept (a NaN, kept for no number, is passed over) and
+    // whether a row's pattern differs from the first row's, row after row as the cells lie.
+    const value_cell* v = b.values + static_cast<size_t>(first) * value_columns;
+    const pattern_cell* id = b.cells + static_cast<size_t>(first) * value_columns;
+    double lo[value_columns];
+    double hi[value_columns];
+    uint8_t differs[value_columns] = {};
+    std::fill(std::begin(lo), std::end(lo), std::numeric_limits<double>::infinity());
+    std::fill(std::begin(hi), std::end(hi), -std::numeric_limits<double>::infinity());
+    for (int32_t r = 0; r < stretch_rows; ++r) {
+        const value_cell* row_v = v + static_cast<size_t>(r) * value_columns;
+        const pattern_cell* row_id = id + static_cast<size_t>(r) * value_columns;
+        for (int c = 0; c < value_columns; ++c) {
+            lo[c] = row_v[c] < lo[c] ? row_v[c] : lo[c];
+            hi[c] = row_v[c] > hi[c] ? row_v[c] : hi[c];
+            differs[c] |= static_cast<uint8_t>(row_id[c] ^ id[c]);
+        }
+    }
+    for (int c = 0; c < value_columns; ++c) {
+        double& least = b.least[s + static_cast<size_t>(c)];
+        double& greatest = b.greatest[s + static_cast<size_t>(c)];
+        if (differs[c] != 0 || (id[c] & not_a_number) != 0) {
+            // Cells of other patterns, or numbers that are no reading, read one by one.
+            part_extremes(b, c + 1, first, last, least, greatest);
+        } else {
+            // One pattern through the stretch, every cell a number: the pattern's reading never
+            // decreases as the value grows.
+            least = read_kept(id[c], lo[c]);
+            greatest = read_kept(id[c], hi[c]);
+        }
+        // The block's extremes take each stretch's: they are read only once the block is whole.
+        if (first == 0) {
+            e.least[c] = least;
+            e.greatest[c] = greatest;
+        } else {
+            widen(e.least[c], e.greatest[c], least, greatest);
+        }
     }
 }
 
@@ -556,7 +594,7 @@ namespace {
 // sooner is held and asked again when the interval ends (after the run, the event loop delivers it).
 class batch_paint_pacer : public QObject {
 public:
-    static constexpr int interval_ms = 40;
+    static constexpr int interval_ms = 100;
 
     batch_paint_pacer()
     {
@@ -568,16 +606,17 @@ public:
 
     bool yielding = false;  // [bool] the event loop is running for a batch step
 
-    // A pass of the event loop takes about a microsecond, as long as a step of the lighter models:
-    // a step passes through the event loop once pass_interval_ns have gone by since the last pass,
-    // so what the user does is handled within a millisecond and a run is not slowed.
-    static constexpr qint64 pass_interval_ns = 1000000;
+    // A pass of the event loop with nothing to do takes some ten microseconds, as long as several
+    // steps of the lighter models: a step passes through the event loop once pass_interval_ns have
+    // gone by since the last pass, so what the user does is handled within a few milliseconds, well
+    // below what a user notices, and a run is not slowed.
+    static constexpr qint64 pass_interval_ns = 4000000;
     // Reading the clock costs as much as a tenth of a light step: it is read once every
-    // calls_between_reads_ calls, a number kept such that a read comes every 30 to 250 microseconds,
-    // so that a pass is late by a fraction of its interval at most.
+    // calls_between_reads_ calls, a number kept such that a read comes every 125 microseconds to one
+    // millisecond, so that a pass is late by a fraction of its interval at most.
     bool pass_due()
     {
-        if (!since_pass_.isValid()) {
+        if (!passed_) {
             return true;
         }
         if (++calls_ < calls_between_reads_) {
@@ -599,6 +638,7 @@ public:
     void after_yield()
     {
         since_pass_.start();
+        passed_ = true;
         calls_ = 0;
         last_read_ns_ = 0;
         if (painted_) {
@@ -641,6 +681,7 @@ private:
     static constexpr int max_calls_between_reads = 256;
     QElapsedTimer since_paint_;
     QElapsedTimer since_pass_;  // [ns] time since the end of the last pass
+    bool passed_ = false;       // since_pass_ is started
     int calls_ = 0;                 // [count] calls since the clock was last read
     int calls_between_reads_ = 1;   // [count]
     qint64 last_read_ns_ = 0;       // [ns] since_pass_ at the last read
@@ -829,3 +870,4 @@ void export_results_direct(QWidget* owner, const std::function<QString()>& step_
         show_save_failure(path, file.error());
     }
 }
+

@@ -95,7 +95,7 @@ public:
     // Grows the grid to at least `rows` rows (an empty grid shown with more blank rows).
     void grow_rows(int rows);
 
-    // The rows appended are told to the views at most every few tens of milliseconds (each telling
+    // The rows appended are told to the views at most every tenth of a second (each telling
     // lays the view out anew); this tells them at once. Called at the end of a run.
     void flush_rows();
 
@@ -146,8 +146,8 @@ private:
     }
 
     static constexpr int32_t block_stretches = block_rows / stretch_rows;
-    // block_rows rows; the extremes of a stretch are those of the numbers its rows read as once the
-    // stretch is whole (until then, of the numbers its cells keep). An eclipse run that goes on from the
+    // block_rows rows; the extremes of a stretch are those of the numbers its rows read as, taken once
+    // the stretch is whole (unset until then). An eclipse run that goes on from the
     // block before starts again at the block's row 0.
     struct block {
         date_cell dates[block_rows];                             // [day count] date of each row
@@ -174,30 +174,42 @@ private:
         value_cell greatest[value_columns];
         int32_t runs;  // [count] eclipse runs in run_first, run_last
     };
-    // The reading of a stretch's extremes (value column c, 0..5) once its last row `last` (within the
-    // block) is written: with one plain pattern through the stretch, the readings of its least and
-    // greatest kept numbers, as the reading never decreases as the value grows; else each row's.
-    void close_stretch(block& b, int32_t last, int c);
+    // The extremes of the stretch of block bi whose last row `last` (within the block) is written, in
+    // every column, taken into the block's: with one plain pattern through the stretch, the readings of
+    // its least and greatest kept numbers, as the reading never decreases as the value grows; else each
+    // row's.
+    void close_stretch(size_t bi, int32_t last);
     // Extremes of column c over rows from..to of one block (row numbers within the block).
     void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     // The same within one stretch (from..to of its rows): rows of one pattern read their least and
     // greatest numbers only.
     void part_extremes(const block& blk, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     void free_blocks();
+    // Takes the block of row rows_ (the first row of a block) for the rows that follow.
+    void open_block();
     // Makes the pages of a block the run will fill ready before its rows are written.
     static void populate_block(block* b);
 
     std::vector<block_ptr> blocks_;           // the blocks taken, each block_rows rows
     std::vector<block_summary> block_sum_;    // extremes and eclipse runs of the rows written in each block
     int32_t rows_ = 0;                        // [count] rows written since the last clear
+    block* open_ = nullptr;                   // block of the next row once row_in_block_ < block_rows
+    int32_t row_in_block_ = block_rows;       // [row] of the next row within open_
     int64_t reserved_rows_ = 0;               // [count] rows the blocks were taken for before the run
     int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
     // The patterns of the values written since the last clear, each with its reading of the numbers.
     std::vector<shown_number_reader> patterns_;
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
-    uint8_t last_pattern_[value_columns] = {};  // pattern of each column's last value
-    uint8_t stretch_cell_[value_columns] = {};  // cell pattern of each column's first row in its stretch
-    bool stretch_mixed_[value_columns] = {};    // the column's rows in the stretch differ in pattern
+    // The pattern of each column's last value, as handed in (where, its characters and their count),
+    // its index and whether its values are kept as they are (plain, and never replaced).
+    struct column_key {
+        const QString* pattern = nullptr;
+        const QChar* chars = nullptr;
+        qsizetype size = 0;
+        uint8_t id = 0;
+        bool plain = false;
+    };
+    column_key keys_[value_columns];
     int rows_shown_ = min_rows;        // [count] grid row count told to the views
     QTimer* flush_timer_ = nullptr;    // tells the rows appended since the last telling
     bool flush_waits_ = false;         // flush_timer_ is started
@@ -214,9 +226,9 @@ private:
 // one.
 QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure = QString());
 
-// One pass of the event loop, as a batch step yields, once a millisecond has gone by since the last
-// pass or when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen
-// refreshes asked for during these passes are paced to one every few tens of milliseconds; the last
+// One pass of the event loop, as a batch step yields, once 4 ms have gone by since the last pass or
+// when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen
+// refreshes asked for during these passes are paced to one every tenth of a second; the last
 // one is delivered after the run.
 void yield_batch_step(bool at_once = false);
 

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -201,6 +202,62 @@ private slots:
                 double read = NAN;
                 QVERIFY(parse_locale_number(expected, read));
                 QCOMPARE(m.value(r, c + 1), read);
+            }
+        }
+    }
+
+    void grid_texts_follow_patterns_that_change_from_row_to_row()
+    {
+        // A column's pattern may change from one row to the next: another pattern handed in at the same
+        // place, the pattern handed in changed where it stands (shared with the grid's copy, or a copy
+        // of its own), a column walking through 100 patterns (row x 3 modulo 100) beside one that
+        // holds each for 50 rows. Every cell must show the text of its value with the pattern it was
+        // written with, and read as that text.
+        QStringList many;
+        for (int k = 0; k < 100; ++k) {
+            many << QStringLiteral("0.%1").arg(QString(k % 5, QLatin1Char('0'))) +
+                        (k < 5 ? QString() : QStringLiteral(" u%1").arg(k));
+        }
+        QString shared = QStringLiteral("0.00");
+        QString own = QString::fromLatin1("0.000");  // characters of its own from the start
+        const QString plain[2] = {QStringLiteral("0.0"), QStringLiteral("0.000E+00")};
+        const QString* at_one_place = &plain[0];
+        results_grid_model m;
+        std::vector<std::array<QString, 6>> expected;
+        std::mt19937 gen(31);
+        std::uniform_real_distribution<double> value(-500.0, 500.0);
+        for (int r = 0; r < 1000; ++r) {
+            if (r % 37 == 36) {
+                shared[1] = shared[1] == QLatin1Char('.') ? QLatin1Char('0') : QLatin1Char('.');  // "0.00" <-> "0000"
+            }
+            if (r % 41 == 40) {
+                own[1] = own[1] == QLatin1Char('.') ? QLatin1Char('0') : QLatin1Char('.');  // "0.000" <-> "00000"
+            }
+            if (r % 3 == 0) {
+                at_one_place = &plain[(r / 3) % 2];
+            }
+            const QString* pats[6] = {&shared, &own, at_one_place, &many[(r * 3) % 100], &many[r % 5],
+                                      &many[(r / 50) % 100]};
+            shown_number row[6];
+            std::array<QString, 6> texts;
+            for (int c = 0; c < 6; ++c) {
+                row[c] = {value(gen), pats[c]};
+                texts[static_cast<size_t>(c)] = format_number(row[c].value, *pats[c]);
+            }
+            m.append_row(18707.0 + r / 1440.0, false, row);
+            expected.push_back(texts);
+        }
+        for (int r = 0; r < 1000; ++r) {
+            for (int c = 1; c <= 6; ++c) {
+                const QString& t = expected[static_cast<size_t>(r)][static_cast<size_t>(c - 1)];
+                QVERIFY2(m.text(r, c) == t, qPrintable(QStringLiteral("row %1 column %2: %3 for %4")
+                                                           .arg(r).arg(c).arg(m.text(r, c), t)));
+                double read = NAN;
+                if (parse_locale_number(t, read)) {
+                    QCOMPARE(m.value(r, c), read);
+                } else {
+                    QVERIFY(std::isnan(m.value(r, c)));
+                }
             }
         }
     }
