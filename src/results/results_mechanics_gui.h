@@ -200,8 +200,9 @@ private:
     // The patterns of the values written since the last clear, each with its reading of the numbers.
     std::vector<shown_number_reader> patterns_;
     std::vector<const QString*> pattern_keys_;  // where each pattern was handed in
-    // The pattern of each column's last value, as handed in (where, its characters and their count),
-    // its index and whether its values are kept as they are (plain, and never replaced).
+    // The pattern of each column's last value: where it was handed in, the characters of the grid's
+    // copy (shared with it until the pattern handed in changes) and their count, its index and whether
+    // its values are kept as they are (plain, and never replaced).
     struct column_key {
         const QString* pattern = nullptr;
         const QChar* chars = nullptr;
