@@ -1,8 +1,9 @@
 // Cost of a batch results run without its windows: a year of 60 s steps (525,601 rows), each one
 // power step, the numbers of the six shown quantities and the row appended to flat storage as the
-// results grid keeps it (date, eclipse mark, the number each value's text reads as and its pattern),
-// against the power step alone over the same dates in the same process (cpu_ratio_to_model, processor
-// time of the thread).
+// results grid keeps it (date, eclipse mark, per value its pattern and its number: a plain pattern's
+// value as it is, read when asked, the others' reading), and the chart bounds from the readings of
+// each column's least and greatest numbers, against the power step alone over the same dates in the
+// same process (cpu_ratio_to_model, processor time of the thread).
 
 #include "common/format.h"
 #include "common/sim_control.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <time.h>
@@ -95,28 +97,63 @@ void BM_batch_year_60s(benchmark::State& state)
         };
         // The number conventions of the locale, read once for the run.
         const number_locale_batch same_locale;
+        // Each column's pattern as it was last handed in, and the least and greatest numbers the column
+        // kept with it, read once the pattern changes or the run ends (the reading of a plain pattern
+        // never decreases as the value grows).
+        struct column_run {
+            const QString* pattern = nullptr;
+            size_t id = 0;
+            bool plain = false;
+            double least = std::numeric_limits<double>::infinity();
+            double greatest = -std::numeric_limits<double>::infinity();
+        };
+        column_run columns[6];
+        auto take_bounds = [&](column_run& k) {
+            if (k.least <= k.greatest) {
+                vmin = std::min(vmin, readers[k.id](k.least));
+                vmax = std::max(vmax, readers[k.id](k.greatest));
+            }
+            k.least = std::numeric_limits<double>::infinity();
+            k.greatest = -std::numeric_limits<double>::infinity();
+        };
         h.write_row = [&](int32_t r) {
             dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
             eclipse.push_back(g_env_state.env_eclipse != 0 ? 1 : 0);
-            for (int16_t k : chosen) {
-                const shown_number& n = table[static_cast<size_t>(k - 1)][0];
-                size_t id = 0;
-                while (id < patterns.size() && patterns[id] != n.pattern) {
-                    ++id;
+            for (size_t c = 0; c < 6; ++c) {
+                const shown_number& n = table[static_cast<size_t>(chosen[c] - 1)][0];
+                column_run& k = columns[c];
+                if (n.pattern != k.pattern) {
+                    take_bounds(k);
+                    size_t id = 0;
+                    while (id < patterns.size() && patterns[id] != n.pattern) {
+                        ++id;
+                    }
+                    if (id == patterns.size()) {
+                        patterns.push_back(n.pattern);
+                        readers.emplace_back(*n.pattern);
+                    }
+                    k.pattern = n.pattern;
+                    k.id = id;
+                    k.plain = readers[id].plain();
                 }
-                if (id == patterns.size()) {
-                    patterns.push_back(n.pattern);
-                    readers.emplace_back(*n.pattern);
+                double v = n.value;
+                if (k.plain && std::fabs(v) < 1e300) {
+                    k.least = v < k.least ? v : k.least;
+                    k.greatest = v > k.greatest ? v : k.greatest;
+                } else {
+                    v = readers[k.id](v);
+                    vmax = v > vmax ? v : vmax;
+                    vmin = v < vmin ? v : vmin;
                 }
-                const double v = readers[id](n.value);
-                vmax = v > vmax ? v : vmax;
-                vmin = v < vmin ? v : vmin;
                 values.push_back(v);
-                cells.push_back(static_cast<uint8_t>(id));
+                cells.push_back(static_cast<uint8_t>(k.id));
             }
         };
         const double c0 = thread_cpu_s();
         rows = run_results_loop(results_clock_span(), h);
+        for (column_run& k : columns) {
+            take_bounds(k);
+        }
         round_chart_bounds(vmax, vmin);
         batch_cpu = thread_cpu_s() - c0;
         bytes = dates.size() * sizeof(double) + eclipse.size() + values.size() * sizeof(double) + cells.size();

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Twips of the form at 15 twips a pixel.
@@ -147,7 +149,7 @@ void att_exp_data::sample_att_exp_values()
     eval_att_torques_now(orbit_frame_, eval_kept_);
     // Only the numbers of the shown columns are written.
     att_value_mask_t wanted{};
-    mark_shown_columns(wanted.data());
+    std::copy_n(shown_marks().begin(), wanted.size(), wanted.begin());
     norms = fill_att_exp_numbers(g_att_torque, val_tab, &wanted);
 }
 

@@ -144,10 +144,8 @@ void power_exp_data::cmd_saisir_Click()
 void power_exp_data::sample_pow_exp_values()
 {
     const pow_step_surfaces step = run_pow_step(orbit_frame_, run_keeper_);
-    // Only the texts of the shown columns are written.
-    exp_value_mask_t wanted{};
-    mark_shown_columns(wanted.data());
-    fill_pow_exp_numbers(exp_value_table, &wanted, &step);
+    // Only the numbers of the shown columns are written.
+    fill_pow_exp_numbers(exp_value_table, &shown_marks(), &step);
 }
 
 void power_exp_data::compute_pow_exp_grid()

@@ -634,6 +634,8 @@ public:
         return now >= pass_interval_ns;
     }
 
+    bool paint_due() const { return since_paint_.elapsed() >= interval_ms; }
+
     // The interval counts from the end of the last refresh.
     void after_yield()
     {
@@ -707,6 +709,11 @@ bool batch_pass_due()
     return paint_pacer()->pass_due();
 }
 
+bool batch_paint_due()
+{
+    return paint_pacer()->paint_due();
+}
+
 void yield_batch_step(bool at_once)
 {
     batch_paint_pacer* pacer = paint_pacer();
@@ -748,7 +755,13 @@ void keep_paint_threads()
 
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent)
 {
-    bar->setValue(static_cast<int>(static_cast<float>(percent)));
+    // A bar whose value moves repaints itself at once: it is painted with the next paint instead.
+    const int value = static_cast<int>(static_cast<float>(percent));
+    if (bar->value() != value) {
+        bar->setUpdatesEnabled(false);
+        bar->setValue(value);
+        bar->setUpdatesEnabled(true);
+    }
     // The label changes a thousand times in a run at most: it is painted with the window's next paint
     // (paced while a run yields), and only when its text changed. Away from a rounding edge, the same
     // tenth of a percent is the same text and the text need not be made.

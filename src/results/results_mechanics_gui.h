@@ -237,14 +237,18 @@ void yield_batch_step(bool at_once = false);
 // clock is read only every few calls, as often as the pacing needs.
 bool batch_pass_due();
 
+// Whether a refresh asked now would be painted at once: a tenth of a second has gone by since the
+// last paint of a batch step's pass. What is shown only by painting need not be formed sooner.
+bool batch_paint_due();
+
 // Starts every thread of the global thread pool, on which the paint engine fills and scales large
 // images, and keeps them for good (the first time only). Started during a run, such a thread would
 // take its stack and its heap from the memory the run was counted in and keep them after it; one that
 // could not be started would leave the paint engine waiting for it.
 void keep_paint_threads();
 
-// Progress of a batch run in percent: the bar at its truncated value, the label "x,x %", painted with
-// the window's next paint when its text changes (and only then).
+// Progress of a batch run in percent: the bar at its truncated value and the label "x,x %", painted
+// with the window's next paced paint when they change (and only then).
 void show_batch_progress(QProgressBar* bar, QLabel* label, double percent);
 
 // Draws the chart of the grid's first `rows` rows from the numbers the grid keeps: the given bounds,

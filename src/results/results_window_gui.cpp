@@ -386,12 +386,15 @@ void results_window::compute_grid(const results_span& span)
         model_->append_row(date, g_env_state.env_eclipse != 0, values);
         *run_fields.rows = row + 1;
     };
-    // The progress is shown at the passes through the event loop, the only times it can be painted,
-    // and formed there only: the date of the row last written against the span.
+    // The progress is shown at the passes through the event loop whose paint is due, the only times
+    // it can be painted, and formed there only: the date of the row last written against the span.
     hooks.yield = [this, &span, first = true]() mutable {
-        if (std::exchange(first, false) || batch_pass_due()) {
-            const double written = results_clock_date(span.start, *run_fields.rows - 1, span.step);
-            show_batch_progress(statusbar, lab_status, results_progress(written, span.start, span.end));
+        const bool at_start = std::exchange(first, false);
+        if (at_start || batch_pass_due()) {
+            if (at_start || batch_paint_due()) {
+                const double written = results_clock_date(span.start, *run_fields.rows - 1, span.step);
+                show_batch_progress(statusbar, lab_status, results_progress(written, span.start, span.end));
+            }
             yield_batch_step(true);
         }
     };
@@ -445,32 +448,20 @@ const shown_number& results_window::column_number(int c) const
     return table_value(run_fields.col_var[c] - 1, run_fields.col_sub[c]);
 }
 
-const results_window::column_plan& results_window::current_columns() const
+void results_window::form_columns() const
 {
-    // Compared as bytes of a known size: a few loads, no call, at every step.
-    if (!plan_.made || std::memcmp(plan_.of.var.data(), run_fields.col_var, sizeof(plan_.of.var)) != 0 ||
-        std::memcmp(plan_.of.sub.data(), run_fields.col_sub, sizeof(plan_.of.sub)) != 0) {
-        plan_.of = column_choices();
-        plan_.made = true;
-        plan_.marks = 0;
-        for (int c = 0; c < 6; ++c) {
-            plan_.source[c] = nullptr;
-            if (column_shown(c)) {
-                plan_.source[c] = &column_number(c);
-                plan_.mark_at[plan_.marks] = run_fields.col_var[c] - 1;
-                plan_.mark_bit[plan_.marks] = static_cast<uint8_t>(1u << run_fields.col_sub[c]);
-                ++plan_.marks;
+    plan_.of = column_choices();
+    plan_.made = true;
+    plan_.marks.fill(0);
+    for (int c = 0; c < 6; ++c) {
+        plan_.source[c] = nullptr;
+        if (column_shown(c)) {
+            plan_.source[c] = &column_number(c);
+            const auto at = static_cast<size_t>(run_fields.col_var[c] - 1);
+            if (at < plan_.marks.size() && run_fields.col_sub[c] < 8) {
+                plan_.marks[at] |= static_cast<uint8_t>(1u << run_fields.col_sub[c]);
             }
         }
-    }
-    return plan_;
-}
-
-void results_window::mark_shown_columns(uint8_t* wanted) const
-{
-    const column_plan& plan = current_columns();
-    for (int m = 0; m < plan.marks; ++m) {
-        wanted[plan.mark_at[m]] |= plan.mark_bit[m];
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 class QComboBox;
@@ -131,8 +132,10 @@ protected:
     // last sampled step.
     bool column_shown(int c) const;
     const shown_number& column_number(int c) const;
-    // Marks the value-table elements of the shown columns: bit sub of wanted[quantity - 1].
-    void mark_shown_columns(uint8_t* wanted) const;
+    // The value-table elements of the shown columns: bit sub of element quantity - 1 (quantities up to
+    // 50), formed again only when the columns change.
+    using shown_marks_t = std::array<uint8_t, 50>;
+    const shown_marks_t& shown_marks() const { return current_columns().marks; }
     // One line of the direct export: the date, then per column two blanks and the value text, or
     // "-1" for a column without quantity.
     QString direct_line(double date_jj) const;
@@ -165,16 +168,23 @@ protected:
 private:
     // What a step needs of the column choices, formed again only when they change (the running
     // window's own column choices act during its run): where each shown column's number lies in the
-    // window's value table, and the value-table elements marked by mark_shown_columns.
+    // window's value table, and the value-table elements of the shown columns (shown_marks).
     struct column_plan {
         bool made = false;
         column_choice of;                          // the choices it was formed from
         const shown_number* source[6] = {};        // number of each shown column, nullptr for none
-        int marks = 0;                             // [count] shown columns
-        int mark_at[6] = {};                       // quantity index of each shown column
-        uint8_t mark_bit[6] = {};                  // bit of its panel or axis
+        shown_marks_t marks{};                     // bit sub of element quantity - 1 of each shown column
     };
-    const column_plan& current_columns() const;
+    // Compared as bytes of a known size: a few loads, no call, at every step.
+    const column_plan& current_columns() const
+    {
+        if (!plan_.made || std::memcmp(plan_.of.var.data(), run_fields.col_var, sizeof(plan_.of.var)) != 0 ||
+            std::memcmp(plan_.of.sub.data(), run_fields.col_sub, sizeof(plan_.of.sub)) != 0) {
+            form_columns();
+        }
+        return plan_;
+    }
+    void form_columns() const;
 
     mutable column_plan plan_;
     results_span rows_span_;      // span and step of the run whose rows the grid holds

@@ -74,7 +74,7 @@ private slots:
         messages.answers.clear();
     }
 
-    void progress_label_is_painted_only_when_its_text_changes()
+    void progress_is_painted_only_when_it_changes_and_never_during_the_call()
     {
         QWidget top;
         auto* bar = new QProgressBar(&top);
@@ -85,25 +85,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         paint_counter counter;
         label->installEventFilter(&counter);
+        paint_counter bar_counter;
+        bar->installEventFilter(&bar_counter);
         // Steps of a hundredth of a percent: "0,0 %" four times, then "0,1 %" from 0.05 (half away
-        // from zero), then 37.5 %. The label is painted with the window's next paint, never during the
-        // call (a run's step would wait for it), and only when its text has changed.
+        // from zero), then 37.5 %. The label and the bar are painted with the window's next paint,
+        // never during the call (a run's step would wait for it), and only when they have changed:
+        // the bar at 0 (from none), then at 37.
         const struct {
             double percent;
             const char* text;
-            int paints;  // paints of the label so far, once the event loop has run
+            int paints;      // paints of the label so far, once the event loop has run
+            int bar_paints;  // paints of the bar so far
         } steps[] = {
-            {0.0, "0,0 %", 1},  {0.01, "0,0 %", 1}, {0.02, "0,0 %", 1},  {0.04, "0,0 %", 1},
-            {0.05, "0,1 %", 2}, {0.06, "0,1 %", 2}, {37.5, "37,5 %", 3}, {37.5, "37,5 %", 3},
+            {0.0, "0,0 %", 1, 1},  {0.01, "0,0 %", 1, 1}, {0.02, "0,0 %", 1, 1},  {0.04, "0,0 %", 1, 1},
+            {0.05, "0,1 %", 2, 1}, {0.06, "0,1 %", 2, 1}, {37.5, "37,5 %", 3, 2}, {37.5, "37,5 %", 3, 2},
         };
         int before = 0;
+        int bar_before = 0;
         for (const auto& s : steps) {
             show_batch_progress(bar, label, s.percent);
             QCOMPARE(label->text(), QString::fromLatin1(s.text));
             QCOMPARE(counter.paints, before);
+            QCOMPARE(bar_counter.paints, bar_before);
             QCoreApplication::processEvents();
             QCOMPARE(counter.paints, s.paints);
+            QCOMPARE(bar_counter.paints, s.bar_paints);
             before = counter.paints;
+            bar_before = bar_counter.paints;
         }
         QCOMPARE(bar->value(), 37);
     }
