@@ -21,11 +21,37 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
+
+// Room for n cells of T taken, its pages untouched until made_ready.
+template <class T>
+std::unique_ptr<T[]> room(size_t n)
+{
+    return std::unique_ptr<T[]>(new T[n]);
+}
+
+// Makes the pages of n cells ready in one call, as the results grid makes its blocks ready, rather
+// than taking a fault at the first write of each page.
+template <class T>
+void make_ready(const std::unique_ptr<T[]>& cells, size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(cells.get()) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(cells.get() + n);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)cells;
+    (void)n;
+#endif
+}
 
 // [s] processor time of this thread.
 double thread_cpu_s() { return clock_s(CLOCK_THREAD_CPUTIME_ID); }
@@ -72,18 +98,15 @@ void BM_batch_year_60s(benchmark::State& state)
         init_pow_state();
         g_sim_control.sim_date_current = g_sim_control.sim_date_start;
         exp_number_table_t table{};
-        std::vector<double> dates;
-        std::vector<uint8_t> eclipse;
-        std::vector<double> values;
-        std::vector<uint8_t> cells;
         std::vector<const QString*> patterns;
         std::vector<shown_number_reader> readers;  // the reading of each pattern's numbers
+        // The rows, taken for the rows the run counts, as the grid takes its blocks before a run.
         const auto expected = static_cast<size_t>(
             results_expected_rows(g_sim_control.sim_date_start, g_sim_control.sim_date_end, 60));
-        dates.reserve(expected);
-        eclipse.reserve(expected);
-        values.reserve(expected * 6);
-        cells.reserve(expected * 6);
+        const auto dates = room<double>(expected);
+        const auto eclipse = room<uint8_t>(expected);
+        const auto values = room<double>(expected * 6);
+        const auto cells = room<uint8_t>(expected * 6);
         double vmax = 0.0;
         double vmin = 0.0;
         state.ResumeTiming();
@@ -117,8 +140,11 @@ void BM_batch_year_60s(benchmark::State& state)
             k.greatest = -std::numeric_limits<double>::infinity();
         };
         h.write_row = [&](int32_t r) {
-            dates.push_back(results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step));
-            eclipse.push_back(g_env_state.env_eclipse != 0 ? 1 : 0);
+            const auto row = static_cast<size_t>(r);
+            dates[row] = results_row_date(g_sim_control.sim_date_start, r, g_sim_control.sim_step);
+            eclipse[row] = g_env_state.env_eclipse != 0 ? 1 : 0;
+            double* const row_values = values.get() + row * 6;
+            uint8_t* const row_cells = cells.get() + row * 6;
             for (size_t c = 0; c < 6; ++c) {
                 const shown_number& n = table[static_cast<size_t>(chosen[c] - 1)][0];
                 column_run& k = columns[c];
@@ -145,18 +171,22 @@ void BM_batch_year_60s(benchmark::State& state)
                     vmax = v > vmax ? v : vmax;
                     vmin = v < vmin ? v : vmin;
                 }
-                values.push_back(v);
-                cells.push_back(static_cast<uint8_t>(k.id));
+                row_values[c] = v;
+                row_cells[c] = static_cast<uint8_t>(k.id);
             }
         };
         const double c0 = thread_cpu_s();
+        make_ready(dates, expected);
+        make_ready(eclipse, expected);
+        make_ready(values, expected * 6);
+        make_ready(cells, expected * 6);
         rows = run_results_loop(results_clock_span(), h);
         for (column_run& k : columns) {
             take_bounds(k);
         }
         round_chart_bounds(vmax, vmin);
         batch_cpu = thread_cpu_s() - c0;
-        bytes = dates.size() * sizeof(double) + eclipse.size() + values.size() * sizeof(double) + cells.size();
+        bytes = static_cast<size_t>(rows) * (sizeof(double) + sizeof(uint8_t) + 6 * (sizeof(double) + sizeof(uint8_t)));
         benchmark::DoNotOptimize(vmax);
     }
     state.counters["rows"] = rows;
