@@ -357,18 +357,20 @@ void run_window(benchmark::State& state, const run_spec& s)
     state.counters["late_cost_ratio"] = c["us_per_row_early"] > 0.0 ? c["us_per_row_late"] / c["us_per_row_early"] : 0.0;
 }
 
-// Three runs of each, reported with their median: runs on a shared machine differ by half again.
+// Five runs of each, reported with their median: two timings of the same work on a shared machine
+// differ by a tenth or more, and a single run's ratio by as much.
 void register_year(const char* name, const char* window, const char* layout)
 {
     const run_spec s{window, layout, 365.0, 60, false};
     benchmark::RegisterBenchmark(name, [s](benchmark::State& st) { run_window(st, s); })
         ->Iterations(1)
-        ->Repetitions(3)
+        ->Repetitions(5)
         ->DisplayAggregatesOnly(true)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
 }
 
+// Three runs of each, reported with their median.
 void register_ten_years(const char* name, bool chart)
 {
     const run_spec s{"data", "startup", 3652.0, 10, chart};

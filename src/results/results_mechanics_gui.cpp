@@ -606,14 +606,14 @@ public:
 
     bool yielding = false;  // [bool] the event loop is running for a batch step
 
-    // A pass of the event loop with nothing to do takes some ten microseconds, as long as several
-    // steps of the lighter models: a step passes through the event loop once pass_interval_ns have
-    // gone by since the last pass, so what the user does is handled within a few milliseconds, well
-    // below what a user notices, and a run is not slowed.
-    static constexpr qint64 pass_interval_ns = 4000000;
+    // A pass of the event loop with nothing to do takes some tens of microseconds, as long as dozens
+    // of steps of the lighter models: a step passes through the event loop once pass_interval_ns have
+    // gone by since the last pass, so what the user does is handled within 8 ms, well below what a
+    // user notices, and a run is not slowed.
+    static constexpr qint64 pass_interval_ns = 8000000;
     // Reading the clock costs as much as a tenth of a light step: it is read once every
-    // calls_between_reads_ calls, a number kept such that a read comes every 125 microseconds to one
-    // millisecond, so that a pass is late by a fraction of its interval at most.
+    // calls_between_reads_ calls, a number kept such that a read comes every 250 microseconds to two
+    // milliseconds, so that a pass is late by a fraction of its interval at most.
     bool pass_due()
     {
         if (!passed_) {

@@ -227,7 +227,7 @@ private:
 // one.
 QString choose_results_file(QWidget* parent, const QString& filter, const QString& write_failure = QString());
 
-// One pass of the event loop, as a batch step yields, once 4 ms have gone by since the last pass or
+// One pass of the event loop, as a batch step yields, once 8 ms have gone by since the last pass or
 // when asked `at_once` (the first step of a run); a step taken sooner goes on at once. Screen
 // refreshes asked for during these passes are paced to one every tenth of a second; the last
 // one is delivered after the run.
