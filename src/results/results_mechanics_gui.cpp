@@ -212,6 +212,15 @@ uint8_t results_grid_model::pattern_id(const QString* pattern)
 
 void results_grid_model::append_row(double date_jj, bool eclipse, const shown_number* values)
 {
+    const shown_number* sources[value_columns];
+    for (int c = 0; c < value_columns; ++c) {
+        sources[c] = values != nullptr ? &values[c] : nullptr;
+    }
+    append_row_from(date_jj, eclipse, sources);
+}
+
+void results_grid_model::append_row_from(double date_jj, bool eclipse, const shown_number* const* sources)
+{
     const int32_t row = rows_;
     if (row_in_block_ == block_rows) {
         open_block();
@@ -227,8 +236,8 @@ void results_grid_model::append_row(double date_jj, bool eclipse, const shown_nu
         double kept = std::numeric_limits<double>::quiet_NaN();
         uint8_t id = empty_cell;
         bool readable_cell = false;
-        if (values != nullptr && values[c].pattern != nullptr) {
-            const shown_number& n = values[c];
+        if (sources[c] != nullptr && sources[c]->pattern != nullptr) {
+            const shown_number& n = *sources[c];
             // A column's value mostly comes with the pattern of its row before, as a catalogue hands
             // it in: a plain pattern's value is kept as it is and read when asked.
             const bool same = n.pattern == key.pattern && n.pattern->constData() == key.chars &&

@@ -78,6 +78,9 @@ public:
     // least one empty row after the last written one. Each value reads as the number its text reads
     // with the locale's conversion, as the cell shows it (value()).
     void append_row(double date_jj, bool eclipse, const shown_number* values);
+    // The same with each value given where it lies: sources[c] for column c + 1 (a null pointer leaves
+    // that cell empty), as a run's columns take their numbers from the window's value table.
+    void append_row_from(double date_jj, bool eclipse, const shown_number* const* sources);
 
     // Room for exactly `rows` rows (at most max_rows), taken before the run starts, so a run takes
     // row_bytes a row. False, with no room taken, when the memory cannot be had.

@@ -371,19 +371,15 @@ void results_window::compute_grid(const results_span& span)
                      msg_icon::exclamation, msg_buttons::ok);
         return;
     }
-    shown_number values[6];
     results_loop_hooks hooks;
     hooks.sample = sample;
     hooks.sample_failed = sample_failed;
-    hooks.write_row = [this, start, step = span.step, &values](int32_t row) {
-        const column_plan& plan = current_columns();
-        for (int c = 0; c < 6; ++c) {
-            values[c] = plan.source[c] != nullptr ? *plan.source[c] : shown_number{};
-        }
+    hooks.write_row = [this, start, step = span.step](int32_t row) {
         const double date = run_rules.date_in_seconds
                                 ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
                                 : results_row_date(start, row, step);
-        model_->append_row(date, g_env_state.env_eclipse != 0, values);
+        // Each shown column's number, where it lies in the window's value table.
+        model_->append_row_from(date, g_env_state.env_eclipse != 0, current_columns().source);
         *run_fields.rows = row + 1;
     };
     // The progress is shown at the passes through the event loop whose paint is due, the only times
