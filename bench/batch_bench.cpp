@@ -30,7 +30,7 @@
 
 namespace {
 
-// Room for n cells of T taken, its pages untouched until made_ready.
+// Room for n cells of T taken, its pages untouched until make_ready or a write.
 template <class T>
 std::unique_ptr<T[]> room(size_t n)
 {
