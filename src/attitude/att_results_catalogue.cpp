@@ -41,33 +41,33 @@ att_exp_norms fill_att_exp_numbers(const att_torque_rec& torques, att_number_tab
                                    const att_value_mask_t* wanted)
 {
     static const QString pattern = QStringLiteral("0.000E+00");
-    const double* const vectors[att_exp_quantities] = {torques.att_torque_srp, torques.att_torque_aero,
-                                                       torques.att_torque_mag, torques.att_torque_grav,
-                                                       torques.ctot};
-    double norms[att_exp_quantities] = {};
-    for (int q = 0; q < att_exp_quantities; ++q) {
-        double v[3];
-        for (int k = 0; k < 3; ++k) {
-            v[k] = vectors[q][k] * shown_per_newton_metre;
-        }
-        norms[q] = mat_norm(v);
-        auto& row = table[static_cast<size_t>(q)];
-        const unsigned axes = wanted == nullptr ? 0xFu : (*wanted)[static_cast<size_t>(q)];
+    // Quantity q of the catalogue from its vector: its magnitude, returned, and its wanted elements.
+    auto quantity = [&table, wanted](size_t q, const double (&vector)[3]) {
+        const double v[3] = {vector[0] * shown_per_newton_metre, vector[1] * shown_per_newton_metre,
+                             vector[2] * shown_per_newton_metre};
+        const double norm = mat_norm(v);
+        auto& row = table[q];
+        const unsigned axes = wanted == nullptr ? 0xFu : (*wanted)[q];
         if ((axes & 1u) != 0) {
-            row[0] = shown_number{norms[q], &pattern};
+            row[0] = shown_number{norm, &pattern};
         }
-        for (int k = 0; k < 3; ++k) {
-            if ((axes >> (k + 1) & 1u) != 0) {
-                row[static_cast<size_t>(k + 1)] = shown_number{v[k], &pattern};
-            }
+        if ((axes & 2u) != 0) {
+            row[1] = shown_number{v[0], &pattern};
         }
-    }
+        if ((axes & 4u) != 0) {
+            row[2] = shown_number{v[1], &pattern};
+        }
+        if ((axes & 8u) != 0) {
+            row[3] = shown_number{v[2], &pattern};
+        }
+        return norm;
+    };
     att_exp_norms out;
-    out.norm_srp = norms[0];
-    out.norm_aero = norms[1];
-    out.norm_mag = norms[2];
-    out.norm_grav = norms[3];
-    out.norm_tot = norms[4];
+    out.norm_srp = quantity(0, torques.att_torque_srp);
+    out.norm_aero = quantity(1, torques.att_torque_aero);
+    out.norm_mag = quantity(2, torques.att_torque_mag);
+    out.norm_grav = quantity(3, torques.att_torque_grav);
+    out.norm_tot = quantity(4, torques.ctot);
     return out;
 }
 

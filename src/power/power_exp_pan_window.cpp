@@ -233,42 +233,44 @@ void power_exp_pan::run_pan_sim()
 void power_exp_pan::compute_pan_row()
 {
     const pow_step_surfaces step = run_pow_step(orbit_frame_, run_keeper_);
-    // Only the catalogue elements behind the chosen curves are written.
+    // Only the catalogue elements behind the chosen curves are written, and only those are copied.
     const pan_config config = current_config();
     const int infrared = config == pan_config::cylinder ? 18 : 19;
+    // The table is the power results catalogue without its Earth-infrared item (the items behind it one
+    // place up), holding the elements of the current configuration: the common items and the panel
+    // items of panel 0, or of each prism face, and the prism's body items of panel 0.
+    auto in_table = [&](int i, int p) {
+        if (i <= 14) {
+            return p == 0;
+        }
+        switch (config) {
+        case pan_config::external:
+            return p == 0 && i <= 35;
+        case pan_config::cylinder:
+            return p == 0 && i <= 24;
+        case pan_config::prism:
+            return i <= 24 ? p < prism_faces() : i <= 27 && p == 0;
+        }
+        return false;
+    };
     exp_value_mask_t wanted{};
+    int element[6];  // catalogue item of each chosen curve, or -1
     for (int c = 0; c < 6; ++c) {
         const int q = pan_exp_col_var[c];
         const int p = pan_exp_col_pan[c];
+        element[c] = -1;
         if (q > 0 && q <= 49 && p >= 0 && p < 6) {
             const int i = q - 1 < infrared ? q - 1 : q;  // the items behind the infrared one sit one place further
             wanted[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << p);
+            element[c] = in_table(i, p) ? i : -1;
         }
     }
     fill_pow_exp_numbers(catalogue_, &wanted, &step);
-
-    // The catalogue of the power results without its Earth-infrared item: the items behind it move
-    // up one place. Only the elements of the current configuration are copied.
-    shown_number(*t)[6] = pan_exp_value_table;
-    auto copy_without = [&](int first, int last, int infrared, int panel) {
-        for (int i = first; i <= last; ++i) {
-            if (i != infrared)
-                t[i < infrared ? i : i - 1][panel] = catalogue_[i][panel];
+    for (int c = 0; c < 6; ++c) {
+        if (element[c] >= 0) {
+            const int p = pan_exp_col_pan[c];
+            pan_exp_value_table[pan_exp_col_var[c] - 1][p] =
+                catalogue_[static_cast<size_t>(element[c])][static_cast<size_t>(p)];
         }
-    };
-    copy_without(0, 14, 50, 0);
-    switch (config) {
-    case pan_config::external:
-        copy_without(15, 35, 19, 0);
-        break;
-    case pan_config::cylinder:
-        copy_without(15, 24, 18, 0);
-        break;
-    case pan_config::prism:
-        for (int p = 0; p < prism_faces(); ++p)
-            copy_without(15, 24, 19, p);
-        for (int i = 25; i <= 27; ++i)
-            t[i - 1][0] = catalogue_[i][0];
-        break;
     }
 }

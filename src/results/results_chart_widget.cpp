@@ -246,6 +246,7 @@ bool results_chart_widget::trace(const results_chart_input& in)
     // segments between them cover the same stroke as every row's segment. The lowest point is the
     // row of the greatest number and the highest that of the least, the scale growing with the number.
     auto y_of = [vmin, vmax](double v) { return 235 - whole_unit((v - vmin) * 220 / (vmax - vmin)); };
+    std::vector<QLineF> lines;
     for (int c = 0; c < 6; ++c) {
         if (!in.drawn[static_cast<size_t>(c)] || (!in.source && !in.value) || !rows.readable(c + 1, last)) {
             continue;
@@ -271,9 +272,26 @@ bool results_chart_widget::trace(const results_chart_input& in)
         QPen cp(curve_colour(c), 2);
         cp.setCosmetic(true);
         p.setPen(cp);
+        // Segments that follow one another on one drawing column (or row) are stroked as the one
+        // segment they cover together: the same pixels, without the strokes over each other.
+        lines.clear();
         for (size_t k = 1; k < pts.size(); ++k) {
-            p.drawLine(QPointF(pts[k - 1].x, pts[k - 1].y), QPointF(pts[k].x, pts[k].y));
+            const vertex& a = pts[k - 1];
+            const vertex& b = pts[k];
+            if (!lines.empty()) {
+                QLineF& l = lines.back();
+                if (a.x == b.x && l.x1() == a.x && l.x2() == a.x) {
+                    l.setLine(a.x, std::min({l.y1(), l.y2(), double(b.y)}), a.x, std::max({l.y1(), l.y2(), double(b.y)}));
+                    continue;
+                }
+                if (a.y == b.y && l.y1() == a.y && l.y2() == a.y) {
+                    l.setLine(std::min({l.x1(), l.x2(), double(b.x)}), a.y, std::max({l.x1(), l.x2(), double(b.x)}), a.y);
+                    continue;
+                }
+            }
+            lines.emplace_back(a.x, a.y, b.x, b.y);
         }
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
         curves_[static_cast<size_t>(c)] = std::move(pts);
     }
     p.end();

@@ -61,13 +61,6 @@ double results_progress(double current, double start, double end)
     return p > 100.0 ? 100.0 : p;
 }
 
-double results_row_date(double start, int32_t row, int32_t step_s)
-{
-    // Whole seconds from the start, exact in 64 bits for any span.
-    const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
-    return start + (static_cast<double>(seconds) + 0.1) / 86400.0;
-}
-
 int64_t results_expected_rows(double start, double end, int32_t step_s)
 {
     if (step_s <= 0 || !(end + 0.1 / 86400.0 >= start)) {
@@ -75,12 +68,6 @@ int64_t results_expected_rows(double start, double end, int32_t step_s)
     }
     const double steps = std::floor(((end - start) * 86400.0 + 0.1) / step_s);
     return steps < 0.0 ? 1 : static_cast<int64_t>(std::min(steps, 4.0e9)) + 1;
-}
-
-double results_clock_date(double start, int32_t row, int32_t step_s)
-{
-    const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
-    return start + static_cast<double>(seconds) / 86400.0;
 }
 
 namespace {

@@ -48,13 +48,22 @@ double results_progress(double current, double start, double end);
 
 // Day count of result row `row` of a run that started at `start` with `step_s` seconds per step:
 // start + (row x step + 0.1 s) / 86400, the 0.1 s keeping a whole second from showing one early.
-double results_row_date(double start, int32_t row, int32_t step_s);
+inline double results_row_date(double start, int32_t row, int32_t step_s)
+{
+    // Whole seconds from the start, exact in 64 bits for any span.
+    const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
+    return start + (static_cast<double>(seconds) + 0.1) / 86400.0;
+}
 
 // Rows a run from `start` to `end` at `step_s` seconds takes (0 for a reversed span or no step).
 int64_t results_expected_rows(double start, double end, int32_t step_s);
 
 // Clock date of result row `row`: start + row x step / 86400, the product in 64-bit whole seconds.
-double results_clock_date(double start, int32_t row, int32_t step_s);
+inline double results_clock_date(double start, int32_t row, int32_t step_s)
+{
+    const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
+    return start + static_cast<double>(seconds) / 86400.0;
+}
 
 // ---------------------------------------------------------------- memory of a run
 

@@ -27,8 +27,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
@@ -58,7 +63,66 @@ QString save_failure_words(const QString& path)
 
 }  // namespace
 
-results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
+// A thread that makes ready the pages of one block at a time, handed in by the writer of the rows. The
+// kernel's writes are done there, not in the run's own thread, and their data is left as it is: a block
+// being made ready may already be written.
+class results_grid_model::block_preparer {
+public:
+    block_preparer() : thread_([this] { serve(); }) {}
+    ~block_preparer()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            ending_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    // Returns at once; a block handed in before and not yet begun is left to the writes' faults.
+    void prepare(block* b)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            next_ = b;
+        }
+        cv_.notify_all();
+    }
+    // Until no block is in hand, before blocks are given back.
+    void finish()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        next_ = nullptr;
+        cv_.wait(lock, [this] { return !busy_; });
+    }
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            cv_.wait(lock, [this] { return ending_ || next_ != nullptr; });
+            if (ending_) {
+                return;
+            }
+            block* b = std::exchange(next_, nullptr);
+            busy_ = true;
+            lock.unlock();
+            populate_block(b);
+            lock.lock();
+            busy_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    block* next_ = nullptr;
+    bool busy_ = false;
+    bool ending_ = false;
+    std::thread thread_;  // last: begun once the rest is formed
+};
+
+results_grid_model::results_grid_model(QObject* parent)
+    : QAbstractTableModel(parent)
 {
     std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
     flush_timer_ = new QTimer(this);
@@ -159,6 +223,10 @@ void results_grid_model::populate_block(block* b)
 
 void results_grid_model::free_blocks()
 {
+    if (preparer_) {
+        preparer_->finish();
+    }
+    handed_block_ = -1;
     reserved_rows_ = 0;
     std::vector<block_ptr>().swap(blocks_);
     std::vector<block_summary>().swap(block_sum_);
@@ -232,53 +300,21 @@ void results_grid_model::append_row_from(double date_jj, bool eclipse, const sho
     value_cell* const row_values = b.values + static_cast<size_t>(k) * value_columns;
     pattern_cell* const row_cells = b.cells + static_cast<size_t>(k) * value_columns;
     for (int c = 0; c < value_columns; ++c) {
-        column_key& key = keys_[c];
-        double kept = std::numeric_limits<double>::quiet_NaN();
-        uint8_t id = empty_cell;
-        bool readable_cell = false;
-        if (sources[c] != nullptr && sources[c]->pattern != nullptr) {
-            const shown_number& n = *sources[c];
-            // A column's value mostly comes with the pattern of its row before, as a catalogue hands
-            // it in: a plain pattern's value is kept as it is and read when asked.
-            const bool same = n.pattern == key.pattern && n.pattern->constData() == key.chars &&
-                              n.pattern->size() == key.size;
-            if (same && key.plain && std::fabs(n.value) < 1e300) {
-                row_values[c] = n.value;
-                row_cells[c] = key.id;
-                continue;
-            }
-            // The last pattern, which a new one may replace, is looked up each time.
-            if (same && key.id + 1 < not_a_number) {
-                id = key.id;
-            } else {
-                id = pattern_id(n.pattern);
-                // The kept copy's characters: a pattern changed where it was handed in no longer shares
-                // them.
-                const QString& kept_pattern = patterns_[id].pattern();
-                key = {n.pattern, kept_pattern.constData(), kept_pattern.size(), id,
-                       patterns_[id].plain() && id + 1 < not_a_number};
-            }
-            // The values whose rounding could pass the largest number, and those of the other
-            // patterns, are read now.
-            const shown_number_reader& reader = patterns_[id];
-            if (key.plain && std::fabs(n.value) < 1e300) {
-                kept = n.value;
-                readable_cell = true;
-            } else {
-                const double shown = reader(n.value);
-                readable_cell = std::isfinite(shown);
-                if (std::isnan(shown)) {
-                    id |= not_a_number;
-                    kept = n.value;
-                } else {
-                    kept = shown;
-                }
-            }
-        }
-        row_values[c] = kept;
-        row_cells[c] = id;
-        if (!readable_cell && first_unreadable_[c] > row) {
-            first_unreadable_[c] = row;
+        // A column's value mostly comes with the pattern of its row before, as a catalogue hands it in:
+        // a plain pattern's value is kept as it is and read when asked.
+        const shown_number* const n = sources[c];
+        const column_key& key = keys_[c];
+        if (n != nullptr && n->pattern == key.pattern && key.plain && n->pattern->constData() == key.chars &&
+            n->pattern->size() == key.size && std::fabs(n->value) < 1e300) {
+            row_values[c] = n->value;
+            row_cells[c] = key.id;
+        } else if (n == nullptr) {
+            // A column without quantity: an empty cell, no number from its first row on.
+            row_values[c] = std::numeric_limits<double>::quiet_NaN();
+            row_cells[c] = empty_cell;
+            first_unreadable_[c] = std::min(first_unreadable_[c], row);
+        } else {
+            write_cell(c, n, row, row_values[c], row_cells[c]);
         }
     }
     // The extremes of a stretch are taken once its last row is written, from its rows' cells.
@@ -309,6 +345,50 @@ void results_grid_model::append_row_from(double date_jj, bool eclipse, const sho
     }
 }
 
+void results_grid_model::write_cell(int c, const shown_number* n, int32_t row, value_cell& value, pattern_cell& cell)
+{
+    column_key& key = keys_[c];
+    double kept = std::numeric_limits<double>::quiet_NaN();
+    uint8_t id = empty_cell;
+    bool readable_cell = false;
+    if (n != nullptr && n->pattern != nullptr) {
+        const bool same = n->pattern == key.pattern && n->pattern->constData() == key.chars &&
+                          n->pattern->size() == key.size;
+        // The last pattern, which a new one may replace, is looked up each time.
+        if (same && key.id + 1 < not_a_number) {
+            id = key.id;
+        } else {
+            id = pattern_id(n->pattern);
+            // The kept copy's characters: a pattern changed where it was handed in no longer shares
+            // them.
+            const QString& kept_pattern = patterns_[id].pattern();
+            key = {n->pattern, kept_pattern.constData(), kept_pattern.size(), id,
+                   patterns_[id].plain() && id + 1 < not_a_number};
+        }
+        // The values whose rounding could pass the largest number, and those of the other patterns,
+        // are read now.
+        const shown_number_reader& reader = patterns_[id];
+        if (key.plain && std::fabs(n->value) < 1e300) {
+            kept = n->value;
+            readable_cell = true;
+        } else {
+            const double shown = reader(n->value);
+            readable_cell = std::isfinite(shown);
+            if (std::isnan(shown)) {
+                id |= not_a_number;
+                kept = n->value;
+            } else {
+                kept = shown;
+            }
+        }
+    }
+    value = kept;
+    cell = id;
+    if (!readable_cell && first_unreadable_[c] > row) {
+        first_unreadable_[c] = row;
+    }
+}
+
 void results_grid_model::open_block()
 {
     const size_t bi = static_cast<size_t>(rows_ / block_rows);
@@ -321,9 +401,22 @@ void results_grid_model::open_block()
         blocks_.push_back(std::move(added));
     }
     block_sum_.emplace_back();
-    if (static_cast<int64_t>(bi + 1) * block_rows <= reserved_rows_) {
-        // The run fills this block: its pages are made ready in one call rather than a fault each.
+    // The blocks the run fills have their pages made ready in one call rather than a fault each: the
+    // first here, each next one by the preparer while this one is written.
+    const auto filled = [this](size_t k) { return static_cast<int64_t>(k + 1) * block_rows <= reserved_rows_; };
+    if (filled(bi) && handed_block_ != static_cast<int64_t>(bi)) {
         populate_block(blocks_[bi].get());
+    }
+    if (filled(bi + 1) && bi + 1 < blocks_.size()) {
+        try {
+            if (!preparer_) {
+                preparer_ = std::make_unique<block_preparer>();
+            }
+            preparer_->prepare(blocks_[bi + 1].get());
+            handed_block_ = static_cast<int64_t>(bi + 1);
+        } catch (const std::system_error&) {
+            // No thread to be had: each block is made ready when it is opened.
+        }
     }
     open_ = blocks_[bi].get();
     row_in_block_ = 0;
@@ -339,20 +432,33 @@ void results_grid_model::close_stretch(size_t bi, int32_t last)
     // whether a row's pattern differs from the first row's, row after row as the cells lie.
     const value_cell* v = b.values + static_cast<size_t>(first) * value_columns;
     const pattern_cell* id = b.cells + static_cast<size_t>(first) * value_columns;
-    double lo[value_columns];
-    double hi[value_columns];
-    uint8_t differs[value_columns] = {};
-    std::fill(std::begin(lo), std::end(lo), std::numeric_limits<double>::infinity());
-    std::fill(std::begin(hi), std::end(hi), -std::numeric_limits<double>::infinity());
+    // Two columns at a time; the cells of a row as one word, compared with the first row's.
+    static_assert(value_columns % 2 == 0 && value_columns <= 8, "columns taken in pairs, cells in a word");
+    using pair = double __attribute__((vector_size(16)));
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    pair lo[value_columns / 2];
+    pair hi[value_columns / 2];
+    for (int j = 0; j < value_columns / 2; ++j) {
+        lo[j] = pair{inf, inf};
+        hi[j] = pair{-inf, -inf};
+    }
+    uint64_t first_cells = 0;
+    std::memcpy(&first_cells, id, value_columns);
+    uint64_t differs_all = 0;
     for (int32_t r = 0; r < stretch_rows; ++r) {
         const value_cell* row_v = v + static_cast<size_t>(r) * value_columns;
-        const pattern_cell* row_id = id + static_cast<size_t>(r) * value_columns;
-        for (int c = 0; c < value_columns; ++c) {
-            lo[c] = row_v[c] < lo[c] ? row_v[c] : lo[c];
-            hi[c] = row_v[c] > hi[c] ? row_v[c] : hi[c];
-            differs[c] |= static_cast<uint8_t>(row_id[c] ^ id[c]);
+        for (int j = 0; j < value_columns / 2; ++j) {
+            pair x;
+            std::memcpy(&x, row_v + 2 * j, sizeof(x));
+            lo[j] = x < lo[j] ? x : lo[j];
+            hi[j] = x > hi[j] ? x : hi[j];
         }
+        uint64_t cells = 0;
+        std::memcpy(&cells, id + static_cast<size_t>(r) * value_columns, value_columns);
+        differs_all |= cells ^ first_cells;
     }
+    uint8_t differs[sizeof(differs_all)];
+    std::memcpy(differs, &differs_all, sizeof(differs));
     for (int c = 0; c < value_columns; ++c) {
         double& least = b.least[s + static_cast<size_t>(c)];
         double& greatest = b.greatest[s + static_cast<size_t>(c)];
@@ -362,8 +468,8 @@ void results_grid_model::close_stretch(size_t bi, int32_t last)
         } else {
             // One pattern through the stretch, every cell a number: the pattern's reading never
             // decreases as the value grows.
-            least = read_kept(id[c], lo[c]);
-            greatest = read_kept(id[c], hi[c]);
+            least = read_kept(id[c], lo[c / 2][c % 2]);
+            greatest = read_kept(id[c], hi[c / 2][c % 2]);
         }
         // The block's extremes take each stretch's: they are read only once the block is whole.
         if (first == 0) {

@@ -182,6 +182,9 @@ private:
     // its least and greatest kept numbers, as the reading never decreases as the value grows; else each
     // row's.
     void close_stretch(size_t bi, int32_t last);
+    // Writes the cell of column c (0..5) of row `row` from n (null or without pattern: empty) where its
+    // pattern is new to the column, not plain, or its value one whose reading is taken now.
+    void write_cell(int c, const shown_number* n, int32_t row, value_cell& value, pattern_cell& cell);
     // Extremes of column c over rows from..to of one block (row numbers within the block).
     void block_range_extremes(size_t b, int c, int32_t from, int32_t to, double& least, double& greatest) const;
     // The same within one stretch (from..to of its rows): rows of one pattern read their least and
@@ -192,6 +195,9 @@ private:
     void open_block();
     // Makes the pages of a block the run will fill ready before its rows are written.
     static void populate_block(block* b);
+    // Makes the pages of the next block ready on a thread of its own while the rows of the open one are
+    // written (defined with the grid).
+    class block_preparer;
 
     std::vector<block_ptr> blocks_;           // the blocks taken, each block_rows rows
     std::vector<block_summary> block_sum_;    // extremes and eclipse runs of the rows written in each block
@@ -199,6 +205,10 @@ private:
     block* open_ = nullptr;                   // block of the next row once row_in_block_ < block_rows
     int32_t row_in_block_ = block_rows;       // [row] of the next row within open_
     int64_t reserved_rows_ = 0;               // [count] rows the blocks were taken for before the run
+    // Made ready by the preparer, which is ended before the blocks are given back; the block last
+    // handed to it, or -1.
+    std::unique_ptr<block_preparer> preparer_;
+    int64_t handed_block_ = -1;
     int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
     // The patterns of the values written since the last clear, each with its reading of the numbers.
     std::vector<shown_number_reader> patterns_;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QThread>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -426,61 +427,98 @@ private slots:
         QCOMPARE(m.eclipse_runs(0, n - 1).size(), size_t(12289));
     }
 
+    void next_block_is_made_ready_while_the_open_one_is_written()
+    {
+        // A run of three whole blocks of rows: once its first row is written, the pages of its first
+        // block are in use and those of the second are made ready beside the run, before any of its
+        // rows is written; the third waits for the rows of the second. Emptying the grid then gives
+        // every block back.
+        using grid = results_grid_model;
+        const uint64_t block_bytes = grid::row_bytes * grid::block_rows;
+        grid m;
+        QVERIFY(m.reserve_rows(3 * int64_t{grid::block_rows}));
+        QCOMPARE(m.held_memory().mapped, 3 * block_bytes);
+        m.append_row(18707.0, false, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (m.held_memory().resident < 2 * block_bytes && waited.elapsed() < 10000) {
+            QThread::msleep(5);
+        }
+        const uint64_t resident = m.held_memory().resident;
+        QVERIFY2(resident >= 2 * block_bytes, qPrintable(QString::number(resident)));
+        // Where the system gives large pages to every mapping, a fault may bring in the pages around.
+        QFile large_pages(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        if (!(large_pages.open(QIODevice::ReadOnly) && large_pages.readAll().contains("[always]"))) {
+            QVERIFY2(resident < 3 * block_bytes, qPrintable(QString::number(resident)));
+        }
+        m.clear_grid();
+        QCOMPARE(m.held_memory().mapped, uint64_t{0});
+    }
+
     void decimated_curve_has_the_pixels_of_every_segment()
     {
-        // 20,000 rows of a noisy curve, a few hundred rows on each drawing column, drawn through the
-        // widget; then the same chart without the curve, over which the test draws every segment
-        // from row to row. The two images must be the same.
-        const int32_t n = 20000;
-        std::vector<double> v(static_cast<size_t>(n));
-        uint32_t seed = 12345;
-        for (int32_t r = 0; r < n; ++r) {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = (seed >> 8) / double(1u << 24) - 0.5;
-            v[static_cast<size_t>(r)] = std::sin(r * 0.002) + 0.3 * noise + (r % 997 == 0 ? 2.0 : 0.0);
-        }
-        results_chart_input in;
-        in.rows = n;
-        in.vmax = 1.5;
-        in.vmin = -1.5;
-        in.date_start = 18707.0;
-        in.date_end = 18708.0;
-        in.value = [&v](int r, int c) { return c == 2 ? v[static_cast<size_t>(r)] : NAN; };
-        in.eclipse = [](int r) { return (r / 3000) % 2 == 1; };
-        in.drawn[1] = true;
-        results_chart_widget decimated;
-        QVERIFY(decimated.trace(in));
-        QVERIFY(decimated.curve(1).size() < 4 * 701);
+        // A noisy curve and a curve of steps (flat runs across many drawing columns, some beyond the
+        // scale), over many rows a drawing column (each column's rows kept as four points, segments
+        // along one column or one line stroked as one) and over fewer rows than columns, drawn through
+        // the widget; then the same chart without the curves, over which the test draws every segment
+        // from row to row, curve after curve. The two images must be the same.
+        for (const int32_t n : {20000, 300}) {
+            std::vector<double> noisy(static_cast<size_t>(n));
+            std::vector<double> steps(static_cast<size_t>(n));
+            uint32_t seed = 12345;
+            for (int32_t r = 0; r < n; ++r) {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = (seed >> 8) / double(1u << 24) - 0.5;
+                noisy[static_cast<size_t>(r)] = std::sin(r * 0.002) + 0.3 * noise + (r % 997 == 0 ? 2.0 : 0.0);
+                steps[static_cast<size_t>(r)] = std::floor(4.0 * std::sin(r * 0.7 / std::sqrt(n))) / 2.0;
+            }
+            const std::vector<double>* curves[2] = {&noisy, &steps};
+            results_chart_input in;
+            in.rows = n;
+            in.vmax = 1.5;
+            in.vmin = -1.5;
+            in.date_start = 18707.0;
+            in.date_end = 18708.0;
+            in.value = [&](int r, int c) { return c == 2 || c == 3 ? (*curves[c - 2])[static_cast<size_t>(r)] : NAN; };
+            in.eclipse = [](int r) { return (r / 3000) % 2 == 1; };
+            in.drawn[1] = in.drawn[2] = true;
+            results_chart_widget decimated;
+            QVERIFY(decimated.trace(in));
+            QVERIFY(decimated.curve(1).size() < 4 * 701);
 
-        in.drawn[1] = false;
-        results_chart_widget every;
-        QVERIFY(every.trace(in));
-        QImage img = every.image().copy();
-        {
-            QPainter p(&img);
-            p.scale(double(img.width()) / 780, double(img.height()) / 260);
-            QPen pen(QColor(255, 0, 0), 2);
-            pen.setCosmetic(true);
-            p.setPen(pen);
-            auto x_of = [n](int32_t r) { return 50 + int(std::floor(700.0 * r / (n - 1))); };
-            auto y_of = [&v](int32_t r) {
-                return 235 - int(std::floor((v[static_cast<size_t>(r)] + 1.5) * 220 / 3.0));
-            };
-            for (int32_t r = 1; r < n; ++r) {
-                const QPointF a(r == 1 ? 50 : x_of(r - 1), y_of(r - 1));
-                const QPointF b(x_of(r), y_of(r));
-                if (a != b) {
-                    p.drawLine(a, b);
+            in.drawn[1] = in.drawn[2] = false;
+            results_chart_widget every;
+            QVERIFY(every.trace(in));
+            QImage img = every.image().copy();
+            {
+                QPainter p(&img);
+                p.scale(double(img.width()) / 780, double(img.height()) / 260);
+                auto x_of = [n](int32_t r) { return 50 + int(std::floor(700.0 * r / (n - 1))); };
+                for (int k = 0; k < 2; ++k) {
+                    const std::vector<double>& v = *curves[k];
+                    auto y_of = [&v](int32_t r) {
+                        return 235 - int(std::floor((v[static_cast<size_t>(r)] + 1.5) * 220 / 3.0));
+                    };
+                    QPen pen(k == 0 ? QColor(255, 0, 0) : QColor(0, 0, 128), 2);
+                    pen.setCosmetic(true);
+                    p.setPen(pen);
+                    for (int32_t r = 1; r < n; ++r) {
+                        const QPointF a(r == 1 ? 50 : x_of(r - 1), y_of(r - 1));
+                        const QPointF b(x_of(r), y_of(r));
+                        if (a != b) {
+                            p.drawLine(a, b);
+                        }
+                    }
                 }
             }
-        }
-        int differing = 0;
-        for (int y = 0; y < img.height(); ++y) {
-            for (int x = 0; x < img.width(); ++x) {
-                differing += img.pixel(x, y) != decimated.image().pixel(x, y) ? 1 : 0;
+            int differing = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    differing += img.pixel(x, y) != decimated.image().pixel(x, y) ? 1 : 0;
+                }
             }
+            QCOMPARE(differing, 0);
         }
-        QCOMPARE(differing, 0);
     }
 
     void save_dialog_asks_before_replacing_a_file()
