@@ -24,32 +24,27 @@ results_span results_clock_span()
 
 int32_t run_results_loop(const results_span& span, const results_loop_hooks& hooks)
 {
-    sim_control_rec& clk = g_sim_control;
-    const int64_t total = std::min<int64_t>(results_expected_rows(span.start, span.end, span.step),
-                                            std::numeric_limits<int32_t>::max());
-    int32_t rows = 0;
-    clk.sim_date_current = span.start;
-    while (rows < total) {
-        const double date = clk.sim_date_current;
-        clean_vector_state();
-        hooks.sample();
-        if (hooks.sample_failed && hooks.sample_failed()) {
-            break;
+    struct given {
+        const results_loop_hooks& h;
+        const results_span& span;
+        void sample() { h.sample(); }
+        bool sample_failed() { return h.sample_failed && h.sample_failed(); }
+        void write_row(int32_t row) { h.write_row(row); }
+        void progress(double date)
+        {
+            if (h.progress) {
+                h.progress(results_progress(date, span.start, span.end));
+            }
         }
-        hooks.write_row(rows);
-        if (hooks.progress) {
-            hooks.progress(results_progress(date, span.start, span.end));
+        void yield()
+        {
+            if (h.yield) {
+                h.yield();
+            }
         }
-        ++rows;
-        clk.sim_date_current = results_clock_date(span.start, rows, span.step);
-        if (hooks.yield) {
-            hooks.yield();
-        }
-        if (program_ending || (hooks.stop_requested && hooks.stop_requested())) {
-            break;
-        }
-    }
-    return rows;
+        bool stop_requested() { return h.stop_requested && h.stop_requested(); }
+    } given_hooks{hooks, span};
+    return run_results_rows(span, given_hooks);
 }
 
 double results_progress(double current, double start, double end)

@@ -2,12 +2,17 @@
 // Batch results shared by the result windows: the loop over the date span, the date of a result row,
 // the rounding of the chart bounds and the tab-separated text export of a results grid.
 
+#include "common/sim_control.h"
+#include "common/vector_state.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 class QAbstractItemModel;
 
@@ -42,6 +47,12 @@ results_span results_clock_span();
 // one step past the last row.
 int32_t run_results_loop(const results_span& span, const results_loop_hooks& hooks);
 
+// The same loop with hooks given as an object whose members sample(), sample_failed(), write_row(row),
+// progress(date), yield() and stop_requested() are called where run_results_loop calls its hooks (the
+// progress with the date of the row written), so that a run's own hooks are compiled into it.
+template <class Hooks>
+int32_t run_results_rows(const results_span& span, Hooks& hooks);
+
 // Progress of the date `current` in [start, end], in percent, at most 100; a span of zero length
 // counts as done (100).
 double results_progress(double current, double start, double end);
@@ -63,6 +74,33 @@ inline double results_clock_date(double start, int32_t row, int32_t step_s)
 {
     const int64_t seconds = static_cast<int64_t>(row) * static_cast<int64_t>(step_s);
     return start + static_cast<double>(seconds) / 86400.0;
+}
+
+template <class Hooks>
+int32_t run_results_rows(const results_span& span, Hooks& hooks)
+{
+    sim_control_rec& clk = g_sim_control;
+    const int64_t total = std::min<int64_t>(results_expected_rows(span.start, span.end, span.step),
+                                            std::numeric_limits<int32_t>::max());
+    int32_t rows = 0;
+    clk.sim_date_current = span.start;
+    while (rows < total) {
+        const double date = clk.sim_date_current;
+        clean_vector_state();
+        hooks.sample();
+        if (hooks.sample_failed()) {
+            break;
+        }
+        hooks.write_row(rows);
+        hooks.progress(date);
+        ++rows;
+        clk.sim_date_current = results_clock_date(span.start, rows, span.step);
+        hooks.yield();
+        if (program_ending || hooks.stop_requested()) {
+            break;
+        }
+    }
+    return rows;
 }
 
 // ---------------------------------------------------------------- memory of a run

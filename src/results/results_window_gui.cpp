@@ -363,7 +363,6 @@ void results_window::compute_grid(const results_span& span)
     *run_fields.rows = 0;
     // The chart of these rows spans the run's own dates.
     rows_span_ = span;
-    const double start = span.start;
     const int64_t expected = results_expected_rows(span.start, span.end, span.step);
     if (!model_->reserve_rows(expected)) {
         show_message(results_memory_text(expected, results_grid_model::row_bytes,
@@ -371,37 +370,48 @@ void results_window::compute_grid(const results_span& span)
                      msg_icon::exclamation, msg_buttons::ok);
         return;
     }
-    results_loop_hooks hooks;
-    hooks.sample = sample;
-    hooks.sample_failed = sample_failed;
-    hooks.write_row = [this, start, step = span.step](int32_t row) {
-        const double date = run_rules.date_in_seconds
-                                ? (start * 86400.0 + static_cast<double>(row) * step + 0.1) / 86400.0
-                                : results_row_date(start, row, step);
-        // Each shown column's number, where it lies in the window's value table.
-        model_->append_row_from(date, g_env_state.env_eclipse != 0, current_columns().source);
-        *run_fields.rows = row + 1;
-    };
-    // The progress is shown at the passes through the event loop whose paint is due, the only times
-    // it can be painted, and formed there only: the date of the row last written against the span.
-    hooks.yield = [this, &span, first = true]() mutable {
-        const bool at_start = std::exchange(first, false);
-        if (at_start || batch_pass_due()) {
-            if (at_start || batch_paint_due()) {
-                const double written = results_clock_date(span.start, *run_fields.rows - 1, span.step);
-                show_batch_progress(statusbar, lab_status, results_progress(written, span.start, span.end));
-            }
-            yield_batch_step(true);
-        }
-    };
     // A window destroyed during a step's yield stops the run at once.
     QPointer<results_window> self(this);
-    hooks.stop_requested = [this, self] { return !self || *run_fields.stop != 0; };
+    struct grid_hooks {
+        results_window& w;
+        const results_span& span;
+        const QPointer<results_window>& self;
+        const std::function<void()> sample_step;
+        const std::function<bool()> failed;
+        bool first = true;
+
+        void sample() { sample_step(); }
+        bool sample_failed() { return failed && failed(); }
+        void write_row(int32_t row)
+        {
+            const double date = w.run_rules.date_in_seconds
+                                    ? (span.start * 86400.0 + static_cast<double>(row) * span.step + 0.1) / 86400.0
+                                    : results_row_date(span.start, row, span.step);
+            // Each shown column's number, where it lies in the window's value table.
+            w.model_->append_row_from(date, g_env_state.env_eclipse != 0, w.current_columns().source);
+            *w.run_fields.rows = row + 1;
+        }
+        void progress(double) {}
+        // The progress is shown at the passes through the event loop whose paint is due, the only times
+        // it can be painted, and formed there only: the date of the row last written against the span.
+        void yield()
+        {
+            const bool at_start = std::exchange(first, false);
+            if (at_start || batch_pass_due()) {
+                if (at_start || batch_paint_due()) {
+                    const double written = results_clock_date(span.start, *w.run_fields.rows - 1, span.step);
+                    show_batch_progress(w.statusbar, w.lab_status, results_progress(written, span.start, span.end));
+                }
+                yield_batch_step(true);
+            }
+        }
+        bool stop_requested() { return !self || *w.run_fields.stop != 0; }
+    } hooks{*this, span, self, sample, sample_failed};
     int32_t rows = 0;
     // The number conventions of the locale, read once for the run's rows.
     const number_locale_batch same_locale;
     try {
-        rows = run_results_loop(span, hooks);
+        rows = run_results_rows(span, hooks);
     } catch (const std::bad_alloc&) {
         // No memory for a row the check counted: the run ends with the rows written.
         if (!self) {
