@@ -281,11 +281,13 @@ bool results_chart_widget::trace(const results_chart_input& in)
             if (!lines.empty()) {
                 QLineF& l = lines.back();
                 if (a.x == b.x && l.x1() == a.x && l.x2() == a.x) {
-                    l.setLine(a.x, std::min({l.y1(), l.y2(), double(b.y)}), a.x, std::max({l.y1(), l.y2(), double(b.y)}));
+                    l.setLine(a.x, std::min({l.y1(), l.y2(), double(b.y)}), a.x,
+                              std::max({l.y1(), l.y2(), double(b.y)}));
                     continue;
                 }
                 if (a.y == b.y && l.y1() == a.y && l.y2() == a.y) {
-                    l.setLine(std::min({l.x1(), l.x2(), double(b.x)}), a.y, std::max({l.x1(), l.x2(), double(b.x)}), a.y);
+                    l.setLine(std::min({l.x1(), l.x2(), double(b.x)}), a.y,
+                              std::max({l.x1(), l.x2(), double(b.x)}), a.y);
                     continue;
                 }
             }

@@ -94,6 +94,7 @@ public:
         next_ = nullptr;
         cv_.wait(lock, [this] { return !busy_; });
     }
+
 private:
     void serve()
     {
@@ -121,8 +122,7 @@ private:
     std::thread thread_;  // last: begun once the rest is formed
 };
 
-results_grid_model::results_grid_model(QObject* parent)
-    : QAbstractTableModel(parent)
+results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
 {
     std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
     flush_timer_ = new QTimer(this);
