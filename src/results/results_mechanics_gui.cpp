@@ -124,6 +124,13 @@ private:
 
 results_grid_model::results_grid_model(QObject* parent) : QAbstractTableModel(parent)
 {
+    // Started with the grid, as the paint threads are with their window: started during a run, its
+    // stack would be taken from the memory the run was counted in.
+    try {
+        preparer_ = std::make_unique<block_preparer>();
+    } catch (const std::system_error&) {
+        // No thread to be had: each block is made ready when it is opened.
+    }
     std::fill(std::begin(first_unreadable_), std::end(first_unreadable_), std::numeric_limits<int32_t>::max());
     flush_timer_ = new QTimer(this);
     flush_timer_->setSingleShot(true);
@@ -407,16 +414,9 @@ void results_grid_model::open_block()
     if (filled(bi) && handed_block_ != static_cast<int64_t>(bi)) {
         populate_block(blocks_[bi].get());
     }
-    if (filled(bi + 1) && bi + 1 < blocks_.size()) {
-        try {
-            if (!preparer_) {
-                preparer_ = std::make_unique<block_preparer>();
-            }
-            preparer_->prepare(blocks_[bi + 1].get());
-            handed_block_ = static_cast<int64_t>(bi + 1);
-        } catch (const std::system_error&) {
-            // No thread to be had: each block is made ready when it is opened.
-        }
+    if (preparer_ && filled(bi + 1) && bi + 1 < blocks_.size()) {
+        preparer_->prepare(blocks_[bi + 1].get());
+        handed_block_ = static_cast<int64_t>(bi + 1);
     }
     open_ = blocks_[bi].get();
     row_in_block_ = 0;

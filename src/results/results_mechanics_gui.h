@@ -205,8 +205,8 @@ private:
     block* open_ = nullptr;                   // block of the next row once row_in_block_ < block_rows
     int32_t row_in_block_ = block_rows;       // [row] of the next row within open_
     int64_t reserved_rows_ = 0;               // [count] rows the blocks were taken for before the run
-    // Made ready by the preparer, which is ended before the blocks are given back; the block last
-    // handed to it, or -1.
+    // Made ready by the preparer (none where no thread could be started), which is finished before the
+    // blocks are given back; the block last handed to it, or -1.
     std::unique_ptr<block_preparer> preparer_;
     int64_t handed_block_ = -1;
     int32_t first_unreadable_[value_columns]; // [row] first row of each column that is no number
