@@ -268,7 +268,16 @@ void update_pow_management(int32_t dt)
             store(st.pow_diss_bat_charge, std::abs((coef - 1.0) * st.bat_power / coef));
         }
     } else {
-        store(st.bat_soc, was_discharging ? soc_after_discharge() : std::min(soc_after_charge(), 1.0));
+        if (was_discharging) {
+            store(st.bat_soc, soc_after_discharge());
+        } else if (const double s = soc_after_charge(); s >= 1.0) {
+            // The charge of the step before filled the battery: a full charge, from which the charge
+            // time counts again.
+            st.bat_soc = 1.0;
+            st.bat_charge_time = 0;
+        } else {
+            store(st.bat_soc, s);
+        }
         const double pd = (demand - pa) / ns / (gst.gst_eff_bat_cu / 100.0) / np;
         store(st.bat_cell_current,
               cnom * solve_bat_current_discharge_at_power(st.bat_soc, pd / cnom, start_rate(st.bat_cell_current, cnom),

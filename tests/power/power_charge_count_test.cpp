@@ -1,4 +1,5 @@
-// The state of charge a run shows is the count of the currents it reports. At every step the state of
+// The state of charge a run shows is the count of the currents it reports, and its charge time the
+// time spent charging since the last full charge. At every step the state of
 // charge equals the one before moved by the previous step's cell current I, in the direction it flowed
 // then (a discharge when the battery gave power, else a charge, the trickle current of a full battery
 // included), over the step dt:
@@ -9,6 +10,9 @@
 //        most Cmax, else Cmax;
 //   fT = c + (1 - c) (1 - exp(-(T - Tmin) ln(1000 (1 - c)) / (T999 - Tmin))), c = Cmin / 100;
 // a battery with no usable capacity left (fI x fT <= 0) is empty after a discharge.
+// The charge time is 0 at every step whose state of charge is 1, and otherwise the one before plus dt
+// at each step that charges the battery (its battery power at most 0), unchanged at a step that
+// discharges it.
 //
 // Every row of the realistic satellites (support/realistic_satellites.h; the start-up cylinder once, its
 // rows differing only in their step) is set up as a user opens it: the energy project and orbit files its
@@ -106,6 +110,9 @@ struct count_report {
     int32_t disagree = 0;
     QString first;            // the first step whose count disagrees
     double soc_min = 2.0;     // lowest state of charge shown
+    int32_t time_disagree = 0;
+    QString time_first;       // the first step whose charge time disagrees
+    int32_t full_steps = 0;   // steps whose state of charge is 1
 };
 
 // Runs `days` from the clock's start at its step as the batch windows do, counting every step.
@@ -113,7 +120,26 @@ count_report run_and_count(double days)
 {
     count_report r;
     const int32_t dt = g_sim_control.sim_step;
-    r.steps = run_as_batch(days, [&r, dt](int32_t k, const pow_state_rec& before) {
+    int64_t charging = 0;  // [s] counted time spent charging since the last full charge
+    r.steps = run_as_batch(days, [&r, &charging, dt](int32_t k, const pow_state_rec& before) {
+        if (k == 0) {
+            charging = before.bat_charge_time;
+        }
+        const pow_state_rec& after = g_pow_state;
+        if (after.bat_soc == 1.0) {
+            charging = 0;
+            ++r.full_steps;
+        } else if (after.bat_power <= 0.0) {
+            charging += dt;
+        }
+        if (after.bat_charge_time != charging && r.time_disagree++ == 0) {
+            r.time_first = QStringLiteral("step %1: charge time %2 s, counted %3 s (state of charge %4, before %5)")
+                               .arg(k)
+                               .arg(after.bat_charge_time)
+                               .arg(charging)
+                               .arg(after.bat_soc, 0, 'g', 17)
+                               .arg(before.bat_soc, 0, 'g', 17);
+        }
         const double shown = g_pow_state.bat_soc;
         const double count = counted(before, dt);
         r.soc_min = std::min(r.soc_min, shown);
@@ -132,7 +158,7 @@ count_report run_and_count(double days)
 
 }  // namespace
 
-TEST(PowerChargeCount, EveryStepCountsThePreviousCurrentInItsDirection)
+TEST(PowerChargeCount, EveryStepCountsThePreviousCurrentAndTheTimeSinceFull)
 {
     const double days = long_runs() ? 365.0 : 30.0;
     const std::vector<param_fields::field> fields = param_fields::all();
@@ -161,8 +187,10 @@ TEST(PowerChargeCount, EveryStepCountsThePreviousCurrentInItsDirection)
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
             std::cout << qPrintable(what) << " (" << ms << " ms): " << r.disagree << " of " << r.steps
-                      << " steps disagree, lowest state of charge " << r.soc_min << '\n';
+                      << " steps disagree, lowest state of charge " << r.soc_min << "; charge time: "
+                      << r.time_disagree << " disagree, " << r.full_steps << " steps full\n";
             EXPECT_EQ(r.disagree, 0) << qPrintable(r.first);
+            EXPECT_EQ(r.time_disagree, 0) << qPrintable(r.time_first);
             ++runs;
         }
     }
