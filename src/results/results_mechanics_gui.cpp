@@ -824,6 +824,36 @@ bool batch_pass_due()
     return paint_pacer()->pass_due();
 }
 
+namespace {
+
+struct batch_row_request {
+    int32_t rows = -1;  // [count] rows written when the pass is forced; -1: none asked
+    std::function<void()> action;
+};
+
+batch_row_request& row_request()
+{
+    static batch_row_request request;
+    return request;
+}
+
+}  // namespace
+
+void at_batch_row(int32_t rows, std::function<void()> action)
+{
+    row_request() = action ? batch_row_request{rows, std::move(action)} : batch_row_request{};
+}
+
+bool batch_pass_asked_at(int32_t rows)
+{
+    batch_row_request& r = row_request();
+    if (r.rows != rows) {
+        return false;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(r, {}).action);
+    return true;
+}
+
 bool batch_paint_due()
 {
     return paint_pacer()->paint_due();

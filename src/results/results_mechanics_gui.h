@@ -250,6 +250,14 @@ void yield_batch_step(bool at_once = false);
 // clock is read only every few calls, as often as the pacing needs.
 bool batch_pass_due();
 
+// For tests that act during a run: the next results run forces a pass of the event loop once it has
+// written `rows` rows, whatever the time, with `action` posted to it, so the action runs there, at the
+// same row on any machine. The request ends with that run; an empty action drops it.
+void at_batch_row(int32_t rows, std::function<void()> action);
+
+// Whether a pass was asked at this row count by at_batch_row; posts its action if so.
+bool batch_pass_asked_at(int32_t rows);
+
 // Whether a refresh asked now would be painted at once: a tenth of a second has gone by since the
 // last paint of a batch step's pass. What is shown only by painting need not be formed sooner.
 bool batch_paint_due();

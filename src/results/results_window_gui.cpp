@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -359,6 +360,8 @@ void results_window::run_batch(const std::function<void()>& prepare)
 
 void results_window::compute_grid(const results_span& span)
 {
+    // A test's request of a pass at a row this run did not reach is not left to the next run.
+    const auto drop_row_request = qScopeGuard([] { at_batch_row(-1, {}); });
     model_->clear_grid();
     *run_fields.rows = 0;
     // The chart of these rows spans the run's own dates.
@@ -397,7 +400,7 @@ void results_window::compute_grid(const results_span& span)
         void yield()
         {
             const bool at_start = std::exchange(first, false);
-            if (at_start || batch_pass_due()) {
+            if (at_start || batch_pass_asked_at(*w.run_fields.rows) || batch_pass_due()) {
                 if (at_start || batch_paint_due()) {
                     const double written = results_clock_date(span.start, *w.run_fields.rows - 1, span.step);
                     show_batch_progress(w.statusbar, w.lab_status, results_progress(written, span.start, span.end));

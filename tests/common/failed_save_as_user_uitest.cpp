@@ -6,7 +6,8 @@
 // its bytes and nothing appears beside it.
 // The administrator may write anywhere, so run as root (as in CI) the cases run in a child that drops to
 // the user nobody (65534) and runs this program again, on Qt's offscreen platform (the X display's key
-// is not that user's to read).
+// is not that user's to read). The program and the data files beside it are copied into a temporary
+// folder of that user's, where the child starts: the checkout may lie in a folder nobody may enter.
 
 #include "attitude/att_records.h"
 #include "common/message.h"
@@ -234,7 +235,23 @@ private slots:
         if (root) {
             QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), ordinary_user, ordinary_group) == 0);
         }
+        // The program and its data files, in a folder of the user's own.
+        const QDir program_dir(QCoreApplication::applicationDirPath());
+        const QString program = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QStringList copies{QCoreApplication::applicationFilePath()};
+        for (const QFileInfo& data : program_dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files)) {
+            copies << data.absoluteFilePath();
+        }
+        for (const QString& from : copies) {
+            const QString to = dir.filePath(QFileInfo(from).fileName());
+            QVERIFY2(QFile::copy(from, to), qPrintable(from));
+            QVERIFY(::chmod(QFile::encodeName(to).constData(), 0755) == 0);
+            if (root) {
+                QVERIFY(::chown(QFile::encodeName(to).constData(), ordinary_user, ordinary_group) == 0);
+            }
+        }
         QProcess child;
+        child.setWorkingDirectory(dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(folder_variable), dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -250,7 +267,7 @@ private slots:
                 }
             });
         }
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        child.start(program, QStringList());
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(120000));
         const QByteArray output = child.readAll();

@@ -263,7 +263,7 @@ private slots:
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
         bool checked = false;
         int rows_at_stop = -1;
-        QTimer::singleShot(30, w, [&] {
+        at_batch_row(1000, [&] {
             checked = !button(w, "cmd_saisir")->isEnabled() && w->running() && sim_owner() == w.data() &&
                       w->findChild<QProgressBar*>(QStringLiteral("statusbar"))->isVisible() &&
                       w->findChild<QLabel*>(QStringLiteral("lab_status"))->text().endsWith(QStringLiteral(" %"));
@@ -273,7 +273,7 @@ private slots:
         });
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
         QVERIFY(checked);
-        QVERIFY(rows_at_stop > 0);
+        QCOMPARE(rows_at_stop, 1000);
         QCOMPARE(c.rows(w), rows_at_stop);  // stopped after the step during which it was asked
         QVERIFY(rows_at_stop < 43201);
         QVERIFY(!w->running());
@@ -305,7 +305,7 @@ private slots:
         // While the run goes on, neither the progress bar nor its label covers a button.
         QStringList covered;
         bool looked = false;
-        QTimer::singleShot(250, w, [&] {
+        const auto look = [&] {
             looked = w->running();
             const QWidget* progress[2] = {w->findChild<QProgressBar*>(QStringLiteral("statusbar")),
                                           w->findChild<QLabel*>(QStringLiteral("lab_status"))};
@@ -317,8 +317,9 @@ private slots:
                     }
                 }
             }
-        });
-        const stop_click_result click = click_stop_during_run(w, button(w, "cmd_saisir"), button(w, "cmd_stopcalcul"));
+        };
+        const stop_click_result click =
+            click_stop_during_run(w, button(w, "cmd_saisir"), button(w, "cmd_stopcalcul"), 100000, look);
         QVERIFY(looked);
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char(' '))));
         QCOMPARE(click.hit, static_cast<QWidget*>(button(w, "cmd_stopcalcul")));
@@ -338,7 +339,7 @@ private slots:
         c.fill(w, 1);
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
         bool was_running = false;
-        QTimer::singleShot(30, w, [&] {
+        at_batch_row(1000, [&] {
             was_running = w->running();
             w->close();
         });
@@ -606,11 +607,9 @@ private slots:
         int64_t most_rows = 0;
         QTimer during;
         during.setInterval(0);
-        connect(&during, &QTimer::timeout, [&] {
-            most_rows = std::max<int64_t>(most_rows, w->grid_model()->written_rows());
-            if (acted_at >= 0 || w->grid_model()->written_rows() < 1000) {
-                return;
-            }
+        connect(&during, &QTimer::timeout,
+                [&] { most_rows = std::max<int64_t>(most_rows, w->grid_model()->written_rows()); });
+        at_batch_row(1000, [&] {
             acted_at = w->grid_model()->written_rows();
             switch (act) {
             case step_picked:
@@ -657,7 +656,7 @@ private slots:
         during.start();
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
         during.stop();
-        QVERIFY2(acted_at > 0 && acted_at < 7201, qPrintable(QString::number(acted_at)));
+        QCOMPARE(acted_at, 1000);
         QVERIFY2(most_rows <= 7201, qPrintable(QString::number(most_rows)));
         QCOMPARE(c.rows(w), 7201);
         QCOMPARE(w->grid_model()->written_rows(), 7201);
@@ -713,12 +712,7 @@ private slots:
         auto* list = w->findChild<QComboBox*>(QStringLiteral("list_var"));
         const int item = list->currentIndex();
         bool acted = false;
-        QTimer during;
-        during.setInterval(0);
-        connect(&during, &QTimer::timeout, [&] {
-            if (acted || w->grid_model()->written_rows() < 1000) {
-                return;
-            }
+        at_batch_row(1000, [&] {
             acted = true;
             QTest::keyClick(list, Qt::Key_Down);
             lim(w, 1)->setText(QStringLiteral("500"));
@@ -726,9 +720,7 @@ private slots:
             QTest::mouseClick(button(w, "cmd_save"), Qt::LeftButton);
             QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
         });
-        during.start();
         QTest::mouseClick(button(w, "cmd_saisir"), Qt::LeftButton);
-        during.stop();
         QVERIFY(acted);
         QCOMPARE(messages.size(), 0);
         QCOMPARE(list->currentIndex(), item + 1);
@@ -779,7 +771,7 @@ private slots:
             c.fill(w, 1);
             g_sim_control.sim_date_end = g_sim_control.sim_date_start + 30.0;  // 43201 rows when run whole
             bool was_running = false;
-            QTimer::singleShot(30, [&] {
+            at_batch_row(1000, [&] {
                 was_running = w && w->running();
                 delete w.data();
             });
@@ -896,7 +888,7 @@ private slots:
             // Without the limit the same run starts (stopped at once here).
             messages.clear();
             bool was_running = false;
-            QTimer::singleShot(30, [&] {
+            at_batch_row(1000, [&] {
                 was_running = w && w->running();
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_stopcalcul")), Qt::LeftButton);
             });
@@ -976,7 +968,7 @@ private slots:
 
             // The same span again starts (stopped at once here).
             bool was_running = false;
-            QTimer::singleShot(30, w, [&] {
+            at_batch_row(1000, [&] {
                 was_running = w->running();
                 QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
             });
@@ -1031,7 +1023,7 @@ private slots:
         QCOMPARE(c.rows(w), rows);
 
         bool was_running = false;
-        QTimer::singleShot(30, w, [&] {
+        at_batch_row(1000, [&] {
             was_running = w->running();
             QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
         });
@@ -1073,7 +1065,7 @@ private slots:
         const auto fits = static_cast<int64_t>(0.95 * usable_mo * mo / row_bytes);
         if (stopped_first) {
             bool was_running = false;
-            QTimer::singleShot(30, w, [&] {
+            at_batch_row(1000, [&] {
                 was_running = w->running();
                 QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
             });

@@ -10,6 +10,7 @@
 #include "power/power_exp_data_window.h"
 #include "power/power_exp_pan_window.h"
 #include "power/sim_clock.h"
+#include "results/results_mechanics_gui.h"
 #include "shell/menu_window.h"
 #include "support/message_capture.h"
 #include "support/typing.h"
@@ -58,8 +59,7 @@ private slots:
         messages.clear();
         end_calls = 0;
         rows_at_end = -1;
-        // A year at 60 s: 525601 rows when run whole, a run far longer than the 100 ms before the
-        // question comes (about a second and a half).
+        // A year at 60 s: 525601 rows when run whole; the question comes at row 10000.
         g_sim_control.sim_step = 60;
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 365.0;
     }
@@ -75,7 +75,7 @@ private slots:
 
         messages.answers = {msg_result::no};
         bool was_running = false;
-        QTimer::singleShot(100, main_, [&] {
+        at_batch_row(10000, [&] {
             was_running = w->running();
             main_->findChild<QAction*>(QStringLiteral("mn_fichier_quit"))->trigger();
         });
@@ -108,7 +108,7 @@ private slots:
         rows_written = [w] { return w ? int(w->row_count()) : -1; };
 
         messages.answers = {msg_result::no};
-        QTimer::singleShot(100, main_, [&] { main_->close(); });
+        at_batch_row(10000, [&] { main_->close(); });
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
 
         QCOMPARE(messages.size(), 1);
@@ -155,16 +155,16 @@ private slots:
 
     void quit_cancelled_lets_the_run_go_on()
     {
-        // "Annuler" keeps the program: the run goes to the end of a short span.
+        // "Annuler" keeps the program: asked at row 100, the run goes to the end of a short span.
         g_sim_control.sim_date_end = g_sim_control.sim_date_start + 0.25;  // 361 rows
         QPointer<power_exp_data> w = window_instance<power_exp_data>();
         w->show();
         w->findChild<QComboBox*>(QStringLiteral("list_var"))->setCurrentIndex(12);
         QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lab_col_0")), Qt::LeftButton);
         messages.answers = {msg_result::cancel};
-        QTimer::singleShot(50, main_, [&] { main_->findChild<QAction*>(QStringLiteral("mn_fichier_quit"))->trigger(); });
+        at_batch_row(100, [&] { main_->findChild<QAction*>(QStringLiteral("mn_fichier_quit"))->trigger(); });
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
-        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.size(), 1);
         QCOMPARE(end_calls, 0);
         QVERIFY(!program_ending);
         QCOMPARE(int(w->exp_row_count), 361);
