@@ -649,41 +649,32 @@ bool menu::mn_attfich_enregsous_Click()
 
 // ---- Quit and unload questions ----
 
-int menu::ask_save_question()
+bool menu::end_after_save_question()
 {
     const msg_result answer = show_message(QStringLiteral("Voulez-vous enregistrer le projet ?"), msg_icon::none,
                                            msg_buttons::yes_no_cancel, QStringLiteral("Configuration"));
-    return static_cast<int>(answer);
+    if (answer == msg_result::cancel) {
+        return false;
+    }
+    // Yes saves both projects, each as its "Enregistrer" does, after the fields being edited are committed.
+    // A refused field, a cancelled save dialog or a failed save keeps the program running, so nothing is lost.
+    if (answer == msg_result::yes &&
+        (!commit_edited_fields() || !mn_fichier_enreg_Click() || !mn_attfich_enreg_Click())) {
+        return false;
+    }
+    program_ending = true;  // a batch run under way stops after its step instead of running on
+    end_program()();
+    return true;
 }
 
 void menu::mn_fichier_quit_Click()
 {
-    const auto answer = static_cast<msg_result>(ask_save_question());
-    if (answer == msg_result::cancel) {
-        return;
-    }
-    // A save dialog cancelled by the user keeps the program running, so nothing is lost.
-    if (answer == msg_result::yes && !mn_fichier_enreg_Click()) {
-        return;
-    }
-    program_ending = true;  // a batch run under way stops after its step instead of running on
-    end_program()();
+    end_after_save_question();
 }
 
 void menu::closeEvent(QCloseEvent* event)
 {
-    const auto answer = static_cast<msg_result>(ask_save_question());
-    if (answer == msg_result::cancel) {
-        event->ignore();
-        return;
-    }
-    if (answer == msg_result::yes && (!mn_fichier_enreg_Click() || !mn_attfich_enreg_Click())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    program_ending = true;
-    end_program()();
+    event->setAccepted(end_after_save_question());
 }
 
 // ---- Windows ----

@@ -119,8 +119,11 @@ private:
     // (a project's file name) and the frames to its right moved along.
     void place_frames();
     void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
-    // The quit and unload questions: Yes/No/Cancel without icon, title "Configuration".
-    int ask_save_question();
+    // The question of "Quitter" and of closing this window, "Voulez-vous enregistrer le projet ?" (Yes/No/
+    // Cancel without icon, title "Configuration"): Yes saves the energy and the attitude projects, then the
+    // program ends; No ends it without saving. True when the program ends; false after Cancel, or when a
+    // save did not write its project.
+    bool end_after_save_question();
 
     bool fitted_to_frame_ = false;
     bool writing_pickers_ = false;

@@ -236,6 +236,13 @@ class pending_field_commands_uitest : public QObject {
 
         const auto name_pow = [this] { save_as("mn_fichier_enregsous", ".pwr"); };
         const auto name_att = [this] { save_as("mn_attfich_enregsous", ".att"); };
+        const auto name_both = [=] {
+            name_pow();
+            name_att();
+        };
+        const auto both_files_and_end = [] {
+            return read_bytes(pow_file_name) + read_bytes(att_file_name) + QByteArray::number(end_calls);
+        };
         const auto run_results = [](auto* w, const std::function<void(QWidget*)>& fill) {
             QVERIFY(w);
             fill(w);
@@ -251,25 +258,21 @@ class pending_field_commands_uitest : public QObject {
               },
               pow_file, pow_written}},
             {QStringLiteral("Quitter, Oui"),
-             {name_pow,
+             {name_both,
               [this] {
                   messages.answers = {msg_result::yes};
                   QVERIFY(show_active(main_));
                   item("mn_fichier_quit")->trigger();
               },
-              [] { return read_bytes(pow_file_name) + QByteArray::number(end_calls); }, ended}},
+              both_files_and_end, ended}},
             {QStringLiteral("fermeture, Oui"),
-             {[=] {
-                  name_pow();
-                  name_att();
-              },
+             {name_both,
               [this] {
                   messages.answers = {msg_result::yes};
                   QVERIFY(show_active(main_));
                   main_->close();
               },
-              [] { return read_bytes(pow_file_name) + read_bytes(att_file_name) + QByteArray::number(end_calls); },
-              ended}},
+              both_files_and_end, ended}},
             {QStringLiteral("Enregistrer (attitude)"), {name_att, in_main("mn_attfich_enreg"), att_file, att_written}},
             {QStringLiteral("Enregistrer sous (attitude)"),
              {{}, [this] {
@@ -434,6 +437,7 @@ private slots:
             {"Enregistrer sous (énergie)", "albedo"},
             {"Quitter, Oui", "puissance demandée"},
             {"Quitter, Oui", "albedo"},
+            {"Quitter, Oui", "dimension X"},
             {"fermeture, Oui", "batterie T99"},
             {"fermeture, Oui", "dimension X"},
             {"Enregistrer (attitude)", "dimension X"},

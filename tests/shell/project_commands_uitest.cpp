@@ -84,6 +84,17 @@ private:
     QAction* button(QToolBar* bar, const char* key) { return bar->findChild<QAction*>(QString::fromLatin1(key)); }
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
 
+    // Ends the program by "Quitter" or by closing the main window; true when the program ended.
+    bool end_by(bool by_quit)
+    {
+        if (by_quit) {
+            item("mn_fichier_quit")->trigger();
+        } else {
+            main_->close();
+        }
+        return end_calls > 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -725,73 +736,111 @@ private slots:
         att_file_name = path("sat2.att");
     }
 
-    void quit_yes_then_cancelled_save_dialog_keeps_the_program()
+    void yes_then_cancelled_save_dialog_keeps_the_program_data()
     {
-        // "Quitter", Yes, no energy project named: the save dialog; its cancel writes nothing and
-        // the program goes on.
+        // "Quitter" and closing the main window ask the same question and save the same.
+        QTest::addColumn<bool>("by_quit");
+        QTest::newRow("Quitter") << true;
+        QTest::newRow("fermeture") << false;
+    }
+
+    void yes_then_cancelled_save_dialog_keeps_the_program()
+    {
+        // Yes, neither project named: the energy save dialog is cancelled; nothing is written, the program
+        // goes on and the attitude dialog is not shown.
+        QFETCH(bool, by_quit);
         pow_file_name.clear();
-        const int files = QDir(dir_.path()).entryList(QDir::Files).size();
+        att_file_name.clear();
+        const QStringList files = QDir(dir_.path()).entryList(QDir::Files);
         messages.answers = {msg_result::yes};
         choices = {QString()};
-        item("mn_fichier_quit")->trigger();
+        QVERIFY(!end_by(by_quit));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("Voulez-vous enregistrer le projet ?"));
         QCOMPARE(requests.size(), 1);
         QVERIFY(requests[0].save);
         QCOMPARE(requests[0].title, QStringLiteral("Enregistrer la configuration du système énergie"));
-        QCOMPARE(end_calls, 0);
         QVERIFY(main_->isVisible());
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), files);
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
         QVERIFY(pow_file_name.isEmpty());
-    }
 
-    void unload_yes_then_cancelled_save_dialog_keeps_the_window()
-    {
-        // Closing the window, Yes, neither project named: the energy save dialog is cancelled, the
-        // window stays and the attitude dialog is not shown.
-        pow_file_name.clear();
-        att_file_name.clear();
-        messages.answers = {msg_result::yes};
-        choices = {QString()};
-        QVERIFY(!main_->close());
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].title, QStringLiteral("Enregistrer la configuration du système énergie"));
-        QCOMPARE(end_calls, 0);
-        QVERIFY(main_->isVisible());
-
-        // Energy saved, attitude dialog cancelled: the window stays as well.
+        // Energy named in its dialog, the attitude dialog cancelled: the program goes on as well.
+        const QString energy = path(by_quit ? "fin-quitter.pwr" : "fin-fermeture.pwr");
         requests.clear();
         messages.answers = {msg_result::yes};
-        choices = {path("fin.pwr"), QString()};
-        QVERIFY(!main_->close());
+        choices = {energy, QString()};
+        QVERIFY(!end_by(by_quit));
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].title, QStringLiteral("Enregistrer le fichier de configuration du contrôle d'attitude"));
-        QVERIFY(QFile::exists(path("fin.pwr")));
+        QVERIFY(QFile::exists(energy));
         QVERIFY(att_file_name.isEmpty());
-        QCOMPARE(end_calls, 0);
         QVERIFY(main_->isVisible());
     }
 
     void quit_yes_with_a_failed_save_keeps_the_program()
     {
+        const QString named = pow_file_name;
         pow_file_name = path("absent/p.pwr");
         messages.answers = {msg_result::yes};
         item("mn_fichier_quit")->trigger();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].text, write_error(pow_file_name, "le dossier n'existe pas"));
         QCOMPARE(end_calls, 0);
-        pow_file_name = path("fin.pwr");
+        pow_file_name = named;
     }
 
-    void quit_yes_saves_the_energy_project_and_ends()
+    void yes_saves_both_projects_and_no_neither_data()
     {
+        QTest::addColumn<bool>("by_quit");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Quitter, Oui") << true << true;
+        QTest::newRow("Quitter, Non") << true << false;
+        QTest::newRow("fermeture, Oui") << false << true;
+        QTest::newRow("fermeture, Non") << false << false;
+    }
+
+    void yes_saves_both_projects_and_no_neither()
+    {
+        // Both projects saved under a name, then both changed: Yes writes both files with the changes
+        // without a dialog, No leaves both files as they were; the program ends either way.
+        QFETCH(bool, by_quit);
+        QFETCH(bool, yes);
+        const QString stem = dir_.filePath(QStringLiteral("fin ") + QString::fromLatin1(QTest::currentDataTag()));
+        choices = {stem + QStringLiteral(".pwr"), stem + QStringLiteral(".att")};
+        item("mn_fichier_enregsous")->trigger();
+        item("mn_attfich_enregsous")->trigger();
+        QCOMPARE(requests.size(), 2);
+        const QByteArray energy_before = read_bytes(pow_file_name);
+        const QByteArray attitude_before = read_bytes(att_file_name);
+        QVERIFY(!energy_before.contains(" 0.57          Isc\r\n"));
+        QVERIFY(attitude_before.size() == 820);
+
+        const float isc = g_cel.cel_isc;
+        const double mass = g_att.att_mass_body;
         g_cel.cel_isc = 0.57f;
-        messages.answers = {msg_result::yes};
-        item("mn_fichier_quit")->trigger();
-        QVERIFY(requests.isEmpty());
-        QVERIFY(read_bytes(path("fin.pwr")).contains(" 0.57          Isc\r\n"));
+        g_att.att_mass_body = 12.5;
+        messages.answers = {yes ? msg_result::yes : msg_result::no};
+        QVERIFY(end_by(by_quit));
+        g_cel.cel_isc = isc;
+        g_att.att_mass_body = mass;
         QCOMPARE(end_calls, 1);
-        g_cel.cel_isc = 0.53f;
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(requests.size(), 2);
+        const QByteArray energy = read_bytes(pow_file_name);
+        const QByteArray attitude = read_bytes(att_file_name);
+        if (yes) {
+            QVERIFY(energy.contains(" 0.57          Isc\r\n"));
+            // The body mass is the double at offset 96 of the attitude record, little-endian: 12.5 =
+            // 1.5625 x 2^3, exponent 1023 + 3 = 0x402, fraction 0.5625 = 0x9 / 16, so 0x4029000000000000.
+            QCOMPARE(attitude.size(), 820);
+            QCOMPARE(attitude.mid(96, 8), QByteArray::fromHex("0000000000002940"));
+        } else {
+            QCOMPARE(energy, energy_before);
+            QCOMPARE(attitude, attitude_before);
+        }
+        main_->show();  // the program a close ended goes on here
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        program_ending = false;
     }
 
     void the_open_dialog_lists_a_project_saved_without_a_dot()
