@@ -238,6 +238,11 @@ QString field_on_tab(const QString& label, const QString& tab, const QString& ro
            QStringLiteral(" »");
 }
 
+QString field_in_frame(const QString& label, const QString& frame)
+{
+    return QStringLiteral("le champ « ") + label + QStringLiteral(" » du cadre « ") + frame + QStringLiteral(" »");
+}
+
 double conv_dbl(field_ctrl& ctrl, const QString& value, double def)
 {
     double v = 0;
@@ -308,17 +313,17 @@ double check_min(field_ctrl& ctrl, loose_num value, loose_num vmin, bool incl, l
     return refuse(ctrl, with_note(text, bound_note), def);
 }
 
-double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def)
+double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def, const QString& note)
 {
     const auto bound = [&d](double b) { return d.single ? loose_num(static_cast<float>(b)) : loose_num(b); };
     if (d.has_min() && d.has_max()) {
-        return check_range(ctrl, value, bound(d.vmax), d.incl_max, bound(d.vmin), d.incl_min, def);
+        return check_range(ctrl, value, bound(d.vmax), d.incl_max, bound(d.vmin), d.incl_min, def, note);
     }
     if (d.has_min()) {
-        return check_min(ctrl, value, bound(d.vmin), d.incl_min, def);
+        return check_min(ctrl, value, bound(d.vmin), d.incl_min, def, note);
     }
     if (d.has_max()) {
-        return check_max(ctrl, value, bound(d.vmax), d.incl_max, def);
+        return check_max(ctrl, value, bound(d.vmax), d.incl_max, def, note);
     }
     return value.value();
 }

@@ -86,7 +86,7 @@ int32_t conv_lng(field_ctrl& ctrl, const QString& value, int32_t def);
 // Bound checks (exclamation icon, OK). On refusal: message, the field shows def, gets the focus, and def
 // is returned; otherwise value is returned unchanged. Note the order of check_range: maximum first; a
 // bound set by another parameter has its note (bound_note: which parameter, where) on a line after the
-// accepted values.
+// accepted values, as has the name of the field refused where a window gives it (field_in_frame).
 double check_range(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl_max, loose_num vmin,
                    bool incl_min, loose_num def, const QString& bound_note = QString());
 double check_max(field_ctrl& ctrl, loose_num value, loose_num vmax, bool incl, loose_num def,
@@ -103,9 +103,14 @@ QString bound_note(loose_num bound, const QString& parameter, const QString& whe
 // (row: the line of a grid of fields, e.g. "du point 2").
 QString field_on_tab(const QString& label, const QString& tab, const QString& row = QString());
 
+// A field of a window's frame as a refusal names it: "le champ « <label> » du cadre « <frame> »".
+QString field_in_frame(const QString& label, const QString& frame);
+
 // The bound check of a parameter's domain, with the message of its bounds: check_range when it has
-// both, check_min or check_max when it has one, nothing when it has none.
-double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def);
+// both, check_min or check_max when it has one, nothing when it has none; a note goes on a line after
+// the accepted values as with those checks.
+double check_domain(field_ctrl& ctrl, loose_num value, const num_domain& d, loose_num def,
+                    const QString& note = QString());
 
 // Silent limiter: x > vmax -> vmax, else x < vmin -> vmin (maximum tested first). Returns the new x.
 double clamp(double& x, const double& vmin, const double& vmax);

@@ -130,13 +130,55 @@ int bat_trace_x(int32_t t_cycle)
     return 7 + t_cycle / 10;
 }
 
-int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl)
+namespace {
+
+// The foot of a band as a single: how it compares with the points' voltages.
+double band_foot(const bat_voltage_band& band)
+{
+    return static_cast<float>(band.level(0));
+}
+
+}  // namespace
+
+bat_voltage_band bat_cycle_voltage_band(const bat_rec& b)
+{
+    const float* const points[8] = {b.bat_ch_pt0,  b.bat_ch_pt1,  b.bat_ch_pt2,  b.bat_ch_pt3,
+                                    b.bat_dch_pt0, b.bat_dch_pt1, b.bat_dch_pt2, b.bat_dch_pt3};
+    float lo = points[0][3];
+    float hi = points[0][3];
+    for (const float* pt : points) {
+        lo = std::min(lo, pt[3]);
+        hi = std::max(hi, pt[3]);
+    }
+    // Voltages no cell has (the domains keep the points between 1 and 10 V) take the nickel band.
+    if (!(lo > -1e4f && hi < 1e4f))
+        return bat_voltage_band{};
+    constexpr int32_t steps_cv[] = {20, 40, 50, 100, 200, 500, 1000};
+    bat_voltage_band band;
+    for (const int32_t step : steps_cv) {
+        // The highest foot of whole steps at or below lo.
+        band.step_cv = step;
+        band.foot_cv = static_cast<int32_t>(std::floor(100.0 * lo / step)) * step;
+        while (band_foot(band) > lo)
+            band.foot_cv -= step;
+        while (static_cast<float>((band.foot_cv + step) / 100.0) <= lo)
+            band.foot_cv += step;
+        if (static_cast<float>(band.level(5)) >= hi)
+            break;
+    }
+    return band;
+}
+
+int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl, const bat_voltage_band& band)
 {
     switch (k) {
     case bat_curve::soc:
         return limit_row(397.0 - std::floor(100.0 * st.soc), 297, 397);
-    case bat_curve::voltage:
-        return limit_row(259.0 - std::floor(100.0 * (st.v_cell - 1.0)), 159, 259);
+    case bat_curve::voltage: {
+        // 100 rows from the foot to the top of the band.
+        const double span = 5 * band.step_cv / 100.0;
+        return limit_row(259.0 - std::floor(100.0 * (st.v_cell - band_foot(band)) / span), 159, 259);
+    }
     case bat_curve::current:
     default: {
         const bool discharging = st.t_cycle <= static_cast<double>(60.0f * tecl);

@@ -4,6 +4,8 @@
 // a maximum cell voltage, until full charge. Everything is per cell and per Ah of nominal capacity; the
 // cell model is power_bat's (capacity factors, voltage curves, current solvers).
 
+#include "power/power_records.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -56,11 +58,29 @@ void start_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st);
 // the cell model shows at most once per cycle.
 bat_cycle_result run_bat_cycle(const bat_cycle_inputs& in, bat_cycle_state& st, const bat_cycle_observer& obs);
 
+// Voltage band of the cycle chart: from its foot at row 259 up to row 159, in five steps of 20 rows
+// (the dashed lines).
+struct bat_voltage_band {
+    int32_t foot_cv = 100;  // [cV] voltage at the foot of the band
+    int32_t step_cv = 20;   // [cV] voltage of one step, a fifth of the band
+
+    // [V] voltage of the step line n (0 = foot, 5 = top).
+    double level(int n) const { return (foot_cv + n * step_cv) / 100.0; }
+};
+
+// The band that holds a battery's voltages: the narrowest of the steps 0.2, 0.4, 0.5, 1, 2, 5 and 10 V
+// whose foot, a whole number of steps, lies at or below the lowest voltage of the eight curve points
+// (charge and discharge, at 25 degC and rate 1) and whose top lies at or above the highest. The foot is
+// compared as a single, as the points hold their voltages. Nickel cells (1.0 to 1.59 V) take 1 to 2 V,
+// the lithium-ion preset (2.8 to 4.15 V) 2.8 to 4.8 V.
+bat_voltage_band bat_cycle_voltage_band(const bat_rec& b);
+
 // Curves of the cycle chart, one pixel per 10 s from x = 7.
 enum class bat_curve { soc = 0, voltage = 1, current = 2 };
-// Chart row of a curve at the state st, limited to one pixel beyond its band; the current is drawn
-// below its zero line (y 71) during the eclipse of tecl minutes and above it in charge.
-int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl);
+// Chart row of a curve at the state st, limited to one pixel beyond its band; the voltage is drawn in
+// the band `band`, the current below its zero line (y 71) during the eclipse of tecl minutes and above
+// it in charge.
+int bat_trace_y(bat_curve k, const bat_cycle_state& st, float tecl, const bat_voltage_band& band);
 // Chart column of the time t_cycle (s).
 int bat_trace_x(int32_t t_cycle);
 

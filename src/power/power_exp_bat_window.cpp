@@ -7,6 +7,7 @@
 #include "common/sim_control.h"
 #include "common/utilitaires.h"
 #include "common/window_registry_gui.h"
+#include "power/power_domains.h"
 #include "power/power_records.h"
 #include "power/sim_clock.h"
 #include "results/results_mechanics_gui.h"
@@ -66,7 +67,7 @@ QImage chart_background()
     hline(p, 46, Qt::DashLine);
     hline(p, 95, Qt::DashLine);
     time_axis(p, 121);
-    // Voltage band: 2 V at 159 .. 1 V at 259.
+    // Voltage band: its top at 159 .. its foot at 259.
     for (int y = 159; y <= 239; y += 20)
         hline(p, y, Qt::DashLine);
     time_axis(p, 259);
@@ -81,8 +82,17 @@ QImage chart_background()
     return img;
 }
 
-// Scales and titles matching the chart rows.
-QPixmap axis_picture()
+// Texts of the voltage scale, top (row 159) to foot (row 259).
+QStringList voltage_scale_texts(const bat_voltage_band& band)
+{
+    QStringList texts;
+    for (int n = 5; n >= 0; --n)
+        texts << format_number(band.level(n), QStringLiteral("0.0"));
+    return texts;
+}
+
+// Scales and titles matching the chart rows; the voltage scale is that of the band drawn.
+QPixmap axis_picture(const bat_voltage_band& band)
 {
     QPixmap pix(62, 442);
     pix.fill(Qt::white);
@@ -99,8 +109,9 @@ QPixmap axis_picture()
     const int current_rows[5] = {21, 46, 71, 95, 121};
     for (int n = 0; n < 5; ++n)
         scale(current_rows[n], format_number(currents[n], QStringLiteral("0.0")));
+    const QStringList volts = voltage_scale_texts(band);
     for (int n = 0; n <= 5; ++n)
-        scale(159 + 20 * n, format_number(2.0 - 0.2 * n, QStringLiteral("0.0")));
+        scale(159 + 20 * n, volts[n]);
     for (int n = 0; n <= 5; ++n)
         scale(297 + 20 * n, QString::number(100 - 20 * n));
     auto title = [&p](int y_mid, const QString& text) {
@@ -209,7 +220,6 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     connect(cmd_quit, &QPushButton::clicked, this, &power_exp_bat::cmd_quit_Click);
 
     img_axis = make_label(this, QString(), QRect(242, 8, 62, 442), {.name = QStringLiteral("img_axis")});
-    img_axis->setPixmap(axis_picture());
 
     pict_contain = new QWidget(this);
     pict_contain->setObjectName(QStringLiteral("pict_contain"));
@@ -272,6 +282,7 @@ power_exp_bat::power_exp_bat(QWidget* parent) : QWidget(parent)
     in_.tecl = 30.0f;
     st_ = bat_cycle_state{};
     reset_cycle_display();
+    show_voltage_band(bat_cycle_voltage_band(g_bat));
 }
 
 power_exp_bat::~power_exp_bat()
@@ -291,27 +302,39 @@ void power_exp_bat::reset_cycle_display()
     lab_tch->repaint();
 }
 
-QLineEdit* power_exp_bat::add_field(QWidget* frame, const char* name, const QString& caption, int y)
+void power_exp_bat::show_voltage_band(const bat_voltage_band& band)
+{
+    band_ = band;
+    voltage_scale_ = voltage_scale_texts(band);
+    img_axis->setPixmap(axis_picture(band));
+}
+
+QLineEdit* power_exp_bat::add_field(QGroupBox* frame, const char* name, const QString& caption, int y)
 {
     make_label(frame, caption, QRect(10, y, 142, 22));
     QLineEdit* box = make_box(frame, QString::fromLatin1(name), QRect(152, y, 64, 22));
     box->setAlignment(Qt::AlignRight);
+    // A refusal names the box: its caption and its frame's (a caption may be in two frames).
+    refusal_notes_[box] =
+        QStringLiteral("Saisie refusée dans ") + field_in_frame(caption, frame->title().trimmed()) + QStringLiteral(".");
     return box;
 }
 
 bool power_exp_bat::commit_field(QLineEdit* box, float& field)
 {
     checked_line_edit_ctrl ctrl(box);
+    const QString note = refusal_notes_.value(box);
     // A box showing its field's value checks that value as it is; only a typed text is converted.
     float v = field_text_changed(box) ? conv_sng(ctrl, box->text(), field) : field;
     if (box == txt_decour || box == txt_depuis || box == txt_chcour)
-        v = static_cast<float>(check_min(ctrl, v, 0, false, field));
+        v = static_cast<float>(check_min(ctrl, v, 0, false, field, note));
     else if (box == txt_chk)
-        v = static_cast<float>(check_min(ctrl, v, 1, true, field));
+        v = static_cast<float>(check_min(ctrl, v, 1, true, field, note));
     else if (box == txt_chvmax)
-        v = static_cast<float>(check_range(ctrl, v, 2, true, 1, true, field));
+        // Every charge voltage limit the power management takes, so the project's own runs.
+        v = static_cast<float>(check_domain(ctrl, v, pow_dom::charge_vmax, field, note));
     else if (box == txt_tecl)
-        v = static_cast<float>(check_min(ctrl, v, 0, true, field));
+        v = static_cast<float>(check_min(ctrl, v, 0, true, field, note));
     field = v;
     box->setText(general_text(field));
     return !ctrl.refused;
@@ -369,6 +392,8 @@ void power_exp_bat::cmd_saisir_Click()
 
     reset_cycle_display();
     pict_graphs->clear_drawings();
+    // The voltage band of the battery the cycle runs, with its scale.
+    show_voltage_band(bat_cycle_voltage_band(g_bat));
     pict_graphs->repaint();
 
     in_.const_current = opt_decour->isChecked();
@@ -376,7 +401,7 @@ void power_exp_bat::cmd_saisir_Click()
     run_in_ = in_;
     start_bat_cycle(run_in_, st_);
     for (int k = 0; k < 3; ++k)
-        prev_y_[k] = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl);
+        prev_y_[k] = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl, band_);
     simulate_bat_cycle();
 }
 
@@ -438,7 +463,7 @@ void power_exp_bat::trace_bat_step()
     const int x = bat_trace_x(st_.t_cycle);
     const bool visible = x - 1 < bat_graph_widget::chart_width;
     for (int k = 0; k < 3; ++k) {
-        const int y = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl);
+        const int y = bat_trace_y(static_cast<bat_curve>(k), st_, run_in_.tecl, band_);
         if (visible)
             pict_graphs->draw_line(x - 1, prev_y_[k], x, y, curve_colours[k]);
         prev_y_[k] = y;

@@ -8,11 +8,14 @@
 
 #include "power/power_bat_cycle.h"
 
+#include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -67,6 +70,9 @@ public:
     bool running() const { return running_; }
     const int32_t* last_rows() const { return prev_y_; }
     bat_graph_widget* graphs() const { return pict_graphs; }
+    // The voltage band of the chart and the texts of its scale, top to foot.
+    const bat_voltage_band& voltage_band() const { return band_; }
+    const QStringList& voltage_scale() const { return voltage_scale_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -74,7 +80,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QLineEdit* add_field(QWidget* frame, const char* name, const QString& caption, int y);
+    QLineEdit* add_field(QGroupBox* frame, const char* name, const QString& caption, int y);
+    // The chart's voltage band and the scale beside it.
+    void show_voltage_band(const bat_voltage_band& band);
     // Commits a text box into its field; false when its text was refused (the field keeps its value).
     bool commit_field(QLineEdit* box, float& field);
     // The cycle's start values (time 0, current 0.01, voltage and state of charge not yet known) and
@@ -105,6 +113,9 @@ private:
     bat_cycle_inputs run_in_;  // the field values the cycle being run started with
     bat_cycle_state st_;       // the cycle being run
     int32_t prev_y_[3] = {};   // [px] last drawn row of the state-of-charge, voltage and current curves
+    bat_voltage_band band_;    // voltage band of the chart, that of the battery of the last cycle run
+    QStringList voltage_scale_;  // [V] texts of the voltage scale, top to foot
+    QHash<const QLineEdit*, QString> refusal_notes_;  // the line naming each text box in its refusals
     bool running_ = false;     // a cycle is running (it yields to the event loop)
     bool stop_ = false;        // "Interrompre" was clicked during the cycle
     bool quit_pending_ = false;  // a close asked during a cycle, done once it has stopped

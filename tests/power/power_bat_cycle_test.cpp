@@ -1,9 +1,11 @@
 // Battery cycle: discharge bookkeeping, recharge time, constant-power and constant-voltage phases,
-// the chart rows and the duration text, with the start-up battery parameters.
+// the chart rows and the duration text, with the start-up battery parameters; the cycles of the
+// nickel and lithium-ion presets and the voltage band of the chart a battery takes.
 
 #include "common/message.h"
 #include "model/model_defaults.h"
 #include "power/power_bat_cycle.h"
+#include "power/power_presets.h"
 #include "power/power_records.h"
 #include "support/message_capture.h"
 #include "support/qstring_print.h"
@@ -20,6 +22,9 @@ namespace {
 // At 25 degC: k = ln(1000 x 0.7) / 100 = 0.0655108, f_T = 0.7 (1 - exp(-75 k)) + 0.3 = 0.9948563.
 // At rate 1 the rate factor is 1 - 0.4 log10(1) = 1.
 constexpr double f_temp_25 = 0.9948563132763895;
+
+// The chart's voltage band of nickel cells: 1 V at its foot, 0.2 V a step, 2 V at its top.
+constexpr bat_voltage_band nickel_band{100, 20};
 
 struct sample {
     bat_cycle_state st;
@@ -170,9 +175,9 @@ TEST_F(bat_cycle_test, battery_emptied_stays_empty)
             EXPECT_EQ(s.st.v_cell, 0.0);
             EXPECT_EQ(s.st.i_cell, 0.01);
             // 0 V is drawn one pixel below the voltage band; 71 + 0.5 = 71.5 rounds to even 72.
-            EXPECT_EQ(bat_trace_y(bat_curve::voltage, s.st, in.tecl), 260);
-            EXPECT_EQ(bat_trace_y(bat_curve::soc, s.st, in.tecl), 397);
-            EXPECT_EQ(bat_trace_y(bat_curve::current, s.st, in.tecl), 72);
+            EXPECT_EQ(bat_trace_y(bat_curve::voltage, s.st, in.tecl, nickel_band), 260);
+            EXPECT_EQ(bat_trace_y(bat_curve::soc, s.st, in.tecl, nickel_band), 397);
+            EXPECT_EQ(bat_trace_y(bat_curve::current, s.st, in.tecl, nickel_band), 72);
         }
     }
     // From empty at rate 1 (k 1.05): 3600 x 1.05 = 3780 s, within a step either way of the sum.
@@ -276,13 +281,16 @@ TEST_F(bat_cycle_test, inconsistent_charge_curve_reported_once_per_cycle)
 
 TEST(bat_cycle_chart, rows_and_columns)
 {
-    // One pixel per 10 s from x = 7; state of charge 297 (full) .. 397 (empty), voltage 159 (2 V) ..
-    // 259 (1 V), current about the zero line 71, 50 pixels per Cnom/h; one pixel beyond each band.
+    // One pixel per 10 s from x = 7; state of charge 297 (full) .. 397 (empty), voltage 159 (top of
+    // the band) .. 259 (its foot), 100 rows over the band, current about the zero line 71, 50 pixels per
+    // Cnom/h; one pixel beyond each band.
+    constexpr bat_voltage_band lithium_band{280, 40};  // 2.8 to 4.8 V
     struct row {
         bat_curve k;
         int32_t t;
         double soc, v, i;
         int y;
+        bat_voltage_band band = nickel_band;
     };
     const row rows[] = {
         {bat_curve::soc, 0, 1.0, 0, 0, 297},
@@ -296,6 +304,15 @@ TEST(bat_cycle_chart, rows_and_columns)
         {bat_curve::voltage, 0, 0, 1.2575, 0, 234},  // floor(25.75) = 25
         {bat_curve::voltage, 0, 0, 0.0, 0, 260},
         {bat_curve::voltage, 0, 0, 2.3, 0, 158},
+        // 2.8 to 4.8 V, 50 rows per volt from the foot 2.8 held as a single (2.79999995):
+        // 4.0 -> 60.0000024 -> 199; 3.58281 -> 39.14 -> 220; 4.8 -> 100.0000024 -> 159.
+        {bat_curve::voltage, 0, 0, 4.0, 0, 199, lithium_band},
+        {bat_curve::voltage, 0, 0, 3.58281, 0, 220, lithium_band},
+        {bat_curve::voltage, 0, 0, 4.8, 0, 159, lithium_band},
+        {bat_curve::voltage, 0, 0, static_cast<float>(2.8), 0, 259, lithium_band},  // the foot itself
+        {bat_curve::voltage, 0, 0, 4.9, 0, 158, lithium_band},                       // 105 rows up
+        {bat_curve::voltage, 0, 0, 2.79, 0, 260, lithium_band},                      // below the foot
+        {bat_curve::voltage, 0, 0, 0.0, 0, 260, lithium_band},                       // an empty cell
         {bat_curve::current, 0, 0, 0, 1.0, 121},      // discharge below the zero line
         {bat_curve::current, 1800, 0, 0, 0.01, 72},   // 71.5 -> 72 (even), still the eclipse
         {bat_curve::current, 1801, 0, 0, 0.01, 70},   // charge: 70.5 -> 70 (even)
@@ -309,13 +326,104 @@ TEST(bat_cycle_chart, rows_and_columns)
         s.soc = r.soc;
         s.v_cell = r.v;
         s.i_cell = r.i;
-        EXPECT_EQ(bat_trace_y(r.k, s, 30.0f), r.y) << static_cast<int>(r.k) << " " << r.soc << " " << r.v << " "
-                                                    << r.i;
+        EXPECT_EQ(bat_trace_y(r.k, s, 30.0f, r.band), r.y)
+            << static_cast<int>(r.k) << " " << r.soc << " " << r.v << " " << r.i << " " << r.band.foot_cv;
     }
     EXPECT_EQ(bat_trace_x(0), 7);
     EXPECT_EQ(bat_trace_x(9), 7);
     EXPECT_EQ(bat_trace_x(10), 8);
     EXPECT_EQ(bat_trace_x(1800), 187);
+}
+
+TEST(bat_cycle_chart, voltage_band_of_the_battery)
+{
+    // The narrowest of the steps 0.2, 0.4, 0.5, 1, 2 ... V whose foot (whole steps) lies at or below the
+    // lowest point voltage and whose top (foot + 5 steps) at or above the highest.
+    struct row {
+        const char* battery;
+        int preset;           // preset applied, -1 for none
+        float ch[4], dch[4];  // [V] point voltages set after it, 0 for those kept
+        int32_t foot_cv, step_cv;
+    };
+    const row rows[] = {
+        // Start-up and nickel points 1.0 .. 1.59 V: 1.0 + 5 x 0.2 = 2.0 >= 1.59.
+        {"start-up", -1, {}, {}, 100, 20},
+        {"Nickel-Hydrogène", 1, {}, {}, 100, 20},
+        // Lithium-ion 2.8 .. 4.15 V: 2.8 + 1.0 = 3.8 < 4.15; steps of 0.4 from 7 x 0.4 = 2.8 reach 4.8.
+        {"Lithium-Ion", 2, {}, {}, 280, 40},
+        // An iron-phosphate cell 2.5 .. 3.65 V: 2.4 + 1.0 = 3.4 < 3.65; 2.4 + 2.0 = 4.4.
+        {"iron phosphate", -1, {3.2f, 3.4f, 3.45f, 3.65f}, {3.4f, 3.3f, 3.2f, 2.5f}, 240, 40},
+        // Charge point 2 up to 9.5 V (its field takes up to 10 V) over a 1-V foot: 0.4 -> 0.8 .. 2.8,
+        // 0.5 -> 1 .. 3.5, 1 -> 1 .. 6, 2 -> 0 .. 10.
+        {"9.5 V", -1, {0, 0, 9.5f, 0}, {}, 0, 200},
+    };
+    for (const row& r : rows) {
+        set_model_defaults();
+        if (r.preset >= 0)
+            apply_bat_preset(r.preset);
+        float* const ch[4] = {g_bat.bat_ch_pt0, g_bat.bat_ch_pt1, g_bat.bat_ch_pt2, g_bat.bat_ch_pt3};
+        float* const dch[4] = {g_bat.bat_dch_pt0, g_bat.bat_dch_pt1, g_bat.bat_dch_pt2, g_bat.bat_dch_pt3};
+        for (int k = 0; k < 4; ++k) {
+            if (r.ch[k] != 0)
+                ch[k][3] = r.ch[k];
+            if (r.dch[k] != 0)
+                dch[k][3] = r.dch[k];
+        }
+        const bat_voltage_band band = bat_cycle_voltage_band(g_bat);
+        EXPECT_EQ(band.foot_cv, r.foot_cv) << r.battery;
+        EXPECT_EQ(band.step_cv, r.step_cv) << r.battery;
+    }
+}
+
+TEST_F(bat_cycle_test, preset_cycles_recharge_within_their_band)
+{
+    // The window's start texts with each preset as the battery tab applies it: rate 1 for 30 min at
+    // 25 degC, charge at rate 1, the preset's recharge coefficient and charge voltage limit. Both
+    // presets have the start-up capacity laws at rate 1 and 25 degC (factor 1 and f_T), so the discharge
+    // is that of the start-up battery: 1801 / (3600 f_T) = 50.29 % -> 50.
+    struct row {
+        const char* battery;
+        int preset;
+        bat_voltage_band band;
+        int32_t recharge_min_s, recharge_max_s;  // [s]
+    };
+    const row rows[] = {
+        // Nickel, limit 1.55 V: the charge curve at rate 1 is the cubic from (0.65, 1.41 V, slope
+        // 0.01 / 0.5) to (1.2, 1.59 V, slope 0); at soc 1 (t = 0.35 / 0.55) the Hermite weights give
+        // 0.30052 x 1.41 + 0.08414 x 0.55 x 0.02 + 0.69948 x 1.59 = 1.5368 V < 1.55: constant current
+        // throughout, 1.05 x 1801 / f_T = 1900.83 -> 1901 s.
+        {"Nickel-Hydrogène", 1, nickel_band, 1901, 1901},
+        // Lithium-ion, limit 4.0 V, k = 1: the charge curve reads 4.15 V at rate 1 from 20 % to 80 %,
+        // so the limit holds from the charge's start and the current falls below rate 1: longer than
+        // the constant-current 1801 / f_T = 1810.3 -> 1811 s.
+        {"Lithium-Ion", 2, bat_voltage_band{280, 40}, 1812, bat_cycle_max_phase_s - 1},
+    };
+    for (const row& r : rows) {
+        set_model_defaults();
+        apply_bat_preset(r.preset);
+        const bat_voltage_band band = bat_cycle_voltage_band(g_bat);
+        EXPECT_EQ(band.foot_cv, r.band.foot_cv) << r.battery;
+        EXPECT_EQ(band.step_cv, r.band.step_cv) << r.battery;
+        bat_cycle_inputs in;
+        in.chk = g_gst.bat_recharge_coef;
+        in.chvmax = g_gst.bat_charge_vmax;
+        const bat_cycle_result res = run(in);
+        EXPECT_EQ(res.dod_pct, 50.0) << r.battery;
+        EXPECT_TRUE(res.charge_complete) << r.battery;
+        EXPECT_GE(res.recharge_s, r.recharge_min_s) << r.battery;
+        EXPECT_LE(res.recharge_s, r.recharge_max_s) << r.battery;
+        EXPECT_GE(st.soc, 1.0);
+        // Every sample's voltage drawn inside the band (rows 159 .. 259), never above the limit in charge.
+        for (const sample& s : samples) {
+            const int y = bat_trace_y(bat_curve::voltage, s.st, in.tecl, band);
+            EXPECT_GE(y, 159) << r.battery << " " << s.st.t_cycle << " " << s.st.v_cell;
+            EXPECT_LE(y, 259) << r.battery << " " << s.st.t_cycle << " " << s.st.v_cell;
+            if (s.st.t_cycle > 1800) {
+                EXPECT_LE(static_cast<float>(s.st.v_cell), in.chvmax);
+            }
+        }
+        EXPECT_TRUE(messages.isEmpty()) << r.battery;
+    }
 }
 
 TEST(bat_cycle_chart, duration_text)

@@ -1,6 +1,7 @@
-// Battery cycle window: opened from the menu and its toolbar, default texts, field commits and Enter,
-// one cycle run with its results and curves, a long cycle's progress, its stop and its hold of the
-// project, quit and reload.
+// Battery cycle window: opened from the menu and its toolbar, default texts, field commits and Enter
+// (a refusal naming its box), one cycle run with its results and curves, the cycles of the nickel and
+// lithium-ion presets chosen in the power configuration drawn within their voltage bands, a long
+// cycle's progress, its stop and its hold of the project, quit and reload.
 
 #include "common/message.h"
 #include "common/window_registry_gui.h"
@@ -10,6 +11,7 @@
 #include "orbit/orbito_conf_window.h"
 #include "power/power_exp_bat_window.h"
 #include "power/power_records.h"
+#include "power_conf/power_conf_window.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"
 #include "support/message_capture.h"
@@ -17,6 +19,7 @@
 #include "support/typing.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,6 +31,19 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+namespace {
+
+const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r") + QString(22, QLatin1Char(' '));
+
+// A refusal's message with the line that names the box refused: its caption and its frame's.
+QString named(const QString& message, const char* caption, const char* frame)
+{
+    return message + QStringLiteral("\rSaisie refusée dans le champ « ") + QString::fromUtf8(caption) +
+           QStringLiteral(" » du cadre « ") + QString::fromUtf8(frame) + QStringLiteral(" ».");
+}
+
+}  // namespace
 
 class power_exp_bat_uitest : public QObject {
     Q_OBJECT
@@ -103,6 +119,8 @@ private slots:
         for (const auto& [name, value] : texts)
             QCOMPARE(text(name), QString::fromUtf8(value));
         QVERIFY(!child("ProgressBar")->isVisible());
+        // The start-up nickel battery's voltage band: 1 to 2 V in steps of 0.2 V.
+        QCOMPARE(w->voltage_scale(), QStringList({"2,0", "1,8", "1,6", "1,4", "1,2", "1,0"}));
         // The same instance from the toolbar key.
         main_->Toolbar_power->findChild<QAction*>(QStringLiteral("exp_bat"))->trigger();
         QCOMPARE(existing_window<power_exp_bat>(), w.data());
@@ -113,21 +131,29 @@ private slots:
         struct row {
             const char* box;
             const char* typed;
-            const char* shown;    // text after the commit
-            const char* message;  // empty when accepted
+            const char* shown;  // text after the commit
+            QString message;    // empty when accepted
         };
+        // The maximum voltage takes what the power management's "Tension de charge maximum (V/accu)"
+        // takes, 1 to 10 V: a lithium-ion cell's 4,2 V as a nickel cell's 1,5 V.
+        const QString vmax_range = named(range_head + "1 <= Valeur <= 10", "Tension maximum (V)", "Charge");
+        const QString above_0 = QStringLiteral("Valeur insuffisante! Saisissez une valeur > 0");
         const row rows[] = {
-            {"txt_chvmax", "2,5", "1,5",
-             "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
-            {"txt_chvmax", "1,8", "1,8", ""},
-            {"txt_chvmax", "2,5", "1,8",
-             "Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"},
-            {"txt_decour", "0", "1", "Valeur insuffisante! Saisissez une valeur > 0"},
+            {"txt_chvmax", "10,5", "1,5", vmax_range},
+            {"txt_chvmax", "4,2", "4,2", ""},
+            {"txt_chvmax", "0,9", "4,2", vmax_range},
+            {"txt_chvmax", "10", "10", ""},
+            {"txt_chvmax", "1", "1", ""},
+            {"txt_decour", "0", "1", named(above_0, "Courant/Cnom (/h)", "Décharge")},
             {"txt_decour", "0,5", "0,5", ""},
-            {"txt_decour", "0", "0,5", "Valeur insuffisante! Saisissez une valeur > 0"},
+            {"txt_decour", "0", "0,5", named(above_0, "Courant/Cnom (/h)", "Décharge")},
+            {"txt_chcour", "0", "1", named(above_0, "Courant/Cnom (/h)", "Charge")},
+            {"txt_depuis", "-1", "1,3", named(above_0, "Puissance/Cnom (V/h)", "Décharge")},
             {"txt_tecl", "0", "0", ""},
-            {"txt_chk", "0,9", "1,05", "Valeur insuffisante! Saisissez une valeur >= 1"},
-            {"txt_tecl", "-1", "0", "Valeur insuffisante! Saisissez une valeur >= 0"},
+            {"txt_chk", "0,9", "1,05",
+             named("Valeur insuffisante! Saisissez une valeur >= 1", "Coefficient de recharge", "Charge")},
+            {"txt_tecl", "-1", "0",
+             named("Valeur insuffisante! Saisissez une valeur >= 0", "Durée d'éclipse (mn)", "Autres")},
             {"txt_tchde", "-40", "-40", ""},
             {"txt_tchde", "abc", "-40", "Type de donnée non valide"},
         };
@@ -136,11 +162,11 @@ private slots:
             messages.clear();
             type(r.box, QString::fromUtf8(r.typed));
             QCOMPARE(text(r.box), QString::fromUtf8(r.shown));
-            if (r.message[0] == '\0') {
+            if (r.message.isEmpty()) {
                 QVERIFY2(messages.isEmpty(), r.box);
             } else {
                 QCOMPARE(messages.size(), 1);
-                QCOMPARE(messages.first().text, QString::fromUtf8(r.message));
+                QCOMPARE(messages.first().text, r.message);
                 QTRY_VERIFY(child(r.box)->hasFocus());
             }
         }
@@ -234,7 +260,7 @@ private slots:
     void saisir_runs_only_with_accepted_values()
     {
         // A refused maximum voltage keeps 1.5 V: the cycle runs with it, the charge completes.
-        type("txt_chvmax", QStringLiteral("2,5"));
+        type("txt_chvmax", QStringLiteral("10,5"));
         QCOMPARE(messages.size(), 1);
         messages.clear();
         run();
@@ -253,21 +279,109 @@ private slots:
         QTRY_VERIFY(tecl->hasFocus());
         messages.clear();
 
-        // A start text outside its bounds (the lithium preset's 4 V, above 2 V): refused, no run.
-        cleanup();
-        g_gst.bat_charge_vmax = 4.0f;
+        // A maximum voltage typed outside its bounds and never committed: "Saisir" refuses it, naming
+        // the box, and runs nothing (the results of the cycle before are cleared only by a run).
+        QLineEdit* vmax = child<QLineEdit>("txt_chvmax");
+        type_text(vmax, QStringLiteral("12"));
+        run();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, named(range_head + "1 <= Valeur <= 10", "Tension maximum (V)", "Charge"));
+        QCOMPARE(vmax->text(), QStringLiteral("1,5"));
+        QCOMPARE(w->cycle_inputs().chvmax, 1.5f);
+        QCOMPARE(text("lab_dod"), QStringLiteral("50"));
+        QTRY_VERIFY(vmax->hasFocus());
+    }
+
+    void preset_cycles_run_within_their_band_data()
+    {
+        QTest::addColumn<int>("type");            // battery type chosen in the power configuration
+        QTest::addColumn<QString>("chvmax");      // the window's start texts
+        QTest::addColumn<QString>("chk");
+        QTest::addColumn<QStringList>("scale");   // voltage scale, top to foot
+        QTest::addColumn<QString>("recharge");    // empty: longer than the constant-current 00:30:11
+        QTest::addColumn<int>("row_900");         // voltage row at t = 900 s (x 97)
+        QTest::addColumn<int>("row_2430");        // voltage row at t = 2430 s (x 250), in charge
+        // Rows: 259 - floor(100 (V - foot) / span). At t = 900 s the depth of discharge is
+        // 901 / 3581.5 = 0.25157, on the straight part of both discharge curves at rate 1:
+        // nickel 1.21 - (0.25157 - 0.15) x 0.01 / 0.8 = 1.20873 V -> 20.87 -> 239;
+        // lithium 3.6 - (0.25157 - 0.2) x 0.2 / 0.6 = 3.58281 V -> (3.58281 - 2.8) x 50 = 39.14 -> 220.
+        // At t = 2430 s, 630 s into the charge: nickel soc 0.49713 + 630 / 3600 / 1.05 = 0.66380, just past
+        // point 2 (0.65, 1.41 V) on the cubic: 1.41 + 0.0138 x 0.02 + 0.18 x (3 x 0.0251^2 - 2 x 0.0251^3)
+        // = 1.4106 V -> 41.06 -> 218; lithium held at its 4.0 V limit -> 60.0000024 -> 199.
+        QTest::newRow("Nickel-Hydrogène") << 1 << "1,55" << "1,05"
+                                           << QStringList({"2,0", "1,8", "1,6", "1,4", "1,2", "1,0"})
+                                           << "00:31:41" << 239 << 218;
+        QTest::newRow("Lithium-Ion") << 2 << "4" << "1"
+                                      << QStringList({"4,8", "4,4", "4,0", "3,6", "3,2", "2,8"}) << ""
+                                      << 220 << 199;
+    }
+    void preset_cycles_run_within_their_band()
+    {
+        // The user chooses the battery type in the power configuration's battery tab, then opens the
+        // battery cycle window and clicks "Saisir" on its start texts: rate 1 for 30 min at 25 degC, the
+        // preset's recharge coefficient and charge voltage limit. Both presets have the start-up capacity
+        // laws at rate 1, so the depth of discharge is 1801 / (3600 x 0.9948563) = 50.29 % -> 50; the
+        // nickel charge stays below its 1.55 V limit (1.5368 V at full charge), 1.05 x 1801 / 0.9948563
+        // = 1900.83 -> 1901 s; the lithium charge reads 4.15 V at rate 1, so it is held at 4 V from its
+        // start with a falling current, longer than 1801 / 0.9948563 -> 1811 s.
+        QFETCH(int, type);
+        QFETCH(QString, chvmax);
+        QFETCH(QString, chk);
+        QFETCH(QStringList, scale);
+        QFETCH(QString, recharge);
+        QFETCH(int, row_900);
+        QFETCH(int, row_2430);
+        unload_window<power_exp_bat>();
+        main_->findChild<QAction*>(QStringLiteral("mn_conf_pow_bat"))->trigger();
+        QPointer<power_conf> conf = existing_window<power_conf>();
+        QVERIFY(conf);
+        const auto unload_conf = qScopeGuard([] { unload_window<power_conf>(); });
+        QVERIFY(QTest::qWaitForWindowExposed(conf));
+        auto* bat_type = conf->findChild<QComboBox*>(QStringLiteral("bat_cmb_type"));
+        QVERIFY(bat_type && bat_type->isVisible());
+        bat_type->setCurrentIndex(type);
+        QCOMPARE(int(g_bat.bat_type), type);
+        QVERIFY(messages.isEmpty());
+
         main_->findChild<QAction*>(QStringLiteral("mn_exp_pow_bat"))->trigger();
         w = existing_window<power_exp_bat>();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(text("txt_chvmax"), QStringLiteral("4"));
+        QCOMPARE(text("txt_chvmax"), chvmax);
+        QCOMPARE(text("txt_chk"), chk);
+        QCOMPARE(w->voltage_scale(), scale);
         run();
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first().text,
-                 QStringLiteral("Valeur hors limite !! Saisissez une valeur : \r                      1 <= Valeur <= 2"));
-        QCOMPARE(text("lab_dod"), QStringLiteral("0"));
-        QCOMPARE(text("lab_tch"), QStringLiteral("00:00:00"));
-        QTRY_VERIFY(child("txt_chvmax")->hasFocus());
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+        QCOMPARE(text("lab_dod"), QStringLiteral("50"));
+        if (!recharge.isEmpty()) {
+            QCOMPARE(text("lab_tch"), recharge);
+        } else {
+            const QStringList hms = text("lab_tch").split(QLatin1Char(':'));
+            QCOMPARE(hms.size(), 3);
+            const int seconds = hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt();
+            QVERIFY2(seconds > 1811, qPrintable(text("lab_tch")));
+        }
+        QCOMPARE(w->voltage_scale(), scale);
+
+        // The voltage curve (blue) as plotted: in every column drawn, inside its band (rows 159 to 259,
+        // never on the rows beyond it), and through the rows computed by hand.
+        const QImage& img = w->graphs()->image();
+        const int last_x = std::min(bat_trace_x(w->cycle_state().t_cycle - 1), img.width() - 1);
+        QVERIFY(last_x > 250);
+        const QColor blue(0, 0, 255);
+        for (int x = 7; x <= last_x; ++x) {
+            int inside = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                if (QColor(img.pixel(x, y)) != blue)
+                    continue;
+                QVERIFY2(y >= 159 && y <= 259, qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
+                ++inside;
+            }
+            QVERIFY2(inside > 0, qPrintable(QStringLiteral("x %1").arg(x)));
+        }
+        QCOMPARE(QColor(img.pixel(97, row_900)), blue);
+        QCOMPARE(QColor(img.pixel(250, row_2430)), blue);
+        QVERIFY(w->grab().save(shot_path(QStringLiteral("power_exp_bat_type%1.png").arg(type))));
     }
 
     void discharge_stopped_by_the_cap_is_reported()

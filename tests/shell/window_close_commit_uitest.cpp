@@ -90,8 +90,9 @@ private slots:
         QTest::newRow("orbit, Quitter") << "orbito_conf" << "norad_inclinaison" << "200" << "45,5" << "orb_quit" << 45.5;
         QTest::newRow("orbit, close box") << "orbito_conf" << "norad_demi" << "3000" << "8000" << "" << 8000.0;
         QTest::newRow("attitude, OK") << "att_conf" << "Masse" << "" << "7,25" << "cmd_ok" << 7.25;
-        // Battery cycle: maximum charge voltage 1 .. 2 V, the window's own (gone with it: no value to read).
-        QTest::newRow("battery cycle, Quitter") << "power_exp_bat" << "txt_chvmax" << "3" << "1,75" << "cmd_quit"
+        // Battery cycle: maximum charge voltage 1 .. 10 V as the power management takes it, the window's
+        // own (gone with it: no value to read).
+        QTest::newRow("battery cycle, Quitter") << "power_exp_bat" << "txt_chvmax" << "10,5" << "4,2" << "cmd_quit"
                                                 << std::nan("");
         // Results window: the chart's maximum, a number; "Quitter" hides the window.
         QTest::newRow("results, Quitter") << "power_exp_data" << "txt_lim_1" << "abc" << "5" << "cmd_quit" << 5.0;
