@@ -156,39 +156,109 @@ struct optics_boxes {
     QLineEdit* epsilon;
 };
 
+// The values of an absorptivity that every rule accepts, between the ends its domain and the other
+// absorptivity of its surface give.
+pow_span accepted_absorptivities(float* member, const pow_span_end& lo, const pow_span_end& hi)
+{
+    return pow_rules_span(current_pow_params(), [member](pow_params& q) -> float& { return *pow_member_in(q, member); },
+                          lo, hi);
+}
+
+// An end that the domain or the other absorptivity gives.
+pow_span_end end_at(double value, bool inclusive)
+{
+    pow_span_end end;
+    end.value = value;
+    end.inclusive = inclusive;
+    return end;
+}
+
+// The note of an end of a refused range that a rule between parameters sets, other than the ageing rule.
+QString rule_note(const pow_span_end& end)
+{
+    return QStringLiteral("La borne ") + general_text(static_cast<float>(end.value)) +
+           QStringLiteral(" est celle d'une règle entre paramètres :") + QChar(13) + end.text;
+}
+
+bool ageing_rule(int rule)
+{
+    return (rule >= 400 && rule < 408) || (rule >= 410 && rule < 413);
+}
+
 void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
                  const std::function<int()>& node)
 {
-    // Each absorptivity is bounded by the other one of its surface: a refusal at that bound says so, and
-    // the way past it while the other one can move that far (the limit up to 1, the initial down to 0).
+    // Each absorptivity is bounded by the other one of its surface, and the initial one also by the ageing
+    // rule (at most 99 % of the limit) and, on the external panels' cell side, by what the cells give. A
+    // value outside its domain or past the other absorptivity is refused with the values every rule
+    // accepts, and the line of the bound it passed: which parameter sets it, and the way past it while the
+    // other one can move that far (the limit up to 1, the initial down to 0). A value within them that a
+    // rule refuses gets that rule's message at the commit.
     bind_field_in_rules<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
                           const float lim = alpha_lim[node()];
-                          const QString note =
-                              v >= lim ? bound_note(lim, QStringLiteral("l'absorptivité limite de la surface"),
-                                                    QStringLiteral("son champ « Absorptivité limite »"),
-                                                    pow_dom::alpha_lim.contains(std::nextafter(v, 2.0f))
-                                                        ? QStringLiteral("relevez-la d'abord pour une absorptivité "
-                                                                         "initiale plus forte")
-                                                        : QString())
-                                       : QString();
-                          return check_range(c, v, lim, false, d.vmin, d.incl_min, cur, note);
+                          if (d.contains(v) && v < lim) {
+                              return static_cast<double>(v);
+                          }
+                          const pow_span s = accepted_absorptivities(&alpha_init[node()], end_at(d.vmin, d.incl_min),
+                                                                     end_at(lim, false));
+                          const bool above = !(v < s.lo.value);
+                          const pow_span_end& end = above ? s.hi : s.lo;
+                          QString note;
+                          if (above && ageing_rule(end.rule)) {
+                              note = bound_note(static_cast<float>(end.value),
+                                                QStringLiteral("au plus 99 % de l'absorptivité limite de la surface (") +
+                                                    general_text(lim) + QLatin1Char(')'),
+                                                QStringLiteral("son champ « Absorptivité limite »"),
+                                                d.contains(v) && th_alpha_ages(v, static_cast<float>(pow_dom::alpha_lim.vmax))
+                                                    ? QStringLiteral("relevez-la d'abord pour une absorptivité "
+                                                                     "initiale plus forte")
+                                                    : QString());
+                          } else if (end.rule != 0) {
+                              note = rule_note(end);
+                          } else if (above) {
+                              note = bound_note(lim, QStringLiteral("l'absorptivité limite de la surface"),
+                                                QStringLiteral("son champ « Absorptivité limite »"),
+                                                pow_dom::alpha_lim.contains(std::nextafter(v, 2.0f))
+                                                    ? QStringLiteral("relevez-la d'abord pour une absorptivité "
+                                                                     "initiale plus forte")
+                                                    : QString());
+                          }
+                          return check_range(c, v, static_cast<float>(s.hi.value), s.hi.inclusive,
+                                             static_cast<float>(s.lo.value), s.lo.inclusive, cur, note);
                       }),
                       enter_key::ignored);
     bind_field_in_rules<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
                           const float init = alpha_init[node()];
-                          const QString note =
-                              v <= init ? bound_note(init, QStringLiteral("l'absorptivité initiale de la surface"),
-                                                     QStringLiteral("son champ « Absorptivité initiale »"),
-                                                     pow_dom::alpha_init.contains(std::nextafter(v, -1.0f))
-                                                         ? QStringLiteral("abaissez-la d'abord pour une absorptivité "
-                                                                          "limite plus faible")
-                                                         : QString())
-                                        : QString();
-                          return check_range(c, v, d.vmax, d.incl_max, init, false, cur, note);
+                          if (d.contains(v) && v > init) {
+                              return static_cast<double>(v);
+                          }
+                          const pow_span s = accepted_absorptivities(&alpha_lim[node()], end_at(init, false),
+                                                                     end_at(d.vmax, d.incl_max));
+                          const bool below = !(v > s.hi.value);
+                          const pow_span_end& end = below ? s.lo : s.hi;
+                          const QString way = pow_dom::alpha_init.contains(std::nextafter(v, -1.0f))
+                                                  ? QStringLiteral("abaissez-la d'abord pour une absorptivité limite "
+                                                                   "plus faible")
+                                                  : QString();
+                          QString note;
+                          if (below && ageing_rule(end.rule)) {
+                              note = bound_note(static_cast<float>(end.value),
+                                                QStringLiteral("au moins l'absorptivité initiale de la surface (") +
+                                                    general_text(init) + QStringLiteral(") divisée par ") +
+                                                    general_text(0.99),
+                                                QStringLiteral("son champ « Absorptivité initiale »"), way);
+                          } else if (end.rule != 0) {
+                              note = rule_note(end);
+                          } else if (below) {
+                              note = bound_note(init, QStringLiteral("l'absorptivité initiale de la surface"),
+                                                QStringLiteral("son champ « Absorptivité initiale »"), way);
+                          }
+                          return check_range(c, v, static_cast<float>(s.hi.value), s.hi.inclusive,
+                                             static_cast<float>(s.lo.value), s.lo.inclusive, cur, note);
                       }),
                       enter_key::ignored);
     bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
