@@ -184,6 +184,12 @@ bool th_alpha_ages(float alpha_init, float alpha_lim)
     return 100.0 * (1.0 - static_cast<double>(alpha_init) / alpha_lim) >= 1.0;
 }
 
+// The ageing rules are numbered 400 + the external-panel surface (0..7) and 410 + the body group (0..2).
+bool th_ageing_rule(int rule)
+{
+    return (rule >= 400 && rule < 408) || (rule >= 410 && rule < 413);
+}
+
 const void* pow_params_fault(const pow_params& p)
 {
     if (const void* fault = pow_domain_fault(p)) {

@@ -234,6 +234,8 @@ bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vecto
 // The ageing rule of a coating: its initial absorptivity at most 99 % of its limit, so that the ageing law
 // rises from the one towards the other (see pow_rules_faults).
 bool th_alpha_ages(float alpha_init, float alpha_lim);
+// True for the rule number (pow_rule_fault::rule) of a coating's ageing rule.
+bool th_ageing_rule(int rule);
 
 // One end of the values a parameter may take: the bound and whether it is taken; when a rule between
 // parameters sets it, that rule and its message at the first value past the end.

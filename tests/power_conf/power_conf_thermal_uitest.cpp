@@ -358,7 +358,16 @@ private slots:
             {"thbd_txt_ft99_0", "2,5", [&] { return t.thbd_t99[0]; }, 2, "2", ""},
             {"thbd_txt_ft99_0", "3,5", [&] { return t.thbd_t99[0]; }, 4, "4", ""},
             {"thbd_txt_ft99_0", "20000", [&] { return t.thbd_t99[0]; }, 20000, "20000", ""},
-            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", range_head + "0,01 <= Valeur <= 100000"},
+            // Below the domain: the masses the upper end takes at 800 J/(kg K) with these limit absorptivities
+            // (1, 0.6 and 0.4, the lower end's emissivity 1): 22.7049 / 800 = 0.028381 kg/m2 (see the case of
+            // 0.01 kg/m2 below), 0.0284; the rule's line is its message at the domain's 0.01 kg/m2.
+            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2",
+             range_head + "0,0284 <= Valeur <= 100000" +
+                 QStringLiteral("\rLa borne 0,0284 est celle d'une règle entre paramètres :\r") +
+                 unstable(QStringLiteral("Face supérieure"), 1, QStringLiteral("490"), QStringLiteral("800"),
+                          QStringLiteral("0,0284"), QStringLiteral("0,01"), QStringLiteral("kg/m²"),
+                          QStringLiteral("2280"), group_params + bounded_by + QStringLiteral("Absorptivité limite, ") +
+                                                      inside_heat)},
             {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
             {"thbd_txt_fcspec_1", "100", [&] { return t.thbd_cspec[1]; }, 100.0, "100", ""},
             // Upper end of 0.01 kg/m2 at 100 J/(kg K): with the limit absorptivities 1, 0.6 and 0.4 and the
@@ -516,6 +525,14 @@ private slots:
         const QString inside_params = QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
                                                      "Surface (m²/face), Couplages Conductifs et Radiatifs des faces") +
                                       bounded_by + inside_heat;
+        const QString demand_refusal =
+            range_head + "0 <= Valeur <= 24300" +
+            QStringLiteral("\rLa borne 24300 est celle d'une règle entre paramètres :\rLe noeud intérieur dépasserait "
+                           "2000 K : il peut recevoir 133336,8 W (puissance des cellules, puissance demandée / rendement "
+                           "batterie) et les faces n'en évacuent que 27036,7 W quand il est à 2000 K. Une puissance "
+                           "demandée d'au plus 24300 W serait acceptée.\rParamètres en cause : Puissance demandée, "
+                           "Rendement BAT/CU, Nb Série, Nb Parallèle, Isc, Voc, couplages Conductifs et Radiatifs, "
+                           "surfaces, émissivités et absorptivités limites des faces.");
         struct row {
             int tab;
             const char* box;
@@ -536,10 +553,11 @@ private slots:
              range_head + "50 <= Valeur <= 20000"},
             {2, "thex_txt_caire", "1000000", [&] { return t.thex_body_face_area; }, 1.0, "1",
              range_head + "0,01 <= Valeur <= 100"},
-            {4, "gst_txt_pdem_1", "130000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
-             range_head + "0 <= Valeur <= 120000"},
-            {4, "gst_txt_pdem_1", "1E30", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
-             range_head + "0 <= Valeur <= 120000"},
+            // Past the domain: the demands the inside node's heat balance takes, at most (27036.7 - 3.4243) x
+            // 0.9 = 24329.9 W at the 90 % efficiency (see the case of 20 kW below), 24300; the rule's line is its
+            // message at the domain's 120000 W (120000 / 0.9 + 3.4243 = 133336.8 W received).
+            {4, "gst_txt_pdem_1", "130000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50", demand_refusal},
+            {4, "gst_txt_pdem_1", "1E30", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50", demand_refusal},
             // Values from a separate transcription of the node bounds (bisection in Python). Panels of
             // 0.1 kg/m2 are taken at 800 J/(kg K), and 50 J/(kg K) at 20 kg/m2, ...
             {2, "thex_txt_cspec", "50", [&] { return t.thex_cspec[0]; }, 50.0, "50", ""},
