@@ -179,6 +179,17 @@ namespace {
 std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only);
 }  // namespace
 
+bool th_alpha_ages(float alpha_init, float alpha_lim)
+{
+    return 100.0 * (1.0 - static_cast<double>(alpha_init) / alpha_lim) >= 1.0;
+}
+
+// The ageing rules are numbered 400 + the external-panel surface (0..7) and 410 + the body group (0..2).
+bool th_ageing_rule(int rule)
+{
+    return (rule >= 400 && rule < 408) || (rule >= 410 && rule < 413);
+}
+
 const void* pow_params_fault(const pow_params& p)
 {
     if (const void* fault = pow_domain_fault(p)) {
@@ -339,6 +350,23 @@ th_node_stability node_at_bound(const QString& name, const QString& params, int3
     return s;
 }
 
+// What sets a node's bound, after the parameters of its ratio: its initial temperature when the bound is
+// that temperature, else what it absorbs and, for a node coupled with the inside node, what sets the
+// inside node's bound (the heat it receives, or its own initial temperature).
+QString with_bound_params(const QString& params, double bound, float t_init, const QString& absorbs)
+{
+    const QString set_by = bound == kelvin(t_init) ? QStringLiteral("Température initiale") : absorbs;
+    return params + QStringLiteral(", et ce qui borne sa température : ") + set_by;
+}
+
+QString inside_bound_params(const th_bounds& b, float t_init)
+{
+    return b.inside == kelvin(t_init)
+               ? QStringLiteral("Température initiale du noeud intérieur")
+               : QStringLiteral("Puissance demandée, Rendement BAT/CU, Nb Série, Nb Parallèle, Isc, Voc, absorptivités "
+                                "limites des faces");
+}
+
 }  // namespace
 
 double cel_max_power(const cel_rec& c, double* at_temp)
@@ -486,18 +514,24 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
     if (p.pan.pan_external != 0) {
         // External panels: 1 s sub-steps; outer nodes per m2, the inside node through the face area.
         const thex_rec& x = p.thex;
+        const QString inside = inside_bound_params(b, x.thex_temp_init[8]);
         nodes.push_back(node_at_bound(
             QStringLiteral("Panneaux"),
-            QStringLiteral("Masse (kg/m²) et Chaleur spécifique moyenne des panneaux, Emissivité IR moyenne des faces "
-                           "cellules et arrière"),
+            with_bound_params(QStringLiteral("Masse (kg/m²) et Chaleur spécifique moyenne des panneaux, Emissivité IR "
+                                             "moyenne des faces cellules et arrière"),
+                              b.panels, x.thex_temp_init[0],
+                              QStringLiteral("Absorptivité limite des faces cellules et arrière")),
             1, 0.0, static_cast<double>(x.thex_epsilon[0]) + x.thex_epsilon[1], b.panels, x.thex_mass[0],
             x.thex_cspec[0], kg_m2, &x.thex_cspec[0]));
         double lin = 0.0;
         double rad = 0.0;
         for (int i = 2; i <= 7; ++i) {
             nodes.push_back(node_at_bound(thex_face_names[i - 2],
-                                          QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR "
-                                                         "moyenne, Couplage Conductif et Couplage Radiatif de la face"),
+                                          with_bound_params(QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, "
+                                                                           "Emissivité IR moyenne, Couplage Conductif et "
+                                                                           "Couplage Radiatif de la face"),
+                                                            b.outer[i - 2], x.thex_temp_init[i],
+                                                            QStringLiteral("Absorptivité limite de la face, ") + inside),
                                           1, x.thex_cond[i - 2], static_cast<double>(x.thex_rad[i - 2]) + x.thex_epsilon[i],
                                           b.outer[i - 2], x.thex_mass[i], x.thex_cspec[i], kg_m2, &x.thex_cspec[i]));
             lin += x.thex_cond[i - 2];
@@ -505,7 +539,9 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
         }
         nodes.push_back(node_at_bound(QStringLiteral("Noeud intérieur"),
                                       QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
-                                                     "Surface (m²/face), Couplages Conductifs et Radiatifs des faces"),
+                                                     "Surface (m²/face), Couplages Conductifs et Radiatifs des faces, et "
+                                                     "ce qui borne sa température : ") +
+                                          inside,
                                       1, lin, rad, b.inside, x.thex_mass[8], x.thex_cspec[8], kg, &x.thex_cspec[8],
                                       x.thex_body_face_area));
         return nodes;
@@ -526,6 +562,7 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
     compute_th_body_areas(g, a_l, a_e);
     const int lateral = cylinder ? th_cyl_sectors : std::clamp<int>(g.pan_body_face_count, 0, th_prism_upper);
     const QString step_param = n > 1 ? QStringLiteral(", Pas de simulation") : QString();
+    const QString inside = inside_bound_params(b, t.thbd_int_temp_init);
     const QString group_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, "
                                                 "couplages Conductif et Radiatif du noeud");
     if (lateral > 0) {
@@ -537,12 +574,18 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
             params += QStringLiteral(", Conductance thermique entre noeuds de la surface cylindrique, Diamètre (m)");
             field = &g.pan_body_width;
         }
-        nodes.push_back(node_at_bound(thbd_group_names[0], params + step_param, n, lin,
+        nodes.push_back(node_at_bound(thbd_group_names[0],
+                                      with_bound_params(params + step_param, b.outer[0], t.thbd_temp_init[0],
+                                                        QStringLiteral("Absorptivité limite, ") + inside),
+                                      n, lin,
                                       static_cast<double>(t.thbd_rad[0]) + t.thbd_epsilon[0], b.outer[0],
                                       t.thbd_mass[0], t.thbd_cspec[0], kg_m2, field));
     }
     for (int k = 1; k <= 2; ++k) {
-        nodes.push_back(node_at_bound(thbd_group_names[k], group_params + step_param, n, t.thbd_cond[k],
+        nodes.push_back(node_at_bound(thbd_group_names[k],
+                                      with_bound_params(group_params + step_param, b.outer[k], t.thbd_temp_init[k],
+                                                        QStringLiteral("Absorptivité limite, ") + inside),
+                                      n, t.thbd_cond[k],
                                       static_cast<double>(t.thbd_rad[k]) + t.thbd_epsilon[k], b.outer[k],
                                       t.thbd_mass[k], t.thbd_cspec[k], kg_m2, &t.thbd_rad[k]));
     }
@@ -552,7 +595,7 @@ std::vector<th_node_stability> th_stability(const pow_params& p, const th_bounds
     nodes.push_back(node_at_bound(QStringLiteral("Noeud intérieur"),
                                   QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
                                                  "couplages Conductifs et Radiatifs, dimensions du corps") +
-                                      step_param,
+                                      step_param + QStringLiteral(", et ce qui borne sa température : ") + inside,
                                   n, lin, rad, b.inside, t.thbd_int_mass, t.thbd_int_cspec, kg, &g.pan_body_width));
     return nodes;
 }
@@ -776,7 +819,7 @@ std::vector<pow_rule_fault> rules_faults(const pow_params& p, bool first_only)
 
     // Absorptivity ageing: a0 / a_lim <= 0.99, so the law rises from a0 towards a_lim and never leaves
     // [a0, a_lim] after th_date_init (above 0.99 it would fall without end, below zero).
-    const auto ages = [](float a0, float a_lim) { return 100.0 * (1.0 - static_cast<double>(a0) / a_lim) >= 1.0; };
+    const auto ages = th_alpha_ages;
     const auto ageing = [&](int rule, const QString& surface, float a0, const float& a_lim) {
         if (!ages(a0, a_lim)) {
             // The values of three digits nearest the rule's edge that keep it: a0 at most 0.99 a_lim, a_lim
@@ -952,4 +995,99 @@ QString pow_change_within_rules(const std::function<void()>& change)
         restore_pow_params(before);
     }
     return text;
+}
+
+namespace {
+
+// The first rule broken by after that before does not break, or nullptr.
+const pow_rule_fault* added_rule(const std::vector<pow_rule_fault>& before, const std::vector<pow_rule_fault>& after)
+{
+    for (const pow_rule_fault& a : after) {
+        if (std::none_of(before.begin(), before.end(), [&a](const pow_rule_fault& b) { return b.rule == a.rule; })) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+pow_span pow_rules_span(const pow_params& p, const std::function<float&(pow_params&)>& field, const pow_span_end& lo,
+                        const pow_span_end& hi)
+{
+    const std::vector<pow_rule_fault> before = pow_rules_faults(p);
+    pow_params at_start = p;
+    const float current = field(at_start);
+    const auto within = [&lo, &hi](float v) {
+        return (lo.inclusive ? v >= lo.value : v > lo.value) && (hi.inclusive ? v <= hi.value : v < hi.value);
+    };
+    // The rule a value breaks that p does not (rule 0: none), and its message.
+    pow_rule_fault broken;
+    const auto accepted = [&](float v) {
+        pow_params q = p;
+        field(q) = v;
+        const std::vector<pow_rule_fault> after = pow_rules_faults(q);
+        const pow_rule_fault* added = added_rule(before, after);
+        broken = added ? *added : pow_rule_fault{};
+        return within(v) && !added;
+    };
+    pow_span span{lo, hi};
+    if (!within(current)) {
+        return span;
+    }
+    for (pow_span_end* end : {&span.lo, &span.hi}) {
+        const bool upper = end == &span.hi;
+        // The value nearest the end that the end itself lets in.
+        const auto end_single = static_cast<float>(end->value);
+        float far = end_single;
+        if (!within(far)) {
+            far = std::nextafter(end_single, upper ? -std::numeric_limits<float>::infinity()
+                                                  : std::numeric_limits<float>::infinity());
+        }
+        if (!within(far) || accepted(far)) {
+            continue;
+        }
+        // Halving between the current value (accepted) and far (refused): `in` ends as the last single
+        // accepted, `out` as the first refused.
+        float in = current;
+        float out = far;
+        for (int k = 0; k < 200; ++k) {
+            const auto mid = static_cast<float>(0.5 * (static_cast<double>(in) + out));
+            if (mid == in || mid == out) {
+                break;
+            }
+            (accepted(mid) ? in : out) = mid;
+        }
+        accepted(out);
+        end->rule = broken.rule;
+        end->text = broken.text;
+        end->inclusive = true;
+        end->value = in;
+        // From the single's own seven digits (0.29699999 is 0.297).
+        const double rounded = three_digits_held(QString::number(in, 'g', 7).toDouble(), !upper, accepted);
+        if (rounded != in && accepted(static_cast<float>(rounded)) &&
+            (upper ? rounded >= current : rounded <= current)) {
+            end->value = static_cast<float>(rounded);
+        }
+    }
+    return span;
+}
+
+float* pow_member_in(pow_params& q, const float* member)
+{
+    const auto in = [member](const auto& global, auto& copy) -> float* {
+        const auto* base = reinterpret_cast<const char*>(&global);
+        const auto* at = reinterpret_cast<const char*>(member);
+        if (at < base || at >= base + sizeof(global)) {
+            return nullptr;
+        }
+        return reinterpret_cast<float*>(reinterpret_cast<char*>(&copy) + (at - base));
+    };
+    for (float* f : {in(g_cel, q.cel), in(g_thex, q.thex), in(g_thbd, q.thbd), in(g_env, q.env), in(g_gst, q.gst),
+                     in(g_bat, q.bat), in(g_pan_geometry, q.pan)}) {
+        if (f) {
+            return f;
+        }
+    }
+    return nullptr;
 }

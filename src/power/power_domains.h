@@ -229,6 +229,41 @@ QString pow_change_within_rules(const std::function<void()>& change);
 bool pow_rules_added(const std::vector<pow_rule_fault>& before, const std::vector<pow_rule_fault>& after,
                      QString* text = nullptr);
 
+// ---- Values the rules accept ----
+
+// The ageing rule of a coating: its initial absorptivity at most 99 % of its limit, so that the ageing law
+// rises from the one towards the other (see pow_rules_faults).
+bool th_alpha_ages(float alpha_init, float alpha_lim);
+// True for the rule number (pow_rule_fault::rule) of a coating's ageing rule.
+bool th_ageing_rule(int rule);
+
+// One end of the values a parameter may take: the bound and whether it is taken; when a rule between
+// parameters sets it, that rule and its message at the first value past the end.
+struct pow_span_end {
+    double value = 0.0;
+    bool inclusive = true;
+    int rule = 0;   // 0: the end given (the domain, or the bound another field sets)
+    QString text;   // the rule's message
+};
+struct pow_span {
+    pow_span_end lo;
+    pow_span_end hi;
+};
+
+// The values of one single-precision parameter of p (field gives that member of any copy of p) that the
+// rules between parameters accept, within the given ends and around its value in p: a value is accepted
+// when p with it breaks no rule that p does not break already. An end that a rule moves becomes the value
+// of three significant digits nearest the rule's edge, inside it, taken inclusively (the edge of a
+// single when no such value lies between it and the current value). The rules' verdicts on one parameter
+// form an interval (each rule is monotonic in each parameter it reads), so every value of the span is
+// accepted.
+pow_span pow_rules_span(const pow_params& p, const std::function<float&(pow_params&)>& field, const pow_span_end& lo,
+                        const pow_span_end& hi);
+
+// The member of q that `member` is among the parameters in force (a member of g_cel, g_thex, g_thbd,
+// g_env, g_gst, g_bat or g_pan_geometry), or nullptr.
+float* pow_member_in(pow_params& q, const float* member);
+
 // The first parameter of p outside its domain or breaking a rule between two fields (the address of the
 // later field of the pair), or nullptr.
 const void* pow_domain_fault(const pow_params& p);

@@ -104,7 +104,9 @@ void power_conf_management_tab::build_ui()
         // The demand drawn from the battery is dissipated on board: it enters the inside node's heat rule;
         // it also sets the highest rate at which the discharge curve is taken.
         bind_field_in_rules(gst_txt_pdem[i], g_gst.gst_power_demand[i],
-                            stored_as(pow_file_value, in_domain<float>(pow_dom::power_demand)),
+                            stored_as(pow_file_value, in_domain_within_rules(pow_dom::power_demand, [i] {
+                                          return &g_gst.gst_power_demand[i];
+                                      })),
                             enter_key::ignored);
         bind_in(gst_txt_diss[i], g_gst.gst_power_dissip_pct[i], pow_dom::percent);
     }
@@ -112,13 +114,16 @@ void power_conf_management_tab::build_ui()
     bind_in(gst_txt_Vregul, g.gst_bus_voltage, pow_dom::bus_voltage);
     bind_in(gst_txt_rendgs, g.gst_eff_gs_cu, pow_dom::percent);
     bind_field_in_rules(gst_txt_rendbat, g.gst_eff_bat_cu,
-                        stored_as(pow_file_value, in_domain<float>(pow_dom::bat_efficiency)),
+                        stored_as(pow_file_value,
+                                  in_domain_within_rules(pow_dom::bat_efficiency, [] { return &g_gst.gst_eff_bat_cu; })),
                         enter_key::ignored);
     bind_in(gst_txt_chini, g.bat_charge_init, pow_dom::percent);
     bind_in(gst_txt_chvmax, g.bat_charge_vmax, pow_dom::charge_vmax);
     // The maximum charge current sets the highest rate at which the charge curve is taken.
     bind_field_in_rules(gst_txt_ichmax, g.bat_charge_imax,
-                        stored_as(pow_file_value, in_domain<float>(pow_dom::charge_imax)), enter_key::ignored);
+                        stored_as(pow_file_value,
+                                  in_domain_within_rules(pow_dom::charge_imax, [] { return &g_gst.bat_charge_imax; })),
+                        enter_key::ignored);
     bind_in(gst_txt_cour_ent, g.bat_trickle_current, pow_dom::trickle_current);
     bind_in(gst_txt_kcharge, g.bat_recharge_coef, pow_dom::recharge_coef);
 }

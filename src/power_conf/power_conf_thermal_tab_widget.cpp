@@ -141,9 +141,16 @@ void bind_in(QLineEdit* box, sng_member var, const num_domain& d)
     bind_field_in_rules<float>(box, std::move(var), kept(in_domain<float>(d)), enter_key::ignored);
 }
 
+// A parameter each rule reads one way (a mass, a specific heat, an initial temperature): a value outside its
+// domain is refused with the values every rule accepts.
+void bind_in_rules_span(QLineEdit* box, const sng_member& var, const num_domain& d)
+{
+    bind_field_in_rules<float>(box, var, kept(in_domain_within_rules(d, var)), enter_key::ignored);
+}
+
 void bind_temperature(QLineEdit* box, sng_member var)
 {
-    bind_in(box, std::move(var), pow_dom::temperature);
+    bind_in_rules_span(box, var, pow_dom::temperature);
 }
 
 // Optical properties of a surface node, node() at the moment of the commit: initial absorptivity
@@ -159,36 +166,79 @@ struct optics_boxes {
 void bind_optics(const optics_boxes& boxes, float* alpha_init, float* alpha_lim, int32_t* t99, float* epsilon,
                  const std::function<int()>& node)
 {
-    // Each absorptivity is bounded by the other one of its surface: a refusal at that bound says so, and
-    // the way past it while the other one can move that far (the limit up to 1, the initial down to 0).
+    // Each absorptivity is bounded by the other one of its surface, and the initial one also by the ageing
+    // rule (at most 99 % of the limit) and, on the external panels' cell side, by what the cells give. A
+    // value outside its domain or past the other absorptivity is refused with the values every rule
+    // accepts, and the line of the bound it passed: which parameter sets it, and the way past it while the
+    // other one can move that far (the limit up to 1, the initial down to 0). A value within them that a
+    // rule refuses gets that rule's message at the commit.
     bind_field_in_rules<float>(boxes.alpha_init, [=] { return &alpha_init[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_init;
                           const float lim = alpha_lim[node()];
-                          const QString note =
-                              v >= lim ? bound_note(lim, QStringLiteral("l'absorptivité limite de la surface"),
-                                                    QStringLiteral("son champ « Absorptivité limite »"),
-                                                    pow_dom::alpha_lim.contains(std::nextafter(v, 2.0f))
-                                                        ? QStringLiteral("relevez-la d'abord pour une absorptivité "
-                                                                         "initiale plus forte")
-                                                        : QString())
-                                       : QString();
-                          return check_range(c, v, lim, false, d.vmin, d.incl_min, cur, note);
+                          if (d.contains(v) && v < lim) {
+                              return static_cast<double>(v);
+                          }
+                          const pow_span_end lo = span_end(d.vmin, d.incl_min);
+                          const pow_span_end hi = span_end(lim, false);
+                          const pow_span s = accepted_span(&alpha_init[node()], lo, hi);
+                          const bool above = !(v < s.lo.value);
+                          const pow_span_end& end = above ? s.hi : s.lo;
+                          QString note;
+                          if (above && th_ageing_rule(end.rule)) {
+                              note = bound_note(static_cast<float>(end.value),
+                                                QStringLiteral("au plus 99 % de l'absorptivité limite de la surface (") +
+                                                    general_text(lim) + QLatin1Char(')'),
+                                                QStringLiteral("son champ « Absorptivité limite »"),
+                                                d.contains(v) && th_alpha_ages(v, static_cast<float>(pow_dom::alpha_lim.vmax))
+                                                    ? QStringLiteral("relevez-la d'abord pour une absorptivité "
+                                                                     "initiale plus forte")
+                                                    : QString());
+                          } else if (end.rule != 0) {
+                              note = rule_end_note(end, &alpha_init[node()], into_span(v, lo, hi));
+                          } else if (above) {
+                              note = bound_note(lim, QStringLiteral("l'absorptivité limite de la surface"),
+                                                QStringLiteral("son champ « Absorptivité limite »"),
+                                                pow_dom::alpha_lim.contains(std::nextafter(v, 2.0f))
+                                                    ? QStringLiteral("relevez-la d'abord pour une absorptivité "
+                                                                     "initiale plus forte")
+                                                    : QString());
+                          }
+                          return check_range(c, v, static_cast<float>(s.hi.value), s.hi.inclusive,
+                                             static_cast<float>(s.lo.value), s.lo.inclusive, cur, note);
                       }),
                       enter_key::ignored);
     bind_field_in_rules<float>(boxes.alpha_lim, [=] { return &alpha_lim[node()]; },
                       kept([=](field_ctrl& c, float v, float cur) {
                           const num_domain& d = pow_dom::alpha_lim;
                           const float init = alpha_init[node()];
-                          const QString note =
-                              v <= init ? bound_note(init, QStringLiteral("l'absorptivité initiale de la surface"),
-                                                     QStringLiteral("son champ « Absorptivité initiale »"),
-                                                     pow_dom::alpha_init.contains(std::nextafter(v, -1.0f))
-                                                         ? QStringLiteral("abaissez-la d'abord pour une absorptivité "
-                                                                          "limite plus faible")
-                                                         : QString())
-                                        : QString();
-                          return check_range(c, v, d.vmax, d.incl_max, init, false, cur, note);
+                          if (d.contains(v) && v > init) {
+                              return static_cast<double>(v);
+                          }
+                          const pow_span_end lo = span_end(init, false);
+                          const pow_span_end hi = span_end(d.vmax, d.incl_max);
+                          const pow_span s = accepted_span(&alpha_lim[node()], lo, hi);
+                          const bool below = !(v > s.hi.value);
+                          const pow_span_end& end = below ? s.lo : s.hi;
+                          const QString way = pow_dom::alpha_init.contains(std::nextafter(v, -1.0f))
+                                                  ? QStringLiteral("abaissez-la d'abord pour une absorptivité limite "
+                                                                   "plus faible")
+                                                  : QString();
+                          QString note;
+                          if (below && th_ageing_rule(end.rule)) {
+                              note = bound_note(static_cast<float>(end.value),
+                                                QStringLiteral("au moins l'absorptivité initiale de la surface (") +
+                                                    general_text(init) + QStringLiteral(") divisée par ") +
+                                                    general_text(0.99),
+                                                QStringLiteral("son champ « Absorptivité initiale »"), way);
+                          } else if (end.rule != 0) {
+                              note = rule_end_note(end, &alpha_lim[node()], into_span(v, lo, hi));
+                          } else if (below) {
+                              note = bound_note(init, QStringLiteral("l'absorptivité initiale de la surface"),
+                                                QStringLiteral("son champ « Absorptivité initiale »"), way);
+                          }
+                          return check_range(c, v, static_cast<float>(s.hi.value), s.hi.inclusive,
+                                             static_cast<float>(s.lo.value), s.lo.inclusive, cur, note);
                       }),
                       enter_key::ignored);
     bind_field<int32_t>(boxes.t99, [=] { return &t99[node()]; }, in_domain<int32_t>(pow_dom::t99), enter_key::ignored);
@@ -373,13 +423,13 @@ void power_conf_thermal_tab::connect_thbd_commits()
     for (int g = 0; g < 3; ++g) {
         bind_optics({thbd_txt_falfa0[g], thbd_txt_falfa1[g], thbd_txt_ft99[g], thbd_txt_fepsi[g]}, t.thbd_alpha_init,
                     t.thbd_alpha_lim, t.thbd_t99, t.thbd_epsilon, [g] { return g; });
-        bind_in(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, body_mass_per_area);
-        bind_in(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, cspec);
+        bind_in_rules_span(thbd_txt_fmass[g], [&t, g] { return &t.thbd_mass[g]; }, body_mass_per_area);
+        bind_in_rules_span(thbd_txt_fcspec[g], [&t, g] { return &t.thbd_cspec[g]; }, cspec);
         bind_temperature(thbd_txt_ftini[g], [&t, g] { return &t.thbd_temp_init[g]; });
     }
     bind_in(thbd_txt_condcyl, [&t] { return &t.thbd_cond_cyl; }, th_cond_cyl);
-    bind_in(thbd_txt_imass, [&t] { return &t.thbd_int_mass; }, mass);
-    bind_in(thbd_txt_icspec, [&t] { return &t.thbd_int_cspec; }, cspec);
+    bind_in_rules_span(thbd_txt_imass, [&t] { return &t.thbd_int_mass; }, mass);
+    bind_in_rules_span(thbd_txt_icspec, [&t] { return &t.thbd_int_cspec; }, cspec);
     bind_temperature(thbd_txt_itini, [&t] { return &t.thbd_int_temp_init; });
     bind_in(thbd_txt_cond, [this, &t] { return &t.thbd_cond[selected_group()]; }, th_cond);
     bind_in(thbd_txt_rad, [this, &t] { return &t.thbd_rad[selected_group()]; }, th_rad);
@@ -393,23 +443,23 @@ void power_conf_thermal_tab::connect_thex_commits()
         bind_optics({thex_txt_alfa0[i], thex_txt_alfa1[i], thex_txt_t99[i], thex_txt_epsi[i]}, t.thex_alpha_init,
                     t.thex_alpha_lim, t.thex_t99, t.thex_epsilon, [i] { return i; });
     }
-    bind_in(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, mass_per_area);
+    bind_in_rules_span(thex_txt_mass, [&t] { return &t.thex_mass[0]; }, mass_per_area);
     bind_in(thex_txt_aire, [&t] { return &t.thex_panel_area; }, panel_area);
-    bind_in(thex_txt_cspec, [&t] { return &t.thex_cspec[0]; }, cspec);
+    bind_in_rules_span(thex_txt_cspec, [&t] { return &t.thex_cspec[0]; }, cspec);
     bind_temperature(thex_txt_tini, [&t] { return &t.thex_temp_init[0]; });
     bind_in(thex_txt_caire, [&t] { return &t.thex_body_face_area; }, face_area);
 
     // Face boxes act on the node selected in the face list at the moment of the commit.
     bind_optics({thex_txt_calfa0, thex_txt_calfa1, thex_txt_ct99, thex_txt_cepsi}, t.thex_alpha_init, t.thex_alpha_lim,
                 t.thex_t99, t.thex_epsilon, [this] { return selected_node(); });
-    bind_in(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, mass_per_area);
-    bind_in(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, cspec);
+    bind_in_rules_span(thex_txt_cmass, [this, &t] { return &t.thex_mass[selected_node()]; }, mass_per_area);
+    bind_in_rules_span(thex_txt_ccspec, [this, &t] { return &t.thex_cspec[selected_node()]; }, cspec);
     bind_in(thex_txt_ccond, [this, &t] { return &t.thex_cond[selected_node() - 2]; }, th_cond);
     bind_in(thex_txt_crad, [this, &t] { return &t.thex_rad[selected_node() - 2]; }, th_rad);
     bind_temperature(thex_txt_ctini, [this, &t] { return &t.thex_temp_init[selected_node()]; });
 
-    bind_in(thex_txt_cimass, [&t] { return &t.thex_mass[8]; }, mass);
-    bind_in(thex_txt_cicspec, [&t] { return &t.thex_cspec[8]; }, cspec);
+    bind_in_rules_span(thex_txt_cimass, [&t] { return &t.thex_mass[8]; }, mass);
+    bind_in_rules_span(thex_txt_cicspec, [&t] { return &t.thex_cspec[8]; }, cspec);
     bind_temperature(thex_txt_citini, [&t] { return &t.thex_temp_init[8]; });
 }
 

@@ -207,18 +207,48 @@ const frame_design strip_frames[] = {
     {&menu::fraSimulation, 11040, 4035},
 };
 
-// The width [px] a frame needs to show its whole caption: the caption's printed width after the place
-// the style gives it, with as much again on its right.
-int caption_width(const QGroupBox* frame)
+// The room [px] a frame's caption leaves on either side: the place the style gives its text, with as
+// much again on its right.
+int caption_margins(const QGroupBox* frame, const QString& caption)
 {
     QStyleOptionGroupBox opt;
     opt.initFrom(frame);
-    opt.text = frame->title();
+    opt.text = caption;
     opt.lineWidth = 1;
     opt.textAlignment = frame->alignment();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
-    return 2 * std::max(label.left(), 0) + frame->fontMetrics().horizontalAdvance(frame->title());
+    return 2 * std::max(label.left(), 0);
+}
+
+// The width [px] a frame needs to show caption whole.
+int caption_width(const QGroupBox* frame, const QString& caption)
+{
+    return caption_margins(frame, caption) + frame->fontMetrics().horizontalAdvance(caption);
+}
+
+// A project's caption "<prefix>(<name>)" within width [px]: the name shortened in its middle ("…") as much
+// as it must, its prefix and parentheses whole.
+QString caption_within(const QGroupBox* frame, const QString& caption, int width)
+{
+    const qsizetype open = caption.indexOf(QLatin1Char('('));
+    if (caption_width(frame, caption) <= width || open < 0 || !caption.endsWith(QLatin1Char(')'))) {
+        return caption;
+    }
+    const QString prefix = caption.left(open + 1);
+    const QString name = caption.mid(open + 1, caption.size() - open - 2);
+    const QFontMetrics fm = frame->fontMetrics();
+    int room = width - caption_margins(frame, caption) - fm.horizontalAdvance(prefix + QLatin1Char(')'));
+    QString shown;
+    do {
+        shown = fm.elidedText(name, Qt::ElideMiddle, std::max(room, 0));
+        if (shown.isEmpty()) {
+            shown = QString(QChar(0x2026));
+        }
+        shown = prefix + shown + QLatin1Char(')');
+        --room;  // the whole text's width may pass the sum of its parts' by a pixel
+    } while (caption_width(frame, shown) > width && room > 0);
+    return shown;
 }
 
 QToolBar* make_toolbar(QGroupBox* frame, const char* name)
@@ -390,12 +420,57 @@ void menu::build_strip()
 
 void menu::place_frames()
 {
+    // A caption other than the one last shown is a new whole caption (the project commands write it).
+    QGroupBox* const named[2] = {frm_power, frm_att};
+    for (int i = 0; i < 2; ++i) {
+        if (named[i]->title() != shown_caption_[i]) {
+            whole_caption_[i] = named[i]->title();
+        }
+    }
+    // Each frame as wide as its whole caption needs, at least its design width; the frames showing a
+    // project's name give up what passes the strip's right margin (the same as its left one), the wider
+    // one first, down to their design widths.
+    constexpr int count = static_cast<int>(std::size(strip_frames));
+    int widths[count];
+    int extra = 0;  // [px] what the frames take beyond their design widths
+    for (int k = 0; k < count; ++k) {
+        QGroupBox* frame = this->*strip_frames[k].frame;
+        const QString caption = k < 2 ? whole_caption_[k] : frame->title();
+        widths[k] = std::max(tw(strip_frames[k].width), caption_width(frame, caption));
+        extra += widths[k] - tw(strip_frames[k].width);
+    }
+    const frame_design& last = strip_frames[count - 1];
+    const int room = support_menu->width() - tw(strip_frames[0].left) - (tw(last.left) + tw(last.width));
+    const int excess = std::max(0, extra - std::max(room, 0));
+    if (excess > 0) {
+        int over[2];
+        for (int i = 0; i < 2; ++i) {
+            over[i] = widths[i] - tw(strip_frames[i].width);
+        }
+        const int kept = std::max(0, over[0] + over[1] - excess);  // what the two may still take
+        const int smaller = over[0] <= over[1] ? 0 : 1;
+        if (kept >= 2 * over[smaller]) {
+            over[1 - smaller] = kept - over[smaller];
+        } else {
+            over[smaller] = kept / 2;
+            over[1 - smaller] = kept - kept / 2;
+        }
+        for (int i = 0; i < 2; ++i) {
+            widths[i] = tw(strip_frames[i].width) + over[i];
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        shown_caption_[i] = caption_within(named[i], whole_caption_[i], widths[i]);
+        named[i]->setToolTip(shown_caption_[i] == whole_caption_[i] ? QString() : whole_caption_[i]);
+        if (named[i]->title() != shown_caption_[i]) {
+            named[i]->setTitle(shown_caption_[i]);
+        }
+    }
     int shift = 0;  // [px] how far the frames to the right of a widened one move
-    for (const frame_design& d : strip_frames) {
-        QGroupBox* frame = this->*d.frame;
-        const int width = std::max(tw(d.width), caption_width(frame));
-        const QRect place(tw(d.left) + shift, frame->y(), width, frame->height());
-        shift += width - tw(d.width);
+    for (int k = 0; k < count; ++k) {
+        QGroupBox* frame = this->*strip_frames[k].frame;
+        const QRect place(tw(strip_frames[k].left) + shift, frame->y(), widths[k], frame->height());
+        shift += widths[k] - tw(strip_frames[k].width);
         if (frame->geometry() != place) {
             frame->setGeometry(place);
         }
@@ -503,11 +578,12 @@ void menu::showEvent(QShowEvent* event)
     }
 }
 
-// The strip spans the window's whole width.
+// The strip spans the window's whole width; its frames are placed again within it.
 void menu::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     support_menu->resize(width(), support_menu->height());
+    place_frames();
 }
 
 void menu::show_clock_dates(const double& jj_start, const double& jj_end)

@@ -116,7 +116,9 @@ private:
     void build_strip();
     void build_clock_frame();
     // The strip's frames at their design places and widths, a frame widened to show its whole caption
-    // (a project's file name) and the frames to its right moved along.
+    // (a project's file name) and the frames to its right moved along, all within the strip: when the
+    // two projects' names together would pass its right margin, the wider name first is shortened in its
+    // middle ("…") down to its frame's design width, the whole caption then in the frame's tooltip.
     void place_frames();
     void write_pickers(const date_rec& start_rec, const date_rec& end_rec);
     // The question of "Quitter" and of closing this window, "Voulez-vous enregistrer le projet ?" (Yes/No/
@@ -125,6 +127,10 @@ private:
     // save did not write its project.
     bool end_after_save_question();
 
+    // The whole captions of frm_power and frm_att, as the project commands wrote them, and the captions
+    // shown (a name shortened to fit).
+    QString whole_caption_[2];
+    QString shown_caption_[2];
     bool fitted_to_frame_ = false;
     bool writing_pickers_ = false;
 };

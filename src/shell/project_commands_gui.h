@@ -8,8 +8,9 @@
 // a target that is no project file with its reason; a save under a name offers the current file's name
 // with its extension as on disk, adds the project's extension to a name without it (that of an existing
 // file of the name, in its case, else the lower-case one) and asks before it replaces a file. The caption
-// shows the file's name without its extension; the name and caption change only after a successful write
-// or read.
+// shows the file's name without its extension (the main window may shorten a long name in its middle to keep
+// its strip within the screen, the whole caption then in the frame's tooltip); the name and caption change
+// only after a successful write or read.
 
 #include "common/file_chooser_gui.h"  // the commands' dialog; tests answer it with set_file_chooser
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -227,6 +228,58 @@ TEST(PowerRules, AnUnstableNodeSaysTheMassItNeeds)
     const QString step_text = pow_change_within_rules([] { g_sim_control.sim_step = 3600; });
     EXPECT_TRUE(step_text.contains(QStringLiteral("ou un pas de simulation d'au plus"))) << step_text.toStdString();
     EXPECT_EQ(g_sim_control.sim_step, 300);
+}
+
+TEST(PowerRules, TheSpanOfAParameterIsWhatEveryRuleAccepts)
+{
+    struct row {
+        const char* what;
+        std::function<void()> setup;
+        float* member;
+        num_domain range;  // the ends before the rules
+        double lo;
+        int lo_rule;
+        double hi;
+        int hi_rule;
+    };
+    const std::vector<row> rows = {
+        // Cell side of the external panels, limit 0.777: at most 0.99 x 0.777 = 0.76923, 0.769 at three
+        // digits (ageing rule of surface 0); at least 0.704459 / (1368 x 0.5) = 0.00102991, 0.00103, for the
+        // one cell's largest power, Voc x Isc at 0 K = 1.6023 x 0.439655 W (cells' rule, 600).
+        {"initial absorptivity of the cell side", [] { g_thex.thex_alpha_lim[0] = 0.777f; },
+         &g_thex.thex_alpha_init[0], dom_range(0, true, 0.777f, false), 0.00103, 600, 0.769, 400},
+        // Face X (node 6, 0.3 -> 0.5): a limit of at least 0.3 / 0.99 = 0.30303, 0.304 (ageing rule of
+        // surface 6), up to 1.
+        {"limit absorptivity of face X", [] {}, &g_thex.thex_alpha_lim[6], dom_range(0.3f, false, 1, true), 0.304, 406,
+         1.0, 0},
+        // Panels at 50 J/(kg K): at least 0.747 kg/m2 (AnUnstableNodeSaysTheMassItNeeds), rule 100 of the
+        // panels' node; its domain's 1000 kg/m2 at most.
+        {"mass of the panels", [] { g_thex.thex_cspec[0] = 50.0f; }, &g_thex.thex_mass[0], pow_dom::mass_per_area, 0.747,
+         100, 1000.0, 0},
+    };
+    for (const row& r : rows) {
+        set_model_defaults();
+        r.setup();
+        pow_span_end lo;
+        lo.value = r.range.vmin;
+        lo.inclusive = r.range.incl_min;
+        pow_span_end hi;
+        hi.value = r.range.vmax;
+        hi.inclusive = r.range.incl_max;
+        const pow_span s = pow_rules_span(
+            current_pow_params(), [&r](pow_params& q) -> float& { return *pow_member_in(q, r.member); }, lo, hi);
+        EXPECT_NEAR(s.lo.value, r.lo, 1e-7 * r.lo) << r.what;
+        EXPECT_EQ(s.lo.rule, r.lo_rule) << r.what;
+        EXPECT_NEAR(s.hi.value, r.hi, 1e-7 * r.hi) << r.what;
+        EXPECT_EQ(s.hi.rule, r.hi_rule) << r.what;
+        EXPECT_EQ(s.lo.rule != 0, !s.lo.text.isEmpty()) << r.what;
+        // Both ends, inclusive, are accepted.
+        EXPECT_TRUE(s.lo.inclusive && s.hi.inclusive) << r.what;
+        for (const double end : {s.lo.value, s.hi.value}) {
+            EXPECT_TRUE(pow_change_within_rules([&] { *r.member = static_cast<float>(end); }).isEmpty())
+                << r.what << " " << end;
+        }
+    }
 }
 
 TEST(PowerRules, LargestCellPowerOverTheNodeTemperatures)

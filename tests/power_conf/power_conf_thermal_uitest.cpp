@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QLabel>
 #include <QtTest>
@@ -32,14 +33,23 @@ const QString range_head = QStringLiteral("Valeur hors limite !! Saisissez une v
 const QString min_head = QStringLiteral("Valeur insuffisante! Saisissez une valeur ");
 const QString bad_type = QStringLiteral("Type de donnée non valide");
 
-// The line after the range of an absorptivity refused at the bound the other one of its surface sets:
-// which parameter sets it, where, and the way to a value beyond it when the other one can go that far (a
-// limit up to 1, an initial absorptivity down to 0).
-QString lim_note(const char* lim, bool way = true)
+// The line after the range of an initial absorptivity refused past its limit: the end that the ageing
+// rule sets (at most 99 % of the limit, the single of three digits below it that the rule takes), and the
+// way past it while a limit up to 1 would take the value refused.
+QString ageing_lim_note(const char* end, const char* lim, bool way = true)
 {
-    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(lim) +
-           QStringLiteral(" est l'absorptivité limite de la surface, fixée dans son champ « Absorptivité limite »") +
+    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(end) +
+           QStringLiteral(" est au plus 99 % de l'absorptivité limite de la surface (") + QLatin1String(lim) +
+           QStringLiteral("), fixée dans son champ « Absorptivité limite »") +
            (way ? QStringLiteral(" : relevez-la d'abord pour une absorptivité initiale plus forte.") : QStringLiteral("."));
+}
+// The same for a limit refused at or below the initial absorptivity: at least the initial one over 0.99.
+QString ageing_init_note(const char* end, const char* init)
+{
+    return QChar(13) + QStringLiteral("La borne ") + QLatin1String(end) +
+           QStringLiteral(" est au moins l'absorptivité initiale de la surface (") + QLatin1String(init) +
+           QStringLiteral(") divisée par 0,99, fixée dans son champ « Absorptivité initiale » : abaissez-la d'abord "
+                          "pour une absorptivité limite plus faible.");
 }
 // The ageing rule's refusal on a surface: the initial absorptivity and the limit that would be taken.
 QString ageing_refusal(const char* surface, const char* init_max, const char* lim_min)
@@ -49,6 +59,8 @@ QString ageing_refusal(const char* surface, const char* init_max, const char* li
            QLatin1String(init_max) + QStringLiteral(" ou une absorptivité limite d'au moins ") + QLatin1String(lim_min) +
            QStringLiteral(" serait acceptée.\rParamètres en cause : Absorptivité initiale, Absorptivité limite.");
 }
+// The line after the range of a limit refused at an initial absorptivity of 0 (which ages under any limit
+// above 0): the bound that field sets.
 QString init_note(const char* init, bool way = true)
 {
     return QChar(13) + QStringLiteral("La borne ") + QLatin1String(init) +
@@ -71,6 +83,11 @@ QString unstable(const QString& node, int substep, const QString& bound, const Q
 }
 const QString group_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, couplages "
                                             "Conductif et Radiatif du noeud");
+// What bounds a node coupled with the inside node, both above their initial temperatures: its own limit
+// absorptivity and what the inside node receives.
+const QString inside_heat = QStringLiteral("Puissance demandée, Rendement BAT/CU, Nb Série, Nb Parallèle, Isc, Voc, "
+                                           "absorptivités limites des faces");
+const QString bounded_by = QStringLiteral(", et ce qui borne sa température : ");
 
 // One commit: text typed into a box, value of the parameter afterwards, text shown, message (or none).
 struct commit_case {
@@ -289,24 +306,27 @@ private slots:
         // Defaults of group 0: alpha 0.75 -> 0.77, t99 20000 h, emissivity 0.76, mass 5 kg/m2, cp 800;
         // ends 2 kg/m2, emissivity 0.85, couplings 0.01 and 0.005.
         const std::vector<commit_case> cases = {
+            // At most 0.99 x 0.77 = 0.7623: 0.762 (0.762 / 0.77 = 0.98961).
             {"thbd_txt_falfa0_0", "0,77", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
-             range_head + "0 <= Valeur < 0,77" + lim_note("0,77")},
+             range_head + "0 <= Valeur <= 0,762" + ageing_lim_note("0,762", "0,77")},
             // No limit above 1: no way to an initial absorptivity of 1.
             {"thbd_txt_falfa0_0", "1", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75",
-             range_head + "0 <= Valeur < 0,77" + lim_note("0,77", false)},
+             range_head + "0 <= Valeur <= 0,762" + ageing_lim_note("0,762", "0,77", false)},
             {"thbd_txt_falfa0_0", "0", [&] { return t.thbd_alpha_init[0]; }, 0.0, "0", ""},
             // Nor an initial one below 0, to a limit of 0.
             {"thbd_txt_falfa1_0", "0", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
              range_head + "0 < Valeur <= 1" + init_note("0", false)},
             {"thbd_txt_falfa0_0", "0,750", [&] { return t.thbd_alpha_init[0]; }, 0.75f, "0,75", ""},
+            // At least 0.75 / 0.99 = 0.757576: 0.758.
             {"thbd_txt_falfa1_0", "0,75", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
-             range_head + "0,75 < Valeur <= 1" + init_note("0,75")},
+             range_head + "0,758 <= Valeur <= 1" + ageing_init_note("0,758", "0,75")},
             {"thbd_txt_falfa1_0", "1,01", [&] { return t.thbd_alpha_lim[0]; }, 0.77f, "0,77",
-             range_head + "0,75 < Valeur <= 1"},
+             range_head + "0,758 <= Valeur <= 1"},
             {"thbd_txt_falfa1_0", "1", [&] { return t.thbd_alpha_lim[0]; }, 1.0, "1", ""},
             // Raising both of group 1 (0.16 / 0.3) above the limit: the limit first.
+            // At most 0.99 x 0.3 = 0.297 (the singles: 0.29699999 / 0.30000001 = 0.98999993, taken).
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.16f, "0,16",
-             range_head + "0 <= Valeur < 0,3" + lim_note("0,3")},
+             range_head + "0 <= Valeur <= 0,297" + ageing_lim_note("0,297", "0,3")},
             {"thbd_txt_falfa1_1", "0,6", [&] { return t.thbd_alpha_lim[1]; }, 0.6f, "0,6", ""},
             {"thbd_txt_falfa0_1", "0,5", [&] { return t.thbd_alpha_init[1]; }, 0.5f, "0,5", ""},
             // Within 1 % of its limit (0.595 / 0.6 = 0.9917), the ageing law would fall without end. Taken:
@@ -338,7 +358,16 @@ private slots:
             {"thbd_txt_ft99_0", "2,5", [&] { return t.thbd_t99[0]; }, 2, "2", ""},
             {"thbd_txt_ft99_0", "3,5", [&] { return t.thbd_t99[0]; }, 4, "4", ""},
             {"thbd_txt_ft99_0", "20000", [&] { return t.thbd_t99[0]; }, 20000, "20000", ""},
-            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2", range_head + "0,01 <= Valeur <= 100000"},
+            // Below the domain: the masses the upper end takes at 800 J/(kg K) with these limit absorptivities
+            // (1, 0.6 and 0.4, the lower end's emissivity 1): 22.7049 / 800 = 0.028381 kg/m2 (see the case of
+            // 0.01 kg/m2 below), 0.0284; the rule's line is its message at the domain's 0.01 kg/m2.
+            {"thbd_txt_fmass_1", "0", [&] { return t.thbd_mass[1]; }, 2.0, "2",
+             range_head + "0,0284 <= Valeur <= 100000" +
+                 QStringLiteral("\rLa borne 0,0284 est celle d'une règle entre paramètres :\r") +
+                 unstable(QStringLiteral("Face supérieure"), 1, QStringLiteral("490"), QStringLiteral("800"),
+                          QStringLiteral("0,0284"), QStringLiteral("0,01"), QStringLiteral("kg/m²"),
+                          QStringLiteral("2280"), group_params + bounded_by + QStringLiteral("Absorptivité limite, ") +
+                                                      inside_heat)},
             {"thbd_txt_fmass_1", "3,5", [&] { return t.thbd_mass[1]; }, 3.5, "3,5", ""},
             {"thbd_txt_fcspec_1", "100", [&] { return t.thbd_cspec[1]; }, 100.0, "100", ""},
             // Upper end of 0.01 kg/m2 at 100 J/(kg K): with the limit absorptivities 1, 0.6 and 0.4 and the
@@ -348,7 +377,7 @@ private slots:
             {"thbd_txt_fmass_1", "0,01", [&] { return t.thbd_mass[1]; }, 3.5, "3,5",
              unstable(QStringLiteral("Face supérieure"), 1, QStringLiteral("490"), QStringLiteral("100"),
                       QStringLiteral("0,228"), QStringLiteral("0,01"), QStringLiteral("kg/m²"), QStringLiteral("2280"),
-                      group_params)},
+                      group_params + bounded_by + QStringLiteral("Absorptivité limite, ") + inside_heat)},
             {"thbd_txt_fcspec_1", "800", [&] { return t.thbd_cspec[1]; }, 800.0, "800", ""},
             {"thbd_txt_fcspec_2", "0", [&] { return t.thbd_cspec[2]; }, 800.0, "800",
              range_head + "50 <= Valeur <= 20000"},
@@ -423,11 +452,14 @@ private slots:
         thex_rec& t = g_thex;
         // Defaults: cell side 0.75 -> 0.77, back side 0.16 -> 0.3, faces 0.3 -> 0.5, masses 20 / 10 / 40.
         const std::vector<commit_case> cases = {
+            // At most 0.762 as on the body; at least 0.00103, what keeps the cell side absorbing what the
+            // cell gives (see refused_absorptivity_states_a_range_whose_values_are_accepted).
             {"thex_txt_alfa0_0", "0,77", [&] { return t.thex_alpha_init[0]; }, 0.75f, "0,75",
-             range_head + "0 <= Valeur < 0,77" + lim_note("0,77")},
+             range_head + "0,00103 <= Valeur <= 0,762" + ageing_lim_note("0,762", "0,77")},
             {"thex_txt_alfa0_1", "0,2", [&] { return t.thex_alpha_init[1]; }, 0.2f, "0,2", ""},
+            // At least 0.2 / 0.99 = 0.20202: 0.203.
             {"thex_txt_alfa1_1", "0,2", [&] { return t.thex_alpha_lim[1]; }, 0.3f, "0,3",
-             range_head + "0,2 < Valeur <= 1" + init_note("0,2")},
+             range_head + "0,203 <= Valeur <= 1" + ageing_init_note("0,203", "0,2")},
             {"thex_txt_t99_1", "2,5", [&] { return t.thex_t99[1]; }, 2, "2", ""},
             {"thex_txt_t99_0", "0,4", [&] { return t.thex_t99[0]; }, 20000, "20000",
              range_head + "1 <= Valeur <= 1000000"},
@@ -445,10 +477,13 @@ private slots:
             {"thex_txt_tini", "200", [&] { return t.thex_temp_init[0]; }, 200.0, "200", ""},
             {"thex_txt_caire", "0", [&] { return t.thex_body_face_area; }, 1.0, "1", range_head + "0,01 <= Valeur <= 100"},
             // Face list on "Face X": node 6.
+            // At most 0.99 x 0.5 = 0.495, whose single the rule refuses (0.49500000477 / 0.5 = 0.99000000954):
+            // 0.494.
             {"thex_txt_calfa0", "0,5", [&] { return t.thex_alpha_init[6]; }, 0.3f, "0,3",
-             range_head + "0 <= Valeur < 0,5" + lim_note("0,5")},
+             range_head + "0 <= Valeur <= 0,494" + ageing_lim_note("0,494", "0,5")},
+            // At least 0.3 / 0.99 = 0.30303: 0.304.
             {"thex_txt_calfa1", "0,25", [&] { return t.thex_alpha_lim[6]; }, 0.5f, "0,5",
-             range_head + "0,3 < Valeur <= 1" + init_note("0,3")},
+             range_head + "0,304 <= Valeur <= 1" + ageing_init_note("0,304", "0,3")},
             {"thex_txt_calfa1", "0,35", [&] { return t.thex_alpha_lim[6]; }, 0.35f, "0,35", ""},
             {"thex_txt_ct99", "3,5", [&] { return t.thex_t99[6]; }, 4, "4", ""},
             {"thex_txt_cepsi", "1", [&] { return t.thex_epsilon[6]; }, 1.0, "1", ""},
@@ -479,12 +514,25 @@ private slots:
     {
         open_on(2);
         thex_rec& t = g_thex;
+        // Each node below is bounded above its initial temperature of 25 degC: the panels by what their two
+        // sides absorb, the faces by theirs and the inside node, the inside node by the heat it receives.
         const QString panel_params = QStringLiteral("Masse (kg/m²) et Chaleur spécifique moyenne des panneaux, "
-                                                    "Emissivité IR moyenne des faces cellules et arrière");
+                                                    "Emissivité IR moyenne des faces cellules et arrière") +
+                                     bounded_by + QStringLiteral("Absorptivité limite des faces cellules et arrière");
         const QString face_params = QStringLiteral("Masse (kg/m²), Chaleur spécifique moyenne, Emissivité IR moyenne, "
-                                                   "Couplage Conductif et Couplage Radiatif de la face");
+                                                   "Couplage Conductif et Couplage Radiatif de la face") +
+                                    bounded_by + QStringLiteral("Absorptivité limite de la face, ") + inside_heat;
         const QString inside_params = QStringLiteral("Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
-                                                     "Surface (m²/face), Couplages Conductifs et Radiatifs des faces");
+                                                     "Surface (m²/face), Couplages Conductifs et Radiatifs des faces") +
+                                      bounded_by + inside_heat;
+        const QString demand_refusal =
+            range_head + "0 <= Valeur <= 24300" +
+            QStringLiteral("\rLa borne 24300 est celle d'une règle entre paramètres :\rLe noeud intérieur dépasserait "
+                           "2000 K : il peut recevoir 133336,8 W (puissance des cellules, puissance demandée / rendement "
+                           "batterie) et les faces n'en évacuent que 27036,7 W quand il est à 2000 K. Une puissance "
+                           "demandée d'au plus 24300 W serait acceptée.\rParamètres en cause : Puissance demandée, "
+                           "Rendement BAT/CU, Nb Série, Nb Parallèle, Isc, Voc, couplages Conductifs et Radiatifs, "
+                           "surfaces, émissivités et absorptivités limites des faces.");
         struct row {
             int tab;
             const char* box;
@@ -505,10 +553,11 @@ private slots:
              range_head + "50 <= Valeur <= 20000"},
             {2, "thex_txt_caire", "1000000", [&] { return t.thex_body_face_area; }, 1.0, "1",
              range_head + "0,01 <= Valeur <= 100"},
-            {4, "gst_txt_pdem_1", "130000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
-             range_head + "0 <= Valeur <= 120000"},
-            {4, "gst_txt_pdem_1", "1E30", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50",
-             range_head + "0 <= Valeur <= 120000"},
+            // Past the domain: the demands the inside node's heat balance takes, at most (27036.7 - 3.4243) x
+            // 0.9 = 24329.9 W at the 90 % efficiency (see the case of 20 kW below), 24300; the rule's line is its
+            // message at the domain's 120000 W (120000 / 0.9 + 3.4243 = 133336.8 W received).
+            {4, "gst_txt_pdem_1", "130000", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50", demand_refusal},
+            {4, "gst_txt_pdem_1", "1E30", [] { return g_gst.gst_power_demand[1]; }, 50.0, "50", demand_refusal},
             // Values from a separate transcription of the node bounds (bisection in Python). Panels of
             // 0.1 kg/m2 are taken at 800 J/(kg K), and 50 J/(kg K) at 20 kg/m2, ...
             {2, "thex_txt_cspec", "50", [&] { return t.thex_cspec[0]; }, 50.0, "50", ""},
@@ -580,6 +629,120 @@ private slots:
         }
     }
 
+    // An absorptivity refused outside its domain or past the other one of its surface is refused with a
+    // range that every rule accepts: the ageing rule (an initial absorptivity at most 99 % of its limit)
+    // and, on the external panels' cell side, the cells' rule (the side absorbs at least what they give)
+    // narrow it. Both ends of the range stated, typed, are accepted.
+    void refused_absorptivity_states_a_range_whose_values_are_accepted()
+    {
+        open_on(2);
+        // The cell side's limit raised to 0.777 (0.75 / 0.777 = 0.9653: taken).
+        QCOMPARE(commit(child<QLineEdit>("thex_txt_alfa1_0"), QStringLiteral("0,777")), QStringList{});
+        // Initial absorptivity of the cell side: at most 0.99 x 0.777 = 0.76923, 0.769 at three digits down
+        // (0.769 / 0.777 = 0.98970). At least what keeps its 0.5 m2 absorbing the one cell's largest power under
+        // 1368 W/m2: Voc x Isc is largest at 0 K, x = 0 - 273.15 - 28 = -301.15 degC from the reference,
+        // (1 - 0.002 x) (0.53 + 0.0003 x) = 1.6023 x 0.439655 = 0.704459 W, so an absorptivity of at least
+        // 0.704459 / (1368 x 0.5) = 0.00102991, 0.00103 at three digits up.
+        const QString cell_side = range_head + "0,00103 <= Valeur <= 0,769";
+        const QString ageing_note =
+            QStringLiteral("La borne 0,769 est au plus 99 % de l'absorptivité limite de la surface (0,777), fixée "
+                           "dans son champ « Absorptivité limite »");
+        // Limit of the cell side: at least 0.75 / 0.99 = 0.757576, 0.758 at three digits up; at most 1.
+        const QString cell_limit = range_head + "0,758 <= Valeur <= 1";
+        const QString limit_note =
+            QStringLiteral("La borne 0,758 est au moins l'absorptivité initiale de la surface (0,75) divisée par 0,99, "
+                           "fixée dans son champ « Absorptivité initiale »");
+        // Face X (0.3 -> 0.5): at most 0.99 x 0.5 = 0.495, whose single lies a hair above (0.49500000477 /
+        // 0.5 = 0.99000000954): 0.494.
+        const QString face_x = range_head + "0 <= Valeur <= 0,494";
+        struct row {
+            const char* box;
+            QString typed;
+            QString message;  // its first two lines: the range (and the note that follows, when given)
+            QString note;     // the line after, "" when none; a text ending with "…" is its beginning
+        };
+        const std::vector<row> rows = {
+            // The limit's own value: the range names no value that the ageing rule refuses.
+            {"thex_txt_alfa0_0", QStringLiteral("0,777"), cell_side,
+             ageing_note + QStringLiteral(" : relevez-la d'abord pour une absorptivité initiale plus forte.")},
+            {"thex_txt_alfa0_0", QStringLiteral("0,9"), cell_side,
+             ageing_note + QStringLiteral(" : relevez-la d'abord pour une absorptivité initiale plus forte.")},
+            // 0.995 passes 99 % of any limit up to 1: no way past it.
+            {"thex_txt_alfa0_0", QStringLiteral("0,995"), cell_side, ageing_note + QStringLiteral(".")},
+            {"thex_txt_alfa0_0", QStringLiteral("1"), cell_side, ageing_note + QStringLiteral(".")},
+            // Below 0, the cells' rule sets the end.
+            {"thex_txt_alfa0_0", QStringLiteral("-0,1"), cell_side,
+             QStringLiteral("La borne 0,00103 est celle d'une règle entre paramètres :\rLes cellules d'un panneau "
+                            "fourniraient …")},
+            {"thex_txt_alfa1_0", QStringLiteral("0,7"), cell_limit,
+             limit_note + QStringLiteral(" : abaissez-la d'abord pour une absorptivité limite plus faible.")},
+            {"thex_txt_alfa1_0", QStringLiteral("1,5"), cell_limit, QString()},
+            {"thex_txt_calfa0", QStringLiteral("0,6"), face_x,
+             QStringLiteral("La borne 0,494 est au plus 99 % de l'absorptivité limite de la surface (0,5), fixée dans "
+                            "son champ « Absorptivité limite » : relevez-la d'abord pour une absorptivité initiale "
+                            "plus forte.")},
+        };
+        const QRegularExpression range(QStringLiteral("^(\\S+) (<=|<) Valeur (<=|<) (\\S+)$"));
+        for (const row& r : rows) {
+            QLineEdit* box = child<QLineEdit>(r.box);
+            QVERIFY2(box, r.box);
+            const QString where = QStringLiteral("%1 <- %2").arg(QLatin1String(r.box), r.typed);
+            const QString kept = box->text();
+            const QStringList shown = commit(box, r.typed);
+            QVERIFY2(shown.size() == 1, qPrintable(where + QStringLiteral(": messages ") + shown.join('|')));
+            const QStringList lines = shown.front().split(QChar(13));
+            QVERIFY2(lines.size() >= 2 && lines[0] + QChar(13) + lines[1] == r.message,
+                     qPrintable(where + QStringLiteral(": ") + shown.front()));
+            const QString note = lines.mid(2).join(QChar(13));
+            if (r.note.endsWith(QChar(0x2026))) {
+                QVERIFY2(note.startsWith(r.note.chopped(1)), qPrintable(where + QStringLiteral(": ") + note));
+            } else {
+                QVERIFY2(note == r.note, qPrintable(where + QStringLiteral(": ") + note));
+            }
+            QCOMPARE(box->text(), kept);
+            // Each end of the range, typed, is taken (every end stated here is inclusive).
+            const QRegularExpressionMatch m = range.match(lines[1].trimmed());
+            QVERIFY2(m.hasMatch() && m.captured(2) == QStringLiteral("<=") && m.captured(3) == QStringLiteral("<="),
+                     qPrintable(lines[1]));
+            for (const QString& end : {m.captured(4), m.captured(1)}) {
+                QVERIFY2(commit(box, end).isEmpty(), qPrintable(where + QStringLiteral(": ") + end + " refused"));
+                QCOMPARE(box->text(), end);
+            }
+            QVERIFY2(commit(box, kept).isEmpty(), qPrintable(where + QStringLiteral(": back to ") + kept));
+        }
+    }
+
+    // A demand refused because the inside node would then be unstable names the demand among the
+    // parameters in cause. An inside node of 0.01 kg at 800 J/(kg K) bonded to six faces of 1 m2
+    // (conductive 0.01, radiative 0.005 each) takes (6 x 0.01 + 4 sigma T^3 x 6 x 0.005) / 8 of its distance
+    // to the faces per sub-step of 1 s: more than all of it from T = 1053 K (4 sigma T^3 > 264.67). With
+    // the start-up 50 W it stays near 468 K, but an eclipse demand of 5000 W through 90 % puts 5556 W
+    // into it, while at 1053 K the six faces (each at most near 486 K) take some 6 x 338 = 2030 W from it:
+    // its bound passes 1053 K. It stays below 2000 K (the faces take 27036.7 W at 2000 K).
+    void demand_refused_by_the_stability_of_a_node_names_the_demand()
+    {
+        open_on(2);
+        QCOMPARE(commit(child<QLineEdit>("thex_txt_cimass"), QStringLiteral("0,01")), QStringList{});
+        QCOMPARE(g_thex.thex_mass[8], 0.01f);
+        conf->Onglet_power->setCurrentIndex(4);
+        QLineEdit* demand = child<QLineEdit>("gst_txt_pdem_1");
+        QVERIFY(demand);
+        const QStringList shown = commit(demand, QStringLiteral("5000"));
+        QCOMPARE(g_gst.gst_power_demand[1], 50.0f);
+        QCOMPARE(demand->text(), QStringLiteral("50"));
+        QCOMPARE(shown.size(), 1);
+        const QStringList lines = shown.front().split(QChar(13));
+        QCOMPARE(lines.front(), QStringLiteral("Modèle thermique instable : noeud « Noeud intérieur », sous-pas de 1 s."));
+        QCOMPARE(lines.back(),
+                 QStringLiteral("Paramètres en cause : Masse (kg) et Chaleur spécifique moyenne du noeud intérieur, "
+                                "Surface (m²/face), Couplages Conductifs et Radiatifs des faces, et ce qui borne sa "
+                                "température : Puissance demandée, Rendement BAT/CU, Nb Série, Nb Parallèle, Isc, Voc, "
+                                "absorptivités limites des faces."));
+        // A demand the node keeps stable with is taken.
+        QCOMPARE(commit(demand, QStringLiteral("500")), QStringList{});
+        QCOMPARE(g_gst.gst_power_demand[1], 500.0f);
+    }
+
     void face_list_points_the_face_boxes_at_its_node()
     {
         g_thex.thex_alpha_init[3] = 0.11f;
@@ -612,7 +775,7 @@ private slots:
         // An initial absorptivity equal to the face's own limit is refused, whatever other faces hold.
         g_thex.thex_alpha_lim[2] = 0.1f;
         QCOMPARE(commit(child<QLineEdit>("thex_txt_calfa0"), QStringLiteral("0,5")),
-                 QStringList{range_head + "0 <= Valeur < 0,5" + lim_note("0,5")});
+                 QStringList{range_head + "0 <= Valeur <= 0,494" + ageing_lim_note("0,494", "0,5")});
 
         // A project opened afterwards: every box shows the loaded values, the list is back on "Face X".
         g_thex.thex_panel_area = 2.5f;

@@ -556,8 +556,22 @@ private slots:
         QTest::newRow("trickle 100") << "gst_txt_cour_ent" << "100" << 100.0 << "";
         QTest::newRow("eclipse demand 0") << "gst_txt_pdem_1" << "0" << 0.0 << "";
         QTest::newRow("day demand 20000") << "gst_txt_pdem_0" << "20000" << 20000.0 << "";
-        QTest::newRow("day demand 1e6") << "gst_txt_pdem_0" << "1000000" << -1.0 << range_head + "0 <= Valeur <= 120000";
-        QTest::newRow("day demand -1") << "gst_txt_pdem_0" << "-1" << -1.0 << range_head + "0 <= Valeur <= 120000";
+        // A demand past the domain is refused with the demands the inside node's heat balance takes: the six faces
+        // of 1 m2 take 27036.7 W from it at 2000 K, the cells give it up to 3.42 W and the battery's tolerance
+        // 0.001 W (impossible_states_are_refused_at_commit, power_conf_thermal_uitest), so a demand of at most
+        // (27036.7 - 3.4243) x 0.9 = 24329.9 W, 24300 at three digits. The rule's line is its message at the
+        // domain's 120000 W: 120000 / 0.9 + 3.4243 = 133336.8 W received.
+        const QString demands = range_head + "0 <= Valeur <= 24300";
+        QTest::newRow("day demand 1e6")
+            << "gst_txt_pdem_0" << "1000000" << -1.0
+            << demands + QStringLiteral("\rLa borne 24300 est celle d'une règle entre paramètres :\rLe noeud intérieur "
+                                        "dépasserait 2000 K : il peut recevoir 133336,8 W (puissance des cellules, "
+                                        "puissance demandée / rendement batterie) et les faces n'en évacuent que 27036,7 "
+                                        "W quand il est à 2000 K. Une puissance demandée d'au plus 24300 W serait "
+                                        "acceptée.\rParamètres en cause : Puissance demandée, Rendement BAT/CU, Nb Série, "
+                                        "Nb Parallèle, Isc, Voc, couplages Conductifs et Radiatifs, surfaces, émissivités "
+                                        "et absorptivités limites des faces.");
+        QTest::newRow("day demand -1") << "gst_txt_pdem_0" << "-1" << -1.0 << demands;
         QTest::newRow("charge current 0") << "gst_txt_ichmax" << "0" << -1.0 << range_head + "0 < Valeur <= 1000";
         QTest::newRow("charge current 1000.5") << "gst_txt_ichmax" << "1000,5" << -1.0
                                                << range_head + "0 < Valeur <= 1000";

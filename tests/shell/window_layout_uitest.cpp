@@ -10,6 +10,7 @@
 #include "attitude/att_records.h"
 #include "attitude/att_sim_window.h"
 #include "common/chart_axis_gui.h"
+#include "common/file_chooser_gui.h"
 #include "common/message_box_gui.h"
 #include "common/window_registry_gui.h"
 #include "model/model_defaults.h"
@@ -26,6 +27,7 @@
 #include "support/shot_path.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QChart>
@@ -45,6 +47,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -712,6 +715,77 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         all_windows();
+        report();
+    }
+
+    // The main window on a screen of 1366 pixels, with an energy and an attitude project of 60 capitals
+    // each saved and opened again through the file menu: every control lies within the window, and every
+    // caption shows whole, a project's name shortened in its middle when the two do not fit together, its
+    // whole caption then in the frame's tooltip; the fixed captions stay as they are.
+    void main_window_with_two_long_project_names()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString energy_name = QStringLiteral("MISSION-GEO-20KW-100V-2X40M2-ECLIPSE-V3-PANNEAUX-DEPLOYES-RE");
+        const QString attitude_name = QStringLiteral("ATTITUDE-GEO-ROUES-4X-MAGNETOCOUPLEURS-3X-POINTAGE-NADIR-V12");
+        QCOMPARE(energy_name.size(), 60);
+        QCOMPARE(attitude_name.size(), 60);
+        QStringList answers = {dir.filePath(energy_name + QStringLiteral(".pwr")),
+                               dir.filePath(attitude_name + QStringLiteral(".att")),
+                               dir.filePath(energy_name + QStringLiteral(".pwr")),
+                               dir.filePath(attitude_name + QStringLiteral(".att"))};
+        const file_chooser before = set_file_chooser(
+            [&answers](const file_dialog_request&) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
+
+        auto* w = open<menu>();
+        // A window of 1366 pixels with its frame.
+        w->resize(room_width - (outer_size(w).width() - w->width()), w->height());
+        settle(w);
+        for (const char* command : {"mn_fichier_enregsous", "mn_attfich_enregsous", "mn_fichier_ouvrir",
+                                    "mn_attfich_ouvrir"}) {
+            auto* item = w->findChild<QAction*>(QString::fromLatin1(command));
+            QVERIFY(item);
+            item->trigger();
+        }
+        set_file_chooser(before);
+        QVERIFY(answers.isEmpty());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+        settle(w);
+
+        const QString where = QStringLiteral("menu [two names of 60 characters, %1 px]").arg(outer_size(w).width());
+        QVERIFY2(outer_size(w).width() <= room_width, qPrintable(where));
+        checker.check_window(w, where);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (c->isVisible() && !c->isWindow()) {
+                const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+                if (r.right() >= w->width()) {
+                    checker.faults << QStringLiteral("%1: %2 ends at %3 px").arg(where, control_name(c)).arg(r.right() + 1);
+                }
+            }
+        }
+        const struct {
+            QGroupBox* frame;
+            QString prefix;
+            QString name;
+        } named[] = {{w->frm_power, QStringLiteral("Energie ("), energy_name},
+                     {w->frm_att, QStringLiteral("Contrôle d'attitude ("), attitude_name}};
+        for (const auto& n : named) {
+            const QString whole = n.prefix + n.name + QLatin1Char(')');
+            const QString title = n.frame->title();
+            QVERIFY2(title.startsWith(n.prefix) && title.endsWith(QLatin1Char(')')), qPrintable(title));
+            if (title != whole) {
+                // Shortened in its middle: its beginning and end are the name's, the whole caption in the tooltip.
+                const qsizetype mark = title.indexOf(QChar(0x2026));
+                QVERIFY2(mark > n.prefix.size() && mark < title.size() - 2, qPrintable(title));
+                QVERIFY2(whole.startsWith(title.left(mark)) && whole.endsWith(title.mid(mark + 1)), qPrintable(title));
+                QCOMPARE(n.frame->toolTip(), whole);
+            }
+        }
+        QCOMPARE(w->frm_orbito->title(), QStringLiteral("Orbito"));
+        QCOMPARE(w->fraSimulation->title(), QStringLiteral("Contrôle simulation"));
+        w->grab().save(shot_path(QStringLiteral("layout_menu_two_long_names.png")));
+        unload_window<menu>();
         report();
     }
 };
