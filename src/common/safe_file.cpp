@@ -12,7 +12,9 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -292,17 +294,60 @@ QString target_fault(const QString& path, const struct stat& st, bool existed, q
     return QString();
 }
 
+// Whether this process acts as the owner of any file (CAP_FOWNER, the administrator's right), which a
+// folder's restricted deletion bit lets replace a file there.
+bool may_act_as_any_owner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) {
+        return ::geteuid() == 0;
+    }
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
 // Why a save could not put a file at the resolved name: the file there (when it existed) or its folder
-// refuses writing. Empty when both may be written (as far as the process's rights tell).
-QString write_fault(const QString& path, const QByteArray& resolved, bool existed)
+// refuses writing, or the folder is one where only a file's owner may remove or replace it (the
+// restricted deletion or "sticky" bit, as in a folder shared by all) and the file, writable as it may
+// be, is another user's. Empty when the save may replace it (as far as the process's rights tell).
+QString write_fault(const QString& path, const QByteArray& resolved, const struct stat& st, bool existed)
 {
     if (existed && ::access(resolved.constData(), W_OK) != 0) {
         return file_write_failure(path, errno);
     }
-    if (::access(folder_of(resolved).constData(), W_OK | X_OK) != 0) {
+    const QByteArray folder = folder_of(resolved);
+    if (::access(folder.constData(), W_OK | X_OK) != 0) {
         return folder_failure(path, errno);
     }
+    struct stat holder {};
+    if (existed && ::stat(folder.constData(), &holder) == 0 && (holder.st_mode & S_ISVTX) != 0 &&
+        st.st_uid != ::geteuid() && holder.st_uid != ::geteuid() && !may_act_as_any_owner()) {
+        return failure(path, QStringLiteral("le fichier appartient à un autre utilisateur et le dossier ne "
+                                            "permet qu'à son propriétaire de le remplacer"));
+    }
     return QString();
+}
+
+// Gives the new file (descriptor fd, `made` as it was created) the owner and the group of the file it
+// replaces (`old`), as far as the system lets this process: the administrator gives both; an ordinary
+// user keeps the owner only when it is himself and the group only when he belongs to it, and the new
+// file is then his (the old one was writable by him, so by its group or by all, which the permissions
+// keep). `made` receives what the new file has. False (errno set) on any failure but such a refusal.
+bool keep_owner(int fd, const struct stat& old, struct stat& made)
+{
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) {
+        return true;
+    }
+    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (!refused()) {
+            return false;
+        }
+        if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused()) {
+            return false;
+        }
+    }
+    return ::fstat(fd, &made) == 0;
 }
 
 // What a save finds at path: its resolved name and what is there (nothing, or a regular file of at most
@@ -319,7 +364,7 @@ bool check_target(const QString& path, qint64 max_bytes, QByteArray& resolved, s
     }
     reason = target_fault(path, st, existed, max_bytes);
     if (reason.isEmpty()) {
-        reason = write_fault(path, resolved, existed);
+        reason = write_fault(path, resolved, st, existed);
     }
     return reason.isEmpty();
 }
@@ -351,7 +396,7 @@ bool save_target_writable(const QString& path, QString* reason)
     bool existed = false;
     QString why;
     if (!path.isEmpty() && resolve_target(path, resolved, st, existed, &why)) {
-        why = write_fault(path, resolved, existed);
+        why = write_fault(path, resolved, st, existed);
     }
     if (!why.isEmpty()) {
         set_error(reason, why);
@@ -384,9 +429,24 @@ bool safe_save::open()
     }
     temp_device_ = made.st_dev;
     temp_inode_ = made.st_ino;
-    // The new file keeps the permissions of the one it replaces.
-    if (existed_ && ::fchmod(fd_, st.st_mode & 07777) != 0) {
-        return fail(failure(path_, errno));
+    if (existed_) {
+        // The new file keeps the owner, the group and the permissions of the one it replaces, before
+        // anything is written in it. The owner first: a change of owner clears the set-user and
+        // set-group bits, which the permissions then give back, but only for the owner and the group
+        // kept.
+        if (!keep_owner(fd_, st, made)) {
+            return fail(failure(path_, errno));
+        }
+        mode_ = st.st_mode & 07777;
+        if (made.st_uid != st.st_uid) {
+            mode_ &= ~mode_t(S_ISUID);
+        }
+        if (made.st_gid != st.st_gid) {
+            mode_ &= ~mode_t(S_ISGID);
+        }
+        if (::fchmod(fd_, mode_) != 0) {
+            return fail(failure(path_, errno));
+        }
     }
     return true;
 }
@@ -454,6 +514,11 @@ bool safe_save::commit()
 {
     if (failed_ || fd_ < 0 || !write_out()) {
         return false;
+    }
+    // A write by a process without the administrator's rights clears the set-user and set-group bits:
+    // given back once all is written.
+    if ((mode_ & (S_ISUID | S_ISGID)) != 0 && ::fchmod(fd_, mode_) != 0) {
+        return fail(failure(path_, errno));
     }
     int fsync_result = 0;
     do {

@@ -27,15 +27,19 @@ bool read_whole_regular_file(const QString& path, qint64 max_bytes, QByteArray& 
 // One save, the only way the program replaces a file. open() resolves the target's name once (symbolic
 // links followed, so a link to a regular file stays a link and the file it points to is replaced),
 // checks what is there (nothing, or a regular file of at most max_bytes when max_bytes >= 0, that this
-// process may write, in a folder it may write) and creates the temporary file beside it. commit() writes out and syncs the temporary file, then puts it at the
-// resolved name in one step that does not follow a link in the last component: when a file was checked
-// there, the two names are exchanged (renameat2 RENAME_EXCHANGE) and what came out is looked at; unless
-// it is the file checked (same device and inode, still a regular file) it is put back by a second
-// exchange and the save fails, else it is removed. When nothing was there, the name is taken only if it
-// is still free (RENAME_NOREPLACE). A file system that refuses the exchange gets a last look at the name
-// (lstat) and a plain rename instead. Every write, the flush, the sync and the exchange or rename are
-// checked; on any failure, or when the save ends without commit(), the temporary file is dropped and the
-// target stays as it was. error() tells why a step failed.
+// process may write and replace, in a folder it may write) and creates the temporary file beside it,
+// with the owner, the group and the permissions of the file it replaces as far as the system lets this
+// process give them (the administrator all; an ordinary user his own name, a group he belongs to, the
+// set-user and set-group bits only with the owner and the group kept). commit() writes out and syncs
+// the temporary file, then puts it at the resolved name in one step that does not follow a link in the
+// last component: when a file was checked there, the two names are exchanged (renameat2
+// RENAME_EXCHANGE) and what came out is looked at; unless it is the file checked (same device and
+// inode, still a regular file) it is put back by a second exchange and the save fails, else it is
+// removed. When nothing was there, the name is taken only if it is still free (RENAME_NOREPLACE). A file
+// system that refuses the exchange gets a last look at the name (lstat) and a plain rename instead.
+// Every write, the flush, the sync and the exchange or rename are checked; on any failure, or when the
+// save ends without commit(), the temporary file is dropped and the target stays as it was. error()
+// tells why a step failed.
 class safe_save {
 public:
     explicit safe_save(const QString& path, qint64 max_bytes = -1);
@@ -64,6 +68,7 @@ private:
     QByteArray temp_;      // the temporary file beside it, empty when there is none
     int fd_ = -1;          // the temporary file, open for writing
     bool existed_ = false; // a regular file was there when checked
+    mode_t mode_ = 0;      // the permissions the new file takes (when a file was there)
     dev_t device_ = 0;     // of the file checked
     ino_t inode_ = 0;      // of the file checked
     dev_t temp_device_ = 0;  // of the new file
@@ -79,9 +84,12 @@ private:
 bool save_target_ok(const QString& path, QString* reason = nullptr, qint64 max_bytes = -1);
 
 // Whether a save to path could be written, checked as safe_save::open checks it (the save checks again):
-// false, with the reason (when given), when the folder is missing or cannot be reached or written, or
-// when the file there cannot be written, by this process's rights ("<path> : le fichier est protégé en
-// écriture.", "<path> : le dossier n'existe pas.").
+// false, with the reason (when given), when the folder is missing or cannot be reached or written, when
+// the file there cannot be written, or when it is another user's in a folder that lets only a file's
+// owner replace it (the restricted deletion or "sticky" bit of a folder shared by all), by this
+// process's rights ("<path> : le fichier est protégé en écriture.", "<path> : le dossier n'existe pas.",
+// "<path> : le fichier appartient à un autre utilisateur et le dossier ne permet qu'à son propriétaire
+// de le remplacer.").
 bool save_target_writable(const QString& path, QString* reason = nullptr);
 
 // The reason of a failed read or save as the user reads it, in French, from the system's error number

@@ -92,9 +92,81 @@ bool meminfo_value(const QByteArray& text, const QByteArray& label, uint64_t& by
     return false;
 }
 
+// [bytes] The value of the line "label N" of a control group's memory.stat text; false when absent.
+bool group_stat(const QByteArray& text, const QByteArray& label, uint64_t& bytes)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith(label + ' ')) {
+            bool ok = false;
+            bytes = line.mid(label.size() + 1).trimmed().toULongLong(&ok);
+            return ok;
+        }
+    }
+    return false;
+}
+
+// [bytes] The most a group's usage counter holds beyond its pages in use: each processor charges a
+// group ahead of its use, up to the kernel's charge batch of 64 pages, plus a part of a page of its
+// reserve for kernel objects (2 Mo on 8 processors with 4 KiB pages).
+uint64_t group_charge_reserves()
+{
+    const long cpus = std::max(sysconf(_SC_NPROCESSORS_CONF), 1L);
+    const long page = std::max(sysconf(_SC_PAGESIZE), 1L);
+    return static_cast<uint64_t>(cpus) * 65 * static_cast<uint64_t>(page);
+}
+
+// [bytes] What a control group uses, as its limit counts it. Its usage counter (memory.current,
+// memory.usage_in_bytes) also holds the charge each processor has taken ahead for the group and not
+// used yet, which comes and goes by up to group_charge_reserves() as the program's threads move from
+// one processor to another (more so on a loaded machine) and which the system takes back before it
+// refuses the group a page. The group's statistics count only the pages in use: the unified
+// hierarchy's anon, file, kernel (before it existed, its parts) and sock; the older memory
+// controller's total_rss and total_cache plus its kernel memory counter. What they give is held
+// between the counter less the reserves and the counter, so that a statistic missing or late on some
+// system moves the room by no more than the reserves.
+uint64_t group_usage(const QByteArray& base, bool unified, uint64_t counter)
+{
+    const QByteArray stat = system_text((base + "/memory.stat").constData());
+    uint64_t in_use = 0;
+    bool ok = !stat.isEmpty();
+    const auto add = [&](const QByteArray& label) {
+        uint64_t v = 0;
+        ok = ok && group_stat(stat, label, v);
+        in_use += v;
+    };
+    if (unified) {
+        add("anon");
+        add("file");
+        add("sock");
+        uint64_t kernel = 0;
+        if (group_stat(stat, "kernel", kernel)) {
+            in_use += kernel;
+        } else {
+            for (const char* part : {"kernel_stack", "pagetables", "sec_pagetables", "percpu", "slab", "vmalloc"}) {
+                uint64_t v = 0;
+                if (group_stat(stat, part, v)) {
+                    in_use += v;
+                }
+            }
+        }
+    } else {
+        add("total_rss");
+        add("total_cache");
+        bool ok_kernel = false;
+        in_use += system_text((base + "/memory.kmem.usage_in_bytes").constData()).trimmed().toULongLong(&ok_kernel);
+        ok = ok && ok_kernel;
+    }
+    if (!ok) {
+        return counter;
+    }
+    const uint64_t reserves = group_charge_reserves();
+    return std::clamp(in_use, counter > reserves ? counter - reserves : 0, counter);
+}
+
 // [bytes] Room left under the memory limit of the process's control group and of each group above
 // it, in the unified hierarchy (memory.max, memory.current) or the older memory controller
-// (memory.limit_in_bytes, memory.usage_in_bytes); no limit gives UINT64_MAX.
+// (memory.limit_in_bytes, memory.usage_in_bytes), each group's use counted by group_usage; no limit
+// gives UINT64_MAX.
 uint64_t cgroup_room()
 {
     const struct {
@@ -133,8 +205,9 @@ uint64_t cgroup_room()
             bool ok_limit = false;
             bool ok_usage = false;
             const qulonglong limit = system_text((base + '/' + k.limit).constData()).trimmed().toULongLong(&ok_limit);
-            const qulonglong usage = system_text((base + '/' + k.usage).constData()).trimmed().toULongLong(&ok_usage);
+            const qulonglong counter = system_text((base + '/' + k.usage).constData()).trimmed().toULongLong(&ok_usage);
             if (ok_limit && ok_usage) {
+                const uint64_t usage = group_usage(base, k.unified, counter);
                 room = std::min<uint64_t>(room, limit > usage ? limit - usage : 0);
             }
             if (group == "/") {

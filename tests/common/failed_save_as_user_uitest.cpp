@@ -19,6 +19,7 @@
 #include "shell/menu_window.h"
 #include "support/file_bytes.h"
 #include "support/message_capture.h"
+#include "support/ordinary_user_child.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,20 +29,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr uid_t ordinary_user = 65534;  // nobody
-constexpr gid_t ordinary_group = 65534;
 const char* const folder_variable = "VESKAN_ORDINARY_USER_FOLDER";  // set in the child: its folder
 
 enum class kind { energy, attitude, energy_again, attitude_again, orbit, results_text, results_bitmap };
@@ -231,49 +228,13 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const bool root = geteuid() == 0;
-        if (root) {
-            QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), ordinary_user, ordinary_group) == 0);
+        const ordinary_user_child child = run_as_ordinary_user(dir.path(), folder_variable);
+        if (!child.failure.isEmpty()) {
+            qInfo().noquote() << QString::fromLocal8Bit(child.output);
         }
-        // The program and its data files, in a folder of the user's own.
-        const QDir program_dir(QCoreApplication::applicationDirPath());
-        const QString program = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        QStringList copies{QCoreApplication::applicationFilePath()};
-        for (const QFileInfo& data : program_dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files)) {
-            copies << data.absoluteFilePath();
-        }
-        for (const QString& from : copies) {
-            const QString to = dir.filePath(QFileInfo(from).fileName());
-            QVERIFY2(QFile::copy(from, to), qPrintable(from));
-            QVERIFY(::chmod(QFile::encodeName(to).constData(), 0755) == 0);
-            if (root) {
-                QVERIFY(::chown(QFile::encodeName(to).constData(), ordinary_user, ordinary_group) == 0);
-            }
-        }
-        QProcess child;
-        child.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(folder_variable), dir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        if (root) {
-            child.setChildProcessModifier([] {
-                // Between the fork and the program: the ordinary user's groups, group and user, for good.
-                if (::setgroups(0, nullptr) != 0 || ::setgid(ordinary_group) != 0 || ::setuid(ordinary_user) != 0) {
-                    ::_exit(126);
-                }
-            });
-        }
-        child.start(program, QStringList());
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
         // Every case of the table ran.
-        QCOMPARE(output.count("PASS   : as_ordinary_user::refused_before_any_question("), 21);
+        QCOMPARE(child.output.count("PASS   : as_ordinary_user::refused_before_any_question("), 21);
     }
 };
 

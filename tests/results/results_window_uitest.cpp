@@ -5,11 +5,12 @@
 // boxes and export the grid as text and the chart as a bitmap. The run of a result window whose window
 // is destroyed from outside during a step's yield ends at once, "Calculer" returns without touching the
 // dead window and the shared clock is free again. A run whose rows do not fit in the memory the process
-// may take is refused before it starts, and a span accepted once is accepted again right after its run.
-// A run of two million rows never holds the event loop up for long, its rows cost as much late as early,
-// and its grid and chart show what they show for a short run. A run keeps the clock and the project it
-// started with: whatever the user changes elsewhere during it is refused with one message, its rows
-// stay those of the same run undisturbed, and its chart keeps the run's span when drawn again.
+// may take is refused before it starts, and a span accepted once is accepted again right after its run,
+// on a loaded machine too. A run of two million rows never holds the event loop up for long, its rows
+// cost as much late as early, and its grid and chart show what they show for a short run. A run keeps
+// the clock and the project it started with: whatever the user changes elsewhere during it is refused
+// with one message, its rows stay those of the same run undisturbed, and its chart keeps the run's
+// span when drawn again.
 
 #include "attitude/att_exp_data_window.h"
 #include "attitude/att_file.h"
@@ -62,13 +63,19 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <time.h>
 
 namespace {
@@ -138,6 +145,74 @@ bool is_round_bound(double b)
     return std::fabs(m - 1) < 1e-6 || std::fabs(m - 2) < 1e-6 || std::fabs(m - 5) < 1e-6 ||
            std::fabs(m - 10) < 1e-6;
 }
+
+// A loaded machine, made by the test itself: a thread on each processor the program may use (at most
+// 64), each held there, spins until the object ends (or for two minutes at most). work() has each of
+// them write a page of memory of its own, once, on its processor, and returns when all have.
+class busy_processors {
+public:
+    busy_processors()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            CPU_SET(0, &allowed);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int cpu = 0; cpu < CPU_SETSIZE && threads_.size() < 64; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) {
+                continue;
+            }
+            threads_.emplace_back([this, until] {
+                const long page = sysconf(_SC_PAGESIZE);
+                int worked = 0;
+                while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+                    if (worked < work_.load(std::memory_order_acquire)) {
+                        // A page of its own, never written before: the system takes it when it is written.
+                        void* fresh =
+                            mmap(nullptr, size_t(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                        if (fresh != MAP_FAILED) {
+                            *static_cast<volatile char*>(fresh) = 1;
+                            munmap(fresh, size_t(page));
+                        }
+                        ++worked;
+                        done_.fetch_add(1, std::memory_order_release);
+                    }
+                }
+            });
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(threads_.back().native_handle(), sizeof one, &one);
+        }
+    }
+    ~busy_processors()
+    {
+        stop_ = true;
+        for (std::thread& t : threads_) {
+            t.join();
+        }
+    }
+    busy_processors(const busy_processors&) = delete;
+    busy_processors& operator=(const busy_processors&) = delete;
+
+    int size() const { return static_cast<int>(threads_.size()); }
+    void work()
+    {
+        const int target = done_.load() + size();
+        work_.fetch_add(1, std::memory_order_release);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (done_.load(std::memory_order_acquire) < target && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> work_{0};
+    std::atomic<int> done_{0};
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -994,19 +1069,25 @@ private slots:
     void span_of_99_percent_runs_again_right_after_its_run_data() { add_window_rows({power_data, attitude_data, solar_panels}); }
     void span_of_99_percent_runs_again_right_after_its_run()
     {
-        // Under a control group's limit (the group holds what the program holds plus 64 Mo, no swap), a
-        // window's first run: the span of 99 % of the rows that fit in the memory rows may take (Y Mo, as
-        // the refusal of a far too long span tells it), then the same span clicked at once again. The
-        // second click starts (stopped at once here): the rows the first run holds give back what the
-        // check counted for them, 66 bytes a row, although a row writes about 64.7 (its share of the
-        // eclipse runs is written only where a run begins), and the program's first run takes about
-        // 0.9 Mo besides (0.7 to 0.93 Mo measured on this machine, the group's own count included),
-        // more than the 1 % of 64 Mo the span leaves.
+        // Under a control group's limit (the group holds what the program holds plus 64 Mo, no swap) and
+        // on a loaded machine, five times over from a window's first run: the span of 99 % of the rows
+        // that fit in the memory rows may take (Y Mo, as the refusal of a far too long span tells it),
+        // then the same span clicked at once again, which must start (stopped at its 1000th row here).
+        // The span leaves 1 % of Y, 0.48 Mo (0.64 Mo of the group's room). The rows the first run holds
+        // give back what the check counted for them, 66 bytes a row, although a row writes about 64.7
+        // (its share of the eclipse runs is written only where a run begins); the program's first run
+        // keeps 0.3 to 0.4 Mo besides (page tables, heap; measured on this machine). The load: a thread
+        // held on each processor spins, and as each run starts writes a page of its own there, as the
+        // threads of a loaded machine move the program's own from processor to processor. Each
+        // processor then charges the group ahead of its use, up to 64 pages of 4 KiB: the group's usage
+        // counter holds up to 2 Mo on 8 processors more than its pages in use (1.9 Mo measured), three
+        // times the room the span leaves.
         QFETCH(int, window);
         const window_case c = windows()[size_t(window)];
         QPointer<results_window> w = open_filled(window);
         const auto unload = qScopeGuard([&w] { delete w.data(); });
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        busy_processors load;
         memory_group_limit memory(64 * mo);
         if (!memory.set) {
             QSKIP(qPrintable(QStringLiteral("no control group of its own for the test: ") + memory.why));
@@ -1014,23 +1095,32 @@ private slots:
         int usable_mo = 0;
         const QString room = limited_room(w, usable_mo);
         QVERIFY2(room.isEmpty(), qPrintable(room));
-        // The message rounds the memory down to the Mo: 99 % of the bytes the check finds at this moment.
-        const uint64_t usable = results_usable_memory(results_memory_room(w->grid_model()->held_memory()));
-        QVERIFY(usable / mo == uint64_t(usable_mo));
-        const auto rows = static_cast<int32_t>(0.99 * static_cast<double>(usable) / row_bytes);
-        click_rows(w, rows);
-        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
-        QCOMPARE(c.rows(w), rows);
+        for (int round = 0; round < 5; ++round) {
+            // 99 % of the bytes the check finds at this moment (the message rounds them down to the Mo).
+            const uint64_t usable = results_usable_memory(results_memory_room(w->grid_model()->held_memory()));
+            if (round == 0) {
+                QVERIFY(usable / mo == uint64_t(usable_mo));
+            }
+            const auto rows = static_cast<int32_t>(0.99 * static_cast<double>(usable) / row_bytes);
+            // The load's work, on every processor, as the run has written its second row.
+            at_batch_row(2, [&] { load.work(); });
+            click_rows(w, rows);
+            QVERIFY2(messages.size() == 0, qPrintable(QStringLiteral("round %1: ").arg(round) +
+                                                      (messages.size() ? messages[0].text : QString())));
+            QCOMPARE(c.rows(w), rows);
 
-        bool was_running = false;
-        at_batch_row(1000, [&] {
-            was_running = w->running();
-            QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
-        });
-        click_rows(w, rows);
-        QVERIFY2(messages.size() == 0, qPrintable(messages.size() ? messages[0].text : QString()));
-        QVERIFY(was_running);
-        QVERIFY(c.rows(w) > 0 && c.rows(w) < rows);
+            // Stopped at its thousandth row.
+            bool was_running = false;
+            at_batch_row(1000, [&] {
+                was_running = w->running();
+                QTest::mouseClick(button(w, "cmd_stopcalcul"), Qt::LeftButton);
+            });
+            click_rows(w, rows);
+            QVERIFY2(messages.size() == 0, qPrintable(QStringLiteral("round %1, again: ").arg(round) +
+                                                      (messages.size() ? messages[0].text : QString())));
+            QVERIFY(was_running);
+            QVERIFY(c.rows(w) > 0 && c.rows(w) < rows);
+        }
     }
 
     void stopped_run_gives_back_no_room_it_did_not_take_data()
