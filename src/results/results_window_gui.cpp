@@ -400,7 +400,8 @@ void results_window::compute_grid(const results_span& span)
         void yield()
         {
             const bool at_start = std::exchange(first, false);
-            if (at_start || batch_pass_asked_at(*w.run_fields.rows) || batch_pass_due()) {
+            const bool asked = batch_pass_asked_at(*w.run_fields.rows);
+            if (at_start || asked || batch_pass_due()) {
                 if (at_start || batch_paint_due()) {
                     const double written = results_clock_date(span.start, *w.run_fields.rows - 1, span.step);
                     show_batch_progress(w.statusbar, w.lab_status, results_progress(written, span.start, span.end));
