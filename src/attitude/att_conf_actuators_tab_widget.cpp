@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 
 #include <QCheckBox>
@@ -122,6 +123,9 @@ void att_conf_actuators_tab::build_ui()
     }
     connect(chk_roue, &QCheckBox::toggled, this, [this](bool) { chk_roue_Click(); });
     connect(chk_damp, &QCheckBox::toggled, this, [this](bool) { chk_damp_Click(); });
+    // Checking a box only opens its fields; unchecking it writes the model only when it clears values.
+    asks_before_writing(chk_roue);
+    asks_before_writing(chk_damp);
 }
 
 void att_conf_actuators_tab::refresh()
@@ -164,6 +168,11 @@ bool att_conf_actuators_tab::dampers_checked() const
 void att_conf_actuators_tab::chk_roue_Click()
 {
     const bool on = chk_roue->isChecked();
+    const auto held = [](const double (&v)[3]) { return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0; };
+    if (!on && (held(g_att.att_wheel_inertia) || held(g_att.att_wheel_rate)) && refused_during_run(chk_roue)) {
+        chk_roue->setChecked(true);
+        return;
+    }
     for (int i = 0; i < 3; ++i) {
         txt_JR[i]->setEnabled(on);
         txt_OM[i]->setEnabled(on);
@@ -182,6 +191,13 @@ void att_conf_actuators_tab::chk_roue_Click()
 void att_conf_actuators_tab::chk_damp_Click()
 {
     const bool on = chk_damp->isChecked();
+    const auto held = [](const double (&v)[3]) { return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0; };
+    const att_rec& a = g_att;
+    if (!on && (held(a.att_damp_mass) || held(a.att_damp_dist) || held(a.att_damp_c) || held(a.att_damp_k)) &&
+        refused_during_run(chk_damp)) {
+        chk_damp->setChecked(true);
+        return;
+    }
     for (int i = 0; i < 3; ++i) {
         for (QLineEdit* e : {txt_md[i], txt_ld[i], txt_c[i], txt_k[i]}) {
             e->setEnabled(on);

@@ -3,6 +3,7 @@
 #include "attitude/att_records.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,8 @@ QComboBox* make_axis_combo(QWidget* parent, const QString& name, const QRect& ge
     c->setGeometry(geom);
     c->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
     c->setCurrentIndex(-1);
+    // The axis whose values the fields beside it show; it writes nothing.
+    leaves_the_project(c);
     return c;
 }
 

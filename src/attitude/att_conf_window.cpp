@@ -8,6 +8,7 @@
 #include "attitude/att_records.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,8 @@ att_conf::att_conf(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("att_conf"));
     setWindowTitle(QStringLiteral("Configuration SCA"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every control here writes the attitude model unless it says otherwise.
+    holds_the_project(this);
     build_ui();
     Form_Load();
 }

@@ -137,8 +137,9 @@ void att_exp_data::lab_col_Click(int index)
 
 void att_exp_data::cmd_saisir_Click()
 {
-    // The clock's owner is looked at before any field is committed.
-    if (running() || !sim_clock_free_for(this) || !commit_edited_fields()) {
+    // The clock's owner is looked at before any field is committed; with nothing to compute, the run would
+    // take nothing of it.
+    if (running() || (has_something_to_compute() && !sim_clock_free_for(this)) || !commit_edited_fields()) {
         return;
     }
     run_batch(clear_atm_data_fault);

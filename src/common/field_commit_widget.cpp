@@ -357,6 +357,7 @@ void commit_silent(QLineEdit* box, double& var, const silent_rule& rule)
 
 void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter)
 {
+    holds_the_project(box);
     commit_on_focus_out(
         box,
         [box, target, rule] {

@@ -6,6 +6,7 @@
 // own follow-up.
 
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 
 #include <QLineEdit>
@@ -49,8 +50,8 @@ public:
 // passing through a field, Enter on it or closing its window with its shown text commits nothing, so a
 // display pattern, a unit conversion or a derived value never writes back. on_leave, when given, runs at
 // each of those moments whether the text changed or not (what leaving the field does besides committing).
-// While a batch run holds the project, a changed text of a field outside the running window is refused
-// with the one message of common/run_hold_gui.h and the field shows again what it showed.
+// While a batch run holds the project, a changed text of a field the run holds (common/run_hold_gui.h) is
+// refused with the one message there and the field shows again what it showed.
 // While a commit runs (and any message box it opens), further commits of any field are ignored; when a
 // commit has moved the focus back to its field (a refused value), the focus is given back to that field
 // after the box has closed. The filter is a child of field and ends with it.
@@ -179,12 +180,13 @@ void commit_field(QLineEdit* box, T& var, const std::type_identity_t<field_check
 }
 
 // Binds box to the member target returns at each commit (nullptr: nothing to commit): commit_field on
-// focus loss, and on Enter where asked.
+// focus loss, and on Enter where asked. The field writes the project: a batch run holds it.
 template <class T>
 void bind_field(QLineEdit* box, std::type_identity_t<std::function<T*()>> target,
                 std::type_identity_t<field_check<T>> check, enter_key enter,
                 std::function<void()> after = {}, const QString& pattern = QString())
 {
+    holds_the_project(box);
     commit_on_focus_out(
         box,
         [box, target, check, after, pattern] {
@@ -220,6 +222,7 @@ struct silent_rule {
 };
 
 // One silent commit of box into var (what bind_silent runs; also for a window that commits a field itself).
+// bind_silent binds box to a member as bind_field does, and marks it as writing the project too.
 void commit_silent(QLineEdit* box, double& var, const silent_rule& rule);
 void bind_silent(QLineEdit* box, std::function<double*()> target, silent_rule rule, enter_key enter);
 void bind_silent(QLineEdit* box, double& var, silent_rule rule, enter_key enter);

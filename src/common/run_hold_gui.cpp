@@ -11,6 +11,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QVariant>
 #include <QWidget>
 
 QString run_going_text()
@@ -21,21 +24,55 @@ QString run_going_text()
 
 namespace {
 
+// The mark's property and its values.
+constexpr const char* hold_mark = "veskan_run_hold";
+enum hold : int {
+    free_control = 0,    // writes nothing of the project or the clock
+    held_control = 1,    // writes them: its changes are stopped
+    held_by_handler = 2, // writes them in some states: its handler asks where it would write
+};
+
 void tell_run_going()
 {
     show_message(run_going_text(), msg_icon::exclamation, msg_buttons::ok);
 }
 
-// The choice control that `w` is or lies in, up to its window: a list, a date picker, a check box or
-// option button, a slider or a scroll bar of its own (not one of a view's scroll bars); else nullptr.
+// A pop-up window of a control (a list's items, a date picker's calendar), which belongs to that control.
+bool is_popup(const QWidget* w)
+{
+    return w->windowType() == Qt::Popup && w->parentWidget() != nullptr;
+}
+
+// The mark that decides for `control`: the nearest one up its parents within its window (a pop-up being
+// part of the control that opened it); none is free.
+hold mark_of(const QWidget* control)
+{
+    for (const QWidget* w = control; w;) {
+        if (const QVariant mark = w->property(hold_mark); mark.isValid()) {
+            return static_cast<hold>(mark.toInt());
+        }
+        if (w->isWindow() && !is_popup(w)) {
+            return free_control;  // a window of its own (a dialog, a message box) has only its own marks
+        }
+        w = w->parentWidget();
+    }
+    return free_control;
+}
+
+// The value control that `w` is or lies in, up to its window: a list, a date picker or spin box, a
+// check box or option button, a slider or a scroll bar of its own (not one of a view's scroll bars);
+// else nullptr. A pop-up counts as the control that opened it.
 QWidget* choice_of(QWidget* w)
 {
+    if (QWidget* top = w->window(); is_popup(top)) {
+        return choice_of(top->parentWidget());
+    }
     for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
-        if (qobject_cast<QAbstractScrollArea*>(p)) {
-            return nullptr;
-        }
         if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) {
             return p;
+        }
+        if (qobject_cast<QAbstractScrollArea*>(p)) {
+            return nullptr;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(p); b && b->isCheckable()) {
             return p;
@@ -68,6 +105,51 @@ bool moves_the_focus_only(const QKeyEvent* e)
     }
 }
 
+// A key of a date picker that changes nothing: moving in its text, selecting it, copying it.
+bool reads_the_text_only(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll);
+    }
+}
+
+// Whether event `e` on `watched`, which lies in the value control `choice`, would change the choice.
+bool would_change(const QWidget* choice, const QObject* watched, QEvent* e)
+{
+    const auto* key = e->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(e) : nullptr;
+    if (key && moves_the_focus_only(key)) {
+        return false;
+    }
+    if (choice->window() != static_cast<const QWidget*>(watched)->window()) {
+        return true;  // an item or a date picked in the control's pop-up
+    }
+    const bool spin = qobject_cast<const QAbstractSpinBox*>(choice) != nullptr;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        return !(spin && reads_the_text_only(key));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (spin) {
+            // In its text (its line edit), not on its arrows.
+            return !(qobject_cast<const QLineEdit*>(watched) && watched->parent() == choice);
+        }
+        if (const auto* b = qobject_cast<const QAbstractButton*>(choice)) {
+            return !(b->autoExclusive() && b->isChecked());  // the option already chosen
+        }
+        return true;
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class run_choice_filter : public QObject {
 public:
     using QObject::QObject;
@@ -82,30 +164,47 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-            break;
         case QEvent::KeyPress:
-            if (moves_the_focus_only(static_cast<QKeyEvent*>(e))) {
-                return false;
-            }
             break;
         default:
             return false;
         }
         QWidget* choice = choice_of(static_cast<QWidget*>(watched));
-        return choice && refused_during_run(choice);
+        return choice && mark_of(choice) == held_control && would_change(choice, watched, e) &&
+               refused_during_run(choice);
     }
 };
 
 }  // namespace
 
+void holds_the_project(QWidget* part)
+{
+    part->setProperty(hold_mark, int(held_control));
+}
+
+void leaves_the_project(QWidget* control)
+{
+    control->setProperty(hold_mark, int(free_control));
+}
+
+void asks_before_writing(QWidget* control)
+{
+    control->setProperty(hold_mark, int(held_by_handler));
+}
+
+bool held_during_runs(const QWidget* control)
+{
+    return mark_of(control) != free_control;
+}
+
 bool refused_during_run(const QWidget* control)
 {
     const void* holder = sim_project_holder();
-    if (holder == nullptr) {
+    if (holder == nullptr || (control && !held_during_runs(control))) {
         return false;
     }
-    // The running window's own controls, and those of the dialogs and lists it opens (its exports' file
-    // dialog), whose parents lead to it.
+    // The running window's own controls, and those of the dialogs and lists it opens, whose parents lead
+    // to it.
     for (const QWidget* w = control; w; w = w->parentWidget()) {
         if (static_cast<const void*>(w) == holder) {
             return false;

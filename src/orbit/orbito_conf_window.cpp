@@ -100,6 +100,8 @@ orbito_conf::orbito_conf(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("orbito_conf"));
     setWindowTitle(QStringLiteral("Caractéristiques orbitales"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every control here writes the orbit, the environment or the pointing unless it says otherwise.
+    holds_the_project(this);
 
     Onglet_orbite = new QTabWidget(this);
     Onglet_orbite->setObjectName(QStringLiteral("Onglet_orbite"));

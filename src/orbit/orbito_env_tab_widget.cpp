@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <cfloat>
 #include <cmath>
 
@@ -40,6 +41,8 @@ QComboBox* make_month_list(QWidget* parent, const char* name)
         list->addItem(QString::fromUtf8(m));
     }
     list->setCurrentIndex(-1);
+    // The month chooses which values the fields show; it writes nothing.
+    leaves_the_project(list);
     return list;
 }
 
@@ -277,14 +280,17 @@ void orbito_env_tab::env_txt_flux_LostFocus(int index)
 
 void orbito_env_tab::env_cmd_isoterre_Click()
 {
-    if (refused_during_run(this)) {
-        return;
-    }
-    // Each month's infrared of an isothermal Earth, stored as shown (two decimals).
+    // Each month's infrared of an isothermal Earth, stored as shown (two decimals); refused during a run
+    // when it would change them.
+    float ir[12];
     for (int m = 0; m < 12; ++m) {
         const float x = compute_env_iso_earth_ir(g_env.env_albedo_month[m], m);
-        g_env.env_ir_month[m] = read_back_single(format_number(x, QStringLiteral("0.00")));
+        ir[m] = read_back_single(format_number(x, QStringLiteral("0.00")));
     }
+    if (!std::equal(std::begin(ir), std::end(ir), std::begin(g_env.env_ir_month)) && refused_during_run(this)) {
+        return;
+    }
+    std::copy(std::begin(ir), std::end(ir), std::begin(g_env.env_ir_month));
     const int mi = env_list_months_ir_->currentIndex();
     if (mi >= 0 && mi < 12) {
         env_txt_ir_->setText(general_text(g_env.env_ir_month[mi]));
@@ -294,9 +300,6 @@ void orbito_env_tab::env_cmd_isoterre_Click()
 
 void orbito_env_tab::env_cmd_sin_Click()
 {
-    if (refused_during_run(this)) {
-        return;
-    }
     const int m0 = env_list_months_alb_->currentIndex();
     if (m0 < 0 || m0 >= 12) {
         return;
@@ -308,10 +311,16 @@ void orbito_env_tab::env_cmd_sin_Click()
     a = static_cast<float>(check_max(ctrl, std::fabs(a), limit, true, 0));
     env_txt_var_->setText(general_text(a));
     // Albedo of the year as a sine of period twelve months through the mean at the chosen month, stored
-    // as shown (two decimals).
+    // as shown (two decimals); refused during a run when it would change the months' values.
+    float albedo[12];
     for (int m = 0; m < 12; ++m) {
         const double v = compute_env_albedo_sine(mean, a, m0, m);
-        g_env.env_albedo_month[m] = read_back_single(format_number(v, QStringLiteral("0.00")));
+        albedo[m] = read_back_single(format_number(v, QStringLiteral("0.00")));
     }
+    if (!std::equal(std::begin(albedo), std::end(albedo), std::begin(g_env.env_albedo_month)) &&
+        refused_during_run(this)) {
+        return;
+    }
+    std::copy(std::begin(albedo), std::end(albedo), std::begin(g_env.env_albedo_month));
     update_env_chart();
 }

@@ -92,6 +92,9 @@ orbito_pointing_tab::orbito_pointing_tab(QWidget* parent) : QWidget(parent)
     Cmb_Spin_ = new QComboBox(frame);
     Cmb_Spin_->setObjectName(QStringLiteral("Cmb_Spin"));
     Cmb_Spin_->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
+    // Neither has any behaviour (the spin always turns the yaw): what they show is stored nowhere.
+    leaves_the_project(Chk_spin_);
+    leaves_the_project(Cmb_Spin_);
     auto* spin_row = new QHBoxLayout();
     spin_row->addWidget(Chk_spin_);
     spin_row->addWidget(new QLabel(QStringLiteral("Autour de"), frame));

@@ -218,8 +218,10 @@ void power_exp_pan::cmd_temperature_Click()
 
 void power_exp_pan::cmd_saisir_Click()
 {
-    // The clock's owner is looked at before any field is committed.
-    if (running() || !sim_clock_free_for(this) || !commit_edited_fields() || !pow_exp_start_allowed()) {
+    // The clock's owner is looked at before any field is committed; with nothing to compute, the run would
+    // take nothing of it.
+    if (running() || (has_something_to_compute() && !sim_clock_free_for(this)) || !commit_edited_fields() ||
+        !pow_exp_start_allowed()) {
         return;
     }
     run_batch(pow_exp_prepare_run);

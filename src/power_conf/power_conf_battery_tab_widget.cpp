@@ -3,6 +3,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 #include "power/power_bat.h"
 #include "power/power_domains.h"
@@ -292,6 +293,8 @@ void power_conf_battery_tab::build_ui()
         h->addWidget(r1);
         h->addWidget(r2);
         h->addStretch(1);
+        // What the chart draws its curves against: nothing of the project.
+        leaves_the_project(box);
         return box;
     };
 

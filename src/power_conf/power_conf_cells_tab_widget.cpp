@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "power/power_cells.h"
 #include "power/power_env.h"
 #include "power/power_domains.h"
@@ -166,6 +167,8 @@ power_conf_cells_tab::power_conf_cells_tab(QWidget* parent) : QWidget(parent)
     l_opts->addWidget(cel_opt_cour);
     l_opts->addWidget(cel_opt_puiss);
     l_opts->addStretch();
+    // What the characteristic chart draws: nothing of the project.
+    leaves_the_project(chart_opts);
 
     cel_charac_graph = new conf_chart_widget;
     cel_charac_graph->setObjectName(QStringLiteral("cel_charac_graph"));

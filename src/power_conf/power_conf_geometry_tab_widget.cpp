@@ -4,6 +4,7 @@
 #include "common/field_commit_widget.h"
 #include "common/format.h"
 #include "common/message.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
@@ -171,6 +172,8 @@ void power_conf_geometry_tab::build_ui()
     }
     connect(pan_chk_fix, &QCheckBox::toggled, this, [this] { pan_chk_fix_Click(); });
     connect(pan_list_conf, &QComboBox::currentIndexChanged, this, [this] { pan_list_conf_Click(); });
+    // The body's shape is written only with panels on its faces.
+    asks_before_writing(pan_list_conf);
     connect(pan_sld_ang, &QSlider::valueChanged, this, [this] { pan_sld_ang_Change(); });
 
     pan_geometry_rec& g = g_pan_geometry;
@@ -246,6 +249,10 @@ void power_conf_geometry_tab::pan_list_conf_Click()
 {
     pan_geometry_rec& g = g_pan_geometry;
     const int k = pan_list_conf->currentIndex();
+    if (!refreshing_ && k >= 0 && k != g.pan_body_shape && g.pan_external == 0 && refused_during_run(pan_list_conf)) {
+        pan_list_conf->setCurrentIndex(g.pan_body_shape);
+        return;
+    }
     if (!refreshing_ && k >= 0 && k != g.pan_body_shape && g.pan_external == 0) {
         // Another body runs another thermal model: a choice that breaks its rules is taken back.
         pow_params chosen = current_pow_params();

@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/field_commit_widget.h"
 #include "common/format.h"
+#include "common/run_hold_gui.h"
 #include "common/utilitaires.h"
 #include "power/power_domains.h"
 #include "power/power_file.h"
@@ -317,6 +318,7 @@ void power_conf_thermal_tab::build_thbd_frame()
     thbd_list_cond->addItems({QStringLiteral("Panneaux"), QStringLiteral("Face supérieure"),
                               QStringLiteral("Face inférieure")});
     thbd_list_cond->setCurrentIndex(-1);
+    leaves_the_project(thbd_list_cond);  // the group whose couplings the two fields below show
     make_label(inner, QStringLiteral("Conductif (W/m²/K)"), QRect(12, 236, 170, 24), wrapped);
     thbd_txt_cond = make_box(inner, QStringLiteral("thbd_txt_cond"), QRect(190, 236, 88, 24));
     make_label(inner, QStringLiteral("Radiatif"), QRect(12, 276, 170, 24), wrapped);
@@ -376,6 +378,7 @@ void power_conf_thermal_tab::build_thex_frame()
         thex_list_cubeface->addItem(QString::fromLatin1(caption), node);
     }
     thex_list_cubeface->setCurrentIndex(-1);
+    leaves_the_project(thex_list_cubeface);  // the face whose node the fields below show
     struct row {
         QLineEdit** box;
         const char* name;

@@ -1,6 +1,7 @@
 #include "power_conf/power_conf_window.h"
 
 #include "common/field_commit_widget.h"
+#include "common/run_hold_gui.h"
 #include "power_conf/power_conf_battery_tab_widget.h"
 #include "power_conf/power_conf_cells_tab_widget.h"
 #include "power_conf/power_conf_geometry_tab_widget.h"
@@ -32,6 +33,8 @@ power_conf::power_conf(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("power_conf"));
     setWindowTitle(QStringLiteral("Définition système énergie"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every control here writes a power parameter unless it says otherwise.
+    holds_the_project(this);
     // Fits a screen of 1366 x 768 under its title bar and a panel.
     resize(1250, 640);
 

@@ -295,17 +295,26 @@ void results_window::connect_commands()
 
 // ---------------------------------------------------------------- run
 
+bool results_window::has_something_to_compute() const
+{
+    if (!run_rules.needs_a_column) {
+        return true;
+    }
+    for (int c = 0; c < 6; ++c) {
+        if (run_fields.col_var[c] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void results_window::run_batch(const std::function<void()>& prepare)
 {
     if (running_) {
         return;
     }
     *run_fields.stop = 0;
-    bool any = false;
-    for (int c = 0; c < 6; ++c) {
-        any = any || run_fields.col_var[c] != 0;
-    }
-    if ((run_rules.needs_a_column && !any) || !sim_clock_free_for(this)) {
+    if (!has_something_to_compute() || !sim_clock_free_for(this)) {
         return;
     }
     // The run's span and step, held from here to its end: the memory check, the rows and their dates

@@ -114,6 +114,9 @@ protected:
     // grid itself, over `span`.
     void run_batch(const std::function<void()>& prepare);
     void compute_grid(const results_span& span);
+    // Whether "Calculer" has something to compute: a column holds a quantity, or the window needs none.
+    // Without, it takes nothing of the clock and no run going refuses it.
+    bool has_something_to_compute() const;
 
     // The quantity and the panel or axis of each result column.
     struct column_choice {

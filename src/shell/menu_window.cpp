@@ -485,6 +485,8 @@ void menu::build_clock_frame()
         l->setGeometry(r);
         return l;
     };
+    // The dates, the step and the real-time mode are the clock a batch run takes.
+    holds_the_project(fraSimulation);
     make_label("z_lbl_1", QStringLiteral("Du :"), tw_rect(90, 330, 360, 195));
     make_label("z_lbl_0", QStringLiteral("au :"), tw_rect(90, 660, 360, 195));
     lab_scale = make_label("lab_scale", QStringLiteral("Pas : "), tw_rect(2520, 300, 405, 195));
