@@ -9,28 +9,14 @@
 // is not that user's to read). The program and the data files beside it are copied into a temporary
 // folder of that user's, where the child starts: the checkout may lie in a folder nobody may enter.
 
-#include "attitude/att_records.h"
-#include "common/message.h"
-#include "common/sim_control.h"
-#include "common/window_registry_gui.h"
-#include "model/model_defaults.h"
-#include "orbit/orbito_conf_window.h"
-#include "power/power_exp_data_window.h"
-#include "shell/menu_window.h"
 #include "support/file_bytes.h"
-#include "support/message_capture.h"
 #include "support/ordinary_user_child.h"
+#include "support/save_windows.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,88 +27,27 @@ namespace {
 
 const char* const folder_variable = "VESKAN_ORDINARY_USER_FOLDER";  // set in the child: its folder
 
-enum class kind { energy, attitude, energy_again, attitude_again, orbit, results_text, results_bitmap };
+using kind = save_kind;
 enum class place { read_only_file, read_only_folder, missing_folder };
-
-// A project save that could not write, the orbit save (the reason alone) and a results export.
-QString expected_message(kind k, const QString& path, const char* why)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    const QString reason = file + QStringLiteral(" : ") + QString::fromUtf8(why) + QLatin1Char('.');
-    switch (k) {
-    case kind::energy:
-    case kind::attitude:
-    case kind::energy_again:
-    case kind::attitude_again:
-        return QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") + reason;
-    case kind::orbit: return reason;
-    default: return QStringLiteral("Impossible d'enregistrer le fichier ") + file + QStringLiteral(".\r") + reason;
-    }
-}
 
 }  // namespace
 
-Q_DECLARE_METATYPE(kind)
 Q_DECLARE_METATYPE(place)
 
 // The cases, run as the ordinary user.
 class as_ordinary_user : public QObject {
     Q_OBJECT
 
-    message_capture messages;
-    QString chosen;  // the save dialog's answer
+    save_windows windows;
     QDir folder;
-    QPointer<menu> main_;
-    QPointer<orbito_conf> orbit_;
-    QPointer<power_exp_data> results_;
-
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        return w->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    // The user's save of kind k onto path, through the window that saves it.
-    void save(kind k, const QString& path)
-    {
-        chosen = path;
-        switch (k) {
-        case kind::energy: child<QAction>(main_, "mn_fichier_enregsous")->trigger(); break;
-        case kind::attitude: child<QAction>(main_, "mn_attfich_enregsous")->trigger(); break;
-        case kind::energy_again: child<QAction>(main_, "mn_fichier_enreg")->trigger(); break;
-        case kind::attitude_again: child<QAction>(main_, "mn_attfich_enreg")->trigger(); break;
-        case kind::orbit: QTest::mouseClick(child<QPushButton>(orbit_, "orb_enre"), Qt::LeftButton); break;
-        default:
-            child<QRadioButton>(results_, k == kind::results_text ? "opt_view_0" : "opt_view_1")->setChecked(true);
-            QTest::mouseClick(child<QPushButton>(results_, "cmd_save"), Qt::LeftButton);
-        }
-    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(geteuid() != 0, "the cases must run as an ordinary user");
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         folder = QDir(QString::fromLocal8Bit(qgetenv(folder_variable)));
         QVERIFY(folder.exists());
-        install_activation_tracker();
-        messages.start();
-        set_file_chooser([this](const file_dialog_request&) { return chosen; });
-        orbito_conf::set_orb_file_chooser([this](const file_dialog_request&) { return chosen; });
-        set_model_defaults();
-        main_ = window_instance<menu>();
-        main_->show();
-        orbit_ = window_instance<orbito_conf>();
-        orbit_->show();
-        // Results of a one-hour run at 10 min, one column: 7 rows to export.
-        g_sim_control.sim_step = 600;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
-        results_ = window_instance<power_exp_data>();
-        results_->show();
-        child<QComboBox>(results_, "list_var")->setCurrentIndex(12);
-        QTest::mouseClick(child<QLabel>(results_, "lab_col_0"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(results_, "cmd_saisir"), Qt::LeftButton);
-        QTRY_COMPARE(results_->exp_row_count, 7);
+        QVERIFY(windows.open());
     }
 
     void refused_before_any_question_data()
@@ -179,8 +104,7 @@ private slots:
         if (again) {
             // The project was saved under this name, then its file or folder changed.
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-            chosen = path;
-            child<QAction>(main_, k == kind::energy_again ? "mn_fichier_enregsous" : "mn_attfich_enregsous")->trigger();
+            windows.save(k == kind::energy_again ? kind::energy : kind::attitude, path);
             old_bytes = read_bytes(path);
             QVERIFY(!old_bytes.isEmpty());
             if (where == place::missing_folder) {
@@ -198,11 +122,10 @@ private slots:
             }
         }
         const QStringList before = QDir(case_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        messages.clear();
-        messages.answers = {msg_result::yes};  // "Oui" to a replace question, if one were asked
-        save(k, path);
+        windows.save(k, path);  // "Oui" to a replace question, if one were asked
+        const auto& messages = windows.messages;
         QVERIFY2(messages.size() == 1, qPrintable(messages.isEmpty() ? QStringLiteral("no message") : messages[0].text));
-        QCOMPARE(messages[0].text, expected_message(k, path, why.toUtf8().constData()));
+        QCOMPARE(messages[0].text, refused_save_message(k, path, why));
         QCOMPARE(messages[0].icon, msg_icon::critical);
         QCOMPARE(messages[0].buttons, msg_buttons::ok);
         if (where != place::missing_folder) {
@@ -212,11 +135,7 @@ private slots:
         ::chmod(QFile::encodeName(case_folder).constData(), 0755);
     }
 
-    void cleanupTestCase()
-    {
-        delete results_.data();
-        delete orbit_.data();
-    }
+    void cleanupTestCase() { windows.close(); }
 };
 
 // Runs the cases as the ordinary user: this program again, in a folder that user owns.

@@ -13,27 +13,14 @@
 // file untouched and nothing left beside it. Each file saved holds what a save to a new file writes.
 // Only the administrator can give files to other users: run as another user, the test is skipped.
 
-#include "common/message.h"
-#include "common/sim_control.h"
-#include "common/window_registry_gui.h"
-#include "model/model_defaults.h"
-#include "orbit/orbito_conf_window.h"
-#include "power/power_exp_data_window.h"
-#include "shell/menu_window.h"
 #include "support/file_bytes.h"
-#include "support/message_capture.h"
 #include "support/ordinary_user_child.h"
+#include "support/save_windows.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,7 +34,7 @@ constexpr gid_t shared_group = 100;   // a group of the user's besides his own
 constexpr uid_t colleague = 1;        // another ordinary user (daemon), member of no group of the test's
 const QByteArray old_bytes("an older file, kept whole\r\n");
 
-enum class kind { energy, attitude, orbit, results_text, results_bitmap };
+using kind = save_kind;
 
 const struct {
     kind k;
@@ -98,95 +85,7 @@ bool make(const QString& path, bool folder, const owner& o)
     return made && ::chown(name.constData(), o.uid, o.gid) == 0 && ::chmod(name.constData(), o.mode) == 0;
 }
 
-// The message of a refused save: a project's own words, the orbit save's reason alone, an export's words.
-QString expected_message(kind k, const QString& path, const QString& why)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    const QString reason = file + QStringLiteral(" : ") + why + QLatin1Char('.');
-    switch (k) {
-    case kind::energy:
-    case kind::attitude:
-        return QStringLiteral("Erreur d'écriture.\r Impossible d'enregistrer la configuration !!\r") + reason;
-    case kind::orbit: return reason;
-    default: return QStringLiteral("Impossible d'enregistrer le fichier ") + file + QStringLiteral(".\r") + reason;
-    }
-}
-
-// The windows that save, opened as a user opens them, and the user's save of each kind through them.
-struct save_windows {
-    message_capture messages;
-    QString chosen;  // the save dialog's answer
-    QPointer<menu> main_;
-    QPointer<orbito_conf> orbit_;
-    QPointer<power_exp_data> results_;
-
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        return w->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    // Start-up state, the main, orbit and power results windows shown, the results of a one-hour run at
-    // 10 min in one column (7 rows to export). False when the run did not give them.
-    bool open()
-    {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        install_activation_tracker();
-        messages.start();
-        set_file_chooser([this](const file_dialog_request&) { return chosen; });
-        orbito_conf::set_orb_file_chooser([this](const file_dialog_request&) { return chosen; });
-        set_model_defaults();
-        main_ = window_instance<menu>();
-        main_->show();
-        orbit_ = window_instance<orbito_conf>();
-        orbit_->show();
-        g_sim_control.sim_step = 600;
-        g_sim_control.sim_date_end = g_sim_control.sim_date_start + 1.0 / 24.0;
-        results_ = window_instance<power_exp_data>();
-        results_->show();
-        child<QComboBox>(results_, "list_var")->setCurrentIndex(12);
-        QTest::mouseClick(child<QLabel>(results_, "lab_col_0"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(results_, "cmd_saisir"), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return results_->exp_row_count == 7; });
-    }
-
-    void close()
-    {
-        delete results_.data();
-        delete orbit_.data();
-    }
-
-    // The user's save of kind k onto path, through the window that saves it; "Oui" to a replace question.
-    void save(kind k, const QString& path)
-    {
-        messages.clear();
-        messages.answers = {msg_result::yes};
-        chosen = path;
-        switch (k) {
-        case kind::energy: child<QAction>(main_, "mn_fichier_enregsous")->trigger(); break;
-        case kind::attitude: child<QAction>(main_, "mn_attfich_enregsous")->trigger(); break;
-        case kind::orbit: QTest::mouseClick(child<QPushButton>(orbit_, "orb_enre"), Qt::LeftButton); break;
-        default:
-            child<QRadioButton>(results_, k == kind::results_text ? "opt_view_0" : "opt_view_1")->setChecked(true);
-            QTest::mouseClick(child<QPushButton>(results_, "cmd_save"), Qt::LeftButton);
-        }
-    }
-
-    // Empty when the last save showed nothing but the replace question; else the first other message.
-    QString other_than_the_question() const
-    {
-        for (const captured_message& m : messages) {
-            if (m.buttons != msg_buttons::yes_no || !m.text.endsWith(QStringLiteral("Voulez-vous le remplacer ?"))) {
-                return m.text;
-            }
-        }
-        return QString();
-    }
-};
-
 }  // namespace
-
-Q_DECLARE_METATYPE(kind)
 
 // The cases run as the ordinary user, in the child.
 class as_the_user : public QObject {
@@ -279,8 +178,9 @@ private slots:
         QVERIFY2(messages.size() == 1,
                  qPrintable(messages.isEmpty() ? QStringLiteral("no message") : messages[0].text));
         QCOMPARE(messages[0].text,
-                 expected_message(k, path, QStringLiteral("le fichier appartient à un autre utilisateur et le dossier "
-                                                          "ne permet qu'à son propriétaire de le remplacer")));
+                 refused_save_message(k, path,
+                                      QStringLiteral("le fichier appartient à un autre utilisateur et le dossier "
+                                                     "ne permet qu'à son propriétaire de le remplacer")));
         QCOMPARE(messages[0].icon, msg_icon::critical);
         QCOMPARE(messages[0].buttons, msg_buttons::ok);
         QCOMPARE(read_bytes(path), old_bytes);
