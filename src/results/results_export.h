@@ -1,7 +1,7 @@
 #pragma once
-// Batch results shared by the result windows: the memory a run may take, the rounding of the chart
-// bounds and the tab-separated text export of a results grid (the loop of a run is
-// results/results_batch_loop.h).
+// Batch results shared by the result windows: the memory a run may take and the tab-separated text
+// export of a results grid (the loop of a run is results/results_batch_loop.h, the chart bounds
+// results/results_chart_bounds.h).
 
 #include <QByteArray>
 #include <QString>
@@ -40,16 +40,6 @@ QString results_memory_text(int64_t rows, uint64_t row_bytes, uint64_t usable);
 // naming the grid's largest row count when there are more rows than the grid can number (max_rows).
 // Empty when the run fits.
 QString results_run_fit_fault(int64_t rows, uint64_t row_bytes, uint64_t room, int64_t max_rows);
-
-// ---------------------------------------------------------------- chart bounds
-
-// Rounds the magnitude of a chart bound up to 2, 5 or 10 times a power of ten, judged on the
-// three-digit mantissa of the pattern "0.00e+00" (20.04 has the mantissa 2.00 and gives 20). 0 stays 0.
-double round_chart_magnitude(double magnitude);
-
-// End-of-run bounds: both of one sign keep 0 as the other bound; bounds of both signs become
-// symmetric on the larger magnitude; then each non-zero bound is rounded by its magnitude.
-void round_chart_bounds(double& vmax, double& vmin);
 
 // ---------------------------------------------------------------- text export
 
