@@ -12,7 +12,8 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "results/results_export.h"
+#include "results/results_batch_loop.h"
+#include "results/results_chart_bounds.h"
 
 #include "bench_clock.h"
 

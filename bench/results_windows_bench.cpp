@@ -99,7 +99,9 @@ struct run_spec {
 void set_span(const run_spec& s)
 {
     set_model_defaults();
-    app_base_path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/data");
+    // The program folder's data, wherever the benchmark is started from (a cached build may compile this
+    // file by a relative name).
+    app_base_path = QStringLiteral(VESKAN_TEST_DATA "/../../resources/data");
     if (s.layout != "startup") {
         const bool external = s.layout == "external";
         const int shape = s.layout == "cylinder" ? 2 : s.layout == "hexprism" ? 1 : 0;

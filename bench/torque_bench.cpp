@@ -27,7 +27,9 @@ constexpr double first_date = 19000.3;  // [day count] 08/01/2002 07:12
 void set_torque_defaults()
 {
     set_model_defaults();
-    app_base_path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/data");
+    // The program folder's data, wherever the benchmark is started from (a cached build may compile this
+    // file by a relative name).
+    app_base_path = QStringLiteral(VESKAN_TEST_DATA "/../../resources/data");
 }
 
 void BM_eval_att_torques_now(benchmark::State& state)

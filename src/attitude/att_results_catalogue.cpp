@@ -2,7 +2,7 @@
 
 #include "common/format.h"
 #include "common/matrices.h"
-#include "results/results_export.h"
+#include "results/results_chart_bounds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/utilitaires.h"
 #include "power/power.h"
 #include "power/power_records.h"
-#include "results/results_export.h"
+#include "results/results_chart_bounds.h"
 #include "results/results_mechanics_gui.h"
 
 #include <QComboBox>

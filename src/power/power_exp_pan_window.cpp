@@ -10,7 +10,7 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "results/results_export.h"
+#include "results/results_chart_bounds.h"
 
 #include <QLabel>
 #include <QPainter>

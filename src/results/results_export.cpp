@@ -2,8 +2,6 @@
 
 #include "common/format.h"
 #include "common/safe_file.h"
-#include "common/sim_control.h"
-#include "common/vector_state.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -15,55 +13,6 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
-
-results_span results_clock_span()
-{
-    const sim_control_rec& clk = g_sim_control;
-    return {clk.sim_date_start, clk.sim_date_end, clk.sim_step};
-}
-
-int32_t run_results_loop(const results_span& span, const results_loop_hooks& hooks)
-{
-    struct given {
-        const results_loop_hooks& h;
-        const results_span& span;
-        void sample() { h.sample(); }
-        bool sample_failed() { return h.sample_failed && h.sample_failed(); }
-        void write_row(int32_t row) { h.write_row(row); }
-        void progress(double date)
-        {
-            if (h.progress) {
-                h.progress(results_progress(date, span.start, span.end));
-            }
-        }
-        void yield()
-        {
-            if (h.yield) {
-                h.yield();
-            }
-        }
-        bool stop_requested() { return h.stop_requested && h.stop_requested(); }
-    } given_hooks{hooks, span};
-    return run_results_rows(span, given_hooks);
-}
-
-double results_progress(double current, double start, double end)
-{
-    if (!(end != start)) {
-        return 100.0;
-    }
-    const double p = (current - start) / (end - start) * 100.0;
-    return p > 100.0 ? 100.0 : p;
-}
-
-int64_t results_expected_rows(double start, double end, int32_t step_s)
-{
-    if (step_s <= 0 || !(end + 0.1 / 86400.0 >= start)) {
-        return 0;
-    }
-    const double steps = std::floor(((end - start) * 86400.0 + 0.1) / step_s);
-    return steps < 0.0 ? 1 : static_cast<int64_t>(std::min(steps, 4.0e9)) + 1;
-}
 
 namespace {
 
@@ -292,49 +241,6 @@ QString results_run_fit_fault(int64_t rows, uint64_t row_bytes, uint64_t room, i
             .arg(whole_text(static_cast<uint64_t>(rows)), whole_text(static_cast<uint64_t>(max_rows)));
     }
     return QString();
-}
-
-double round_chart_magnitude(double magnitude)
-{
-    if (magnitude == 0.0 || !std::isfinite(magnitude)) {
-        return 0.0;
-    }
-    // Mantissa and exponent as the pattern "0.00e+00" writes them (C locale digits of the same text).
-    const QString text = format_number(magnitude, QStringLiteral("0.00e+00"));
-    const int e = text.indexOf(QLatin1Char('e'));
-    if (e < 0) {
-        return 0.0;
-    }
-    QString mantissa_text = text.left(e);
-    mantissa_text.replace(QLocale().decimalPoint(), QStringLiteral("."));
-    bool ok_m = false;
-    bool ok_e = false;
-    const double m = mantissa_text.toDouble(&ok_m);
-    const int exponent = text.mid(e + 1).toInt(&ok_e);
-    if (!ok_m || !ok_e || m == 0.0) {
-        return 0.0;
-    }
-    const double factor = m <= 2.0 ? 2.0 : (m <= 5.0 ? 5.0 : 10.0);
-    return factor * std::pow(10.0, exponent);
-}
-
-void round_chart_bounds(double& vmax, double& vmin)
-{
-    if (vmax >= 0.0 && vmin >= 0.0) {
-        vmin = 0.0;
-    } else if (vmax < 0.0 && vmin < 0.0) {
-        vmax = 0.0;
-    } else if (std::fabs(vmin) > std::fabs(vmax)) {
-        vmax = std::fabs(vmin);
-    } else {
-        vmin = -std::fabs(vmax);
-    }
-    if (vmax != 0.0) {
-        vmax = vmax < 0.0 ? -round_chart_magnitude(-vmax) : round_chart_magnitude(vmax);
-    }
-    if (vmin != 0.0) {
-        vmin = vmin < 0.0 ? -round_chart_magnitude(-vmin) : round_chart_magnitude(vmin);
-    }
 }
 
 namespace {

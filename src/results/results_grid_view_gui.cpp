@@ -1,7 +1,7 @@
 #include "results/results_grid_view_gui.h"
 
 #include "results/results_grid_style_gui.h"
-#include "results/results_mechanics_gui.h"
+#include "results/results_grid_model_gui.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

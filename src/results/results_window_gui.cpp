@@ -10,9 +10,12 @@
 #include "power/power_records.h"
 #include "power/sim_clock.h"
 #include "results/results_chart_widget.h"
+#include "results/results_batch_loop.h"
 #include "results/results_export.h"
+#include "results/results_grid_model_gui.h"
 #include "results/results_grid_view_gui.h"
 #include "results/results_mechanics_gui.h"
+#include "results/results_pacing_gui.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -403,9 +406,9 @@ void results_window::compute_grid(const results_span& span)
             w.model_->append_row_from(date, g_env_state.env_eclipse != 0, w.current_columns().source);
             *w.run_fields.rows = row + 1;
         }
-        void progress(double) {}
         // The progress is shown at the passes through the event loop whose paint is due, the only times
         // it can be painted, and formed there only: the date of the row last written against the span.
+        void progress(double) {}
         void yield()
         {
             const bool at_start = std::exchange(first, false);

@@ -7,7 +7,7 @@
 // its own field names, which it binds here.
 
 #include "common/format.h"
-#include "results/results_export.h"
+#include "results/results_batch_loop.h"
 #include <QString>
 #include <QWidget>
 

@@ -11,7 +11,7 @@
 #include "power/power_exp_pan_window.h"
 #include "power/power_records.h"
 #include "results/results_chart_widget.h"
-#include "results/results_export.h"
+#include "results/results_chart_bounds.h"
 #include "results/results_mechanics_gui.h"
 #include "power/sim_clock.h"
 #include "shell/menu_window.h"

@@ -30,7 +30,7 @@
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
 #include "power_conf/power_conf_window.h"
-#include "results/results_export.h"
+#include "results/results_batch_loop.h"
 #include "support/message_capture.h"
 #include "support/power_transcription.h"
 

@@ -7,6 +7,8 @@
 #include "power/power.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
+#include "results/results_batch_loop.h"
+#include "results/results_chart_bounds.h"
 #include "results/results_export.h"
 #include "support/file_bytes.h"
 #include "support/pow_project_layout.h"

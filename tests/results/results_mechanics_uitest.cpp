@@ -367,7 +367,7 @@ private slots:
             in.date_start = 18707.0;
             in.date_end = 18707.0 + (rows - 1) / 1440.0;
             in.drawn = {true, true, true, true, true, true};
-            in.source = &m;
+            in.source = &m.store();
             results_chart_widget kept;
             QVERIFY(kept.trace(in));
             in.source = nullptr;

@@ -42,7 +42,7 @@
 #include "power/power_presets.h"
 #include "power/power_records.h"
 #include "power/power_results_catalogue.h"
-#include "results/results_export.h"
+#include "results/results_batch_loop.h"
 #include "support/parameter_members.h"
 
 #include <QByteArray>
