@@ -14,7 +14,7 @@
 
 #include "common/format.h"
 #include "results/results_chart_rows.h"
-#include "results/results_export.h"
+#include "results/results_memory.h"
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include "results/results_chart_widget.h"
 #include "results/results_batch_loop.h"
 #include "results/results_export.h"
+#include "results/results_memory.h"
 #include "results/results_grid_model_gui.h"
 #include "results/results_grid_view_gui.h"
 #include "results/results_mechanics_gui.h"

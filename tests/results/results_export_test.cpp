@@ -10,6 +10,7 @@
 #include "results/results_batch_loop.h"
 #include "results/results_chart_bounds.h"
 #include "results/results_export.h"
+#include "results/results_memory.h"
 #include "support/file_bytes.h"
 #include "support/pow_project_layout.h"
 #include "support/qstring_print.h"
