@@ -9,10 +9,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -119,22 +121,70 @@ bool reads_the_text_only(const QKeyEvent* e)
     }
 }
 
+// A key that opens a list's or a date picker's pop-up, which changes nothing by itself.
+bool opens_the_popup(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_F4 ||
+           ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up));
+}
+
+// Whether event `e` in the pop-up `popup` of the value control `choice` would change the choice. A list's
+// pop-up takes an item at the button's release or with Enter or Space; moving in it and scrolling it do
+// not. A date picker's calendar sets the date as soon as another day is selected, by a press or a key.
+// Escape and a press outside the pop-up close it.
+bool would_change_in_popup(const QWidget* choice, const QWidget* popup, QEvent* e)
+{
+    const bool list = qobject_cast<const QComboBox*>(choice) != nullptr;
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<const QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape) {
+            return false;
+        }
+        return !list || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+               key == Qt::Key_Select;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const QPoint at = static_cast<const QMouseEvent*>(e)->globalPosition().toPoint();
+        if (!popup->geometry().contains(at)) {
+            return false;
+        }
+        return list ? e->type() != QEvent::MouseButtonPress : e->type() != QEvent::MouseButtonRelease;
+    }
+    case QEvent::Wheel:
+        return !list;
+    default:
+        return false;
+    }
+}
+
 // Whether event `e` on `watched`, which lies in the value control `choice`, would change the choice.
 bool would_change(const QWidget* choice, const QObject* watched, QEvent* e)
 {
+    const QWidget* top = static_cast<const QWidget*>(watched)->window();
+    if (choice->window() != top) {
+        return would_change_in_popup(choice, top, e);
+    }
     const auto* key = e->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(e) : nullptr;
     if (key && moves_the_focus_only(key)) {
         return false;
     }
-    if (choice->window() != static_cast<const QWidget*>(watched)->window()) {
-        return true;  // an item or a date picked in the control's pop-up
-    }
-    const bool spin = qobject_cast<const QAbstractSpinBox*>(choice) != nullptr;
+    const auto* spin = qobject_cast<const QAbstractSpinBox*>(choice);
+    const auto* picker = qobject_cast<const QDateTimeEdit*>(choice);
+    const bool has_popup = qobject_cast<const QComboBox*>(choice) || (picker && picker->calendarPopup());
     switch (e->type()) {
     case QEvent::KeyPress:
+        if (has_popup && (opens_the_popup(key) || (!spin && key->key() == Qt::Key_Space))) {
+            return false;
+        }
         return !(spin && reads_the_text_only(key));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        if (has_popup && watched == choice) {
+            return false;  // a list, or a date picker's arrow: the pop-up opens
+        }
         if (spin) {
             // In its text (its line edit), not on its arrows.
             return !(qobject_cast<const QLineEdit*>(watched) && watched->parent() == choice);
@@ -163,6 +213,7 @@ protected:
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
         case QEvent::KeyPress:
             break;

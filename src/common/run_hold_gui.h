@@ -28,9 +28,12 @@
 // - a text field: its changed text, at its commit (common/field_commit_widget.h);
 // - a list, an option button, a check box, a slider or a scroll bar: the press, key or wheel turn that
 //   would change it is not delivered (hold_choices_during_runs); a click on the option button already
-//   chosen changes nothing and passes, and so do the keys that only move the focus;
-// - a date picker: a key that would type or step a change, a wheel turn and a press on its arrow; a click
-//   in its text and copying (Ctrl+C) pass;
+//   chosen changes nothing and passes, and so do the keys that only move the focus; a list's pop-up
+//   opens, to be read, moved in and closed again, and only the item taken in it (the button released on
+//   it, Enter or Space) is refused;
+// - a date picker: a key that would type or step a change, a wheel turn and a press on its stepping
+//   arrows; a click in its text, copying (Ctrl+C) and opening its calendar pass, and in the calendar, which
+//   sets the date as soon as another day is selected, everything but closing it is refused;
 // - a button whose command writes the project (a preset, an open) asks refused_during_run itself, when its
 //   command would change something.
 // A command that starts a run asks sim_clock_free_for, wherever it is. Tabs, the buttons that open a

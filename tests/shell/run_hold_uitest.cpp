@@ -41,6 +41,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -1035,6 +1036,58 @@ private slots:
     void cleanupTestCase()
     {
         unload_program_windows();
+    }
+
+    void a_held_list_opens_to_be_read_during_a_run()
+    {
+        // During a run, the main window's step list and end date are held, yet opening them to read them
+        // changes nothing: the list's pop-up opens by a click and by F4 and closes with Escape, the end
+        // date's calendar opens by a click on its arrow, without a message. Only an item taken in the
+        // pop-up (a click on another step) is refused, and the list keeps its step.
+        start_program(false, false);
+        auto* data = window_instance<power_exp_data>();
+        menu* m = window_instance<menu>();
+        auto* step = m->findChild<QComboBox*>(QStringLiteral("cmb_pas"));
+        auto* end = m->findChild<QDateTimeEdit*>(QStringLiteral("txt_date_fin"));
+        QVERIFY(step && end && end->calendarPopup());
+        const int step_shown = step->currentIndex();
+        const int32_t step_before = g_sim_control.sim_step;
+        const double end_before = g_sim_control.sim_date_end;
+        bool reached = false;
+        bool list_open = false;
+        bool list_open_by_key = false;
+        bool calendar_open = false;
+        int said_opening = -1;
+        int said_picking = -1;
+        at_batch_row(2, [&] {
+            reached = true;
+            messages.clear();
+            QTest::mouseClick(step, Qt::LeftButton);
+            list_open = step->view()->isVisible();
+            QTest::keyClick(step->view(), Qt::Key_Escape);
+            QTest::keyClick(step, Qt::Key_F4);
+            list_open_by_key = step->view()->isVisible();
+            QTest::keyClick(step->view(), Qt::Key_Escape);
+            QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(end->width() - 6, end->height() / 2));
+            calendar_open = end->calendarWidget()->isVisible();
+            QTest::keyClick(end->calendarWidget(), Qt::Key_Escape);
+            said_opening = run_messages();
+            QTest::mouseClick(step, Qt::LeftButton);
+            const int other = (step_shown + 1) % step->count();
+            QTest::mouseClick(step->view()->viewport(), Qt::LeftButton, {},
+                              step->view()->visualRect(step->model()->index(other, 0)).center());
+            said_picking = run_messages();
+            step->hidePopup();
+            QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("cmd_stopcalcul")), Qt::LeftButton);
+        });
+        QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("cmd_saisir")), Qt::LeftButton);
+        QVERIFY(reached);
+        QVERIFY(list_open && list_open_by_key && calendar_open);
+        QCOMPARE(said_opening, 0);
+        QCOMPARE(said_picking, 1);
+        QCOMPARE(step->currentIndex(), step_shown);
+        QCOMPARE(g_sim_control.sim_step, step_before);
+        QCOMPARE(g_sim_control.sim_date_end, end_before);
     }
 
     void a_run_holds_what_would_reach_it_and_nothing_else_data()
